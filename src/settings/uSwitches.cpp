@@ -1,0 +1,4 @@
+#include "uSwitches.h"
+
+bool gbShowStream = true;
+bool gbWaitModuleRespond = true;
