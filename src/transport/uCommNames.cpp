@@ -1,0 +1,89 @@
+#include "uCommNames.h"
+
+const QStringList& ParityNames()
+{
+    static const QStringList names{"None", "Odd", "Even", "Mark", "Space"};
+    return names;
+}
+
+const QStringList& ByteSizeNames()
+{
+    static const QStringList names{"_5", "_6", "_7", "_8"};
+    return names;
+}
+
+const QStringList& StopBitsNames()
+{
+    static const QStringList names{"_1", "_1_5", "_2"};
+    return names;
+}
+
+namespace {
+
+QString nameAt(const QStringList& names, int value)
+{
+    return value >= 0 && value < names.size() ? names.at(value) : QString();
+}
+
+int fillList(QStringList& items, const QStringList& names, const QString& value, int fallback)
+{
+    items = names;
+    const int position = names.indexOf(value);
+    return position >= 0 ? position : fallback;
+}
+
+} // namespace
+
+QString ParityToStr(TParity value)
+{
+    return nameAt(ParityNames(), value);
+}
+
+QString ByteSizeToStr(TByteSize value)
+{
+    return nameAt(ByteSizeNames(), value);
+}
+
+QString StopBitsToStr(TStopBits value)
+{
+    return nameAt(StopBitsNames(), value);
+}
+
+int StrToParity(const QString& name)
+{
+    return ParityNames().indexOf(name);
+}
+
+int StrToByteSize(const QString& name)
+{
+    return ByteSizeNames().indexOf(name);
+}
+
+int StrToStopBits(const QString& name)
+{
+    return StopBitsNames().indexOf(name);
+}
+
+TFcType StrToFcType(const QString& text)
+{
+    if (text == QLatin1String("FC"))
+        return ftRtcCts;
+    if (text == QLatin1String("FCR"))
+        return ftXonXoff;
+    return ftNone;
+}
+
+int FillParityList(QStringList& items, const QString& value)
+{
+    return fillList(items, ParityNames(), value, Parity_None);
+}
+
+int FillByteSizeList(QStringList& items, const QString& value)
+{
+    return fillList(items, ByteSizeNames(), value, ByteSize_8);
+}
+
+int FillStopBitsList(QStringList& items, const QString& value)
+{
+    return fillList(items, StopBitsNames(), value, StopBits_1);
+}

@@ -1,0 +1,99 @@
+#include "uParseImpl.h"
+
+#include "uDelimitedText.h"
+#include "uPublic.h"
+
+namespace {
+
+QString WithoutLineEnds(const QString& AsText)
+{
+    return RemoveAllOf(AsText, {QStringLiteral("\r"), QStringLiteral("\n")});
+}
+
+} // namespace
+
+TMultiOrderParse::TMultiOrderParse(const QString& AsSearchWord, bool AbWaitModuleRespond)
+    : FsSearchWord(AsSearchWord)
+    , FbWaitModuleRespond(AbWaitModuleRespond)
+{}
+
+TDevice* TMultiOrderParse::AddNewDev(TDevices& ADevs, const QString& AsText, const TrSocketBinding& ABinding)
+{
+    // IP, MAC, name, version; a name with spaces must come in double quotes.
+    const QStringList fields = SplitDelimitedText(AsText, u',', false, QChar(u'"'));
+    if (fields.size() != 4)
+        return nullptr;
+    return ADevs.AddEx(fields[0], fields[1], fields[2], fields[3], ABinding);
+}
+
+std::vector<TOrder*> TMultiOrderParse::GetArrOrder(TDevice& ADev, const QString& AsText)
+{
+    return FbWaitModuleRespond ? MatchQueueHead(ADev, AsText) : MatchEchoedLines(ADev.Orders(), AsText);
+}
+
+std::vector<TOrder*> TMultiOrderParse::MatchQueueHead(TDevice& ADev, const QString& AsText)
+{
+    // One order at a time is on its way to a device, so any reply belongs to the head of its queue.
+    const TOrderQueue& queue = ADev.Queue();
+    if (queue.empty() || queue.front()->OrderStatus() != osWaitResult)
+        return {};
+    TOrder* head = queue.front();
+    const QString reply = RemoveAll(WithoutLineEnds(AsText), WithoutLineEnds(head->sToSendText()));
+    // Echoes and line ends alone are no reply; the answer is still to come.
+    if (reply.isEmpty())
+        return {};
+    head->SetsNewRcv(reply);
+    return {head};
+}
+
+std::vector<TOrder*> TMultiOrderParse::MatchEchoedLines(TOrders& AOrders, const QString& AsText)
+{
+    std::vector<TOrder*> result;
+    for (const QString& line : AsText.split(QStringLiteral("\r\n"))) {
+        if (line.isEmpty())
+            continue;
+        const QString prior = WithoutLineEnds(AOrders.sPriorRcv());
+        for (int i = 0; i < AOrders.Count(); ++i) {
+            TOrder* order = AOrders.Items(i);
+            if (WithoutLineEnds(order->sToSendText()) == prior) {
+                order->SetsNewRcv(line);
+                result.push_back(order);
+                break;
+            }
+        }
+        AOrders.SetsPriorRcv(line);
+    }
+    return result;
+}
+
+TOrderStatus TMultiOrderParse::GetQueryOrder(TQueryOrder& AOrder, TOdrParams& AParams, const QString& AsText)
+{
+    QString value = AsText;
+    const QString prefix = u'+' + AOrder.sCmdWord() + u':';
+    TOrderStatus status = osFailure;
+    if (StartsWithCut(value, prefix, true, true) && EndsWithCut(value, QStringLiteral("OK"), true, true)) {
+        AParams.SetsParamsQueried(WithoutLineEnds(value));
+        status = osSuccess;
+    }
+    AOrder.SetOrderStatus(status);
+    return status;
+}
+
+TOrderStatus TMultiOrderParse::GetSaveOrder(TOrder& AOrder, const QString& AsText)
+{
+    return JudgeOkReply(AOrder, AsText);
+}
+
+TOrderStatus TMultiOrderParse::GetManagerOrder(TOrder& AOrder, const QString& AsText)
+{
+    return JudgeOkReply(AOrder, AsText);
+}
+
+TOrderStatus TMultiOrderParse::JudgeOkReply(TOrder& AOrder, const QString& AsText)
+{
+    QString reply = AsText;
+    const TOrderStatus status =
+        StartsWithCut(reply, QStringLiteral("OK"), false, true) ? osSuccess : osFailure;
+    AOrder.SetOrderStatus(status);
+    return status;
+}
