@@ -1,0 +1,140 @@
+#include "uPublic.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr TResString resSample{"resSample", "Query success"};
+
+} // namespace
+
+class TestSystemFunctions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void delayMsReturnsAfterTheTime_data();
+    void delayMsReturnsAfterTheTime();
+    void delayMsKeepsTimersRunning();
+    void getLocalIPsReplacesTheListWithNonLoopbackIPv4();
+    void fileVersionOfAFileBuiltByThisProject();
+    void fileVersionIsEmptyForOtherFiles_data();
+    void fileVersionIsEmptyForOtherFiles();
+    void resStringAnswersEnglishUntilALookupIsInstalled();
+
+private:
+    QTemporaryDir FDir;
+};
+
+void TestSystemFunctions::cleanup()
+{
+    SetResStringLookup(nullptr);
+}
+
+void TestSystemFunctions::delayMsReturnsAfterTheTime_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("atLeast");
+    QTest::addColumn<int>("below");
+
+    QTest::newRow("200 ms with nothing happening") << 200 << 199 << 1000;
+    QTest::newRow("zero returns at once") << 0 << 0 << 50;
+    QTest::newRow("negative returns at once") << -5 << 0 << 50;
+}
+
+void TestSystemFunctions::delayMsReturnsAfterTheTime()
+{
+    QFETCH(int, ms);
+    QFETCH(int, atLeast);
+    QFETCH(int, below);
+
+    QElapsedTimer clock;
+    clock.start();
+    DelayMs(ms);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= atLeast && elapsed < below, qPrintable(QString::number(elapsed)));
+}
+
+void TestSystemFunctions::delayMsKeepsTimersRunning()
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(20);
+    DelayMs(200);
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+}
+
+void TestSystemFunctions::getLocalIPsReplacesTheListWithNonLoopbackIPv4()
+{
+    QStringList ips{"stale"};
+    const int count = GetLocalIPs(ips);
+
+    QCOMPARE(count, ips.size());
+    QVERIFY(!ips.contains("stale"));
+    for (const QString& ip : ips) {
+        QVERIFY2(IsIPv4Text(ip), qPrintable(ip));
+        QVERIFY2(!ip.startsWith("127."), qPrintable(ip));
+    }
+}
+
+void TestSystemFunctions::fileVersionOfAFileBuiltByThisProject()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    QCOMPARE(GetFileVersionText(program), QString(TARVO_EXPECTED_VERSION));
+
+    // The version travels with the file, as a version resource does.
+    const QString copy = FDir.filePath("moved-program");
+    QVERIFY(QFile::copy(program, copy));
+    QCOMPARE(GetFileVersionText(copy), QString(TARVO_EXPECTED_VERSION));
+}
+
+void TestSystemFunctions::fileVersionIsEmptyForOtherFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("foreign file") << "foreign.bin"
+                                  << QByteArray("\x7f"
+                                                "ELF not ours 1.2.3");
+    QTest::newRow("empty file") << "empty.bin" << QByteArray();
+    QTest::newRow("missing file") << "missing.bin" << QByteArray();
+    QTest::newRow("folder") << "." << QByteArray();
+    QTest::newRow("device") << "/dev/zero" << QByteArray();
+}
+
+void TestSystemFunctions::fileVersionIsEmptyForOtherFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+
+    const QString path = QDir::isAbsolutePath(name) ? name : FDir.filePath(name);
+    if (name != "missing.bin" && !QFileInfo::exists(path)) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QCOMPARE(GetFileVersionText(path), QString());
+}
+
+void TestSystemFunctions::resStringAnswersEnglishUntilALookupIsInstalled()
+{
+    QCOMPARE(GetResString(resSample), QString("Query success"));
+
+    SetResStringLookup([](const TResString& res) { return QString("zh:") + res.name; });
+    QCOMPARE(GetResString(resSample), QString("zh:resSample"));
+
+    SetResStringLookup(nullptr);
+    QCOMPARE(GetResString(resSample), QString("Query success"));
+}
+
+QTEST_GUILESS_MAIN(TestSystemFunctions)
+#include "tst_SystemFunctions.moc"
