@@ -6,27 +6,34 @@
 
 namespace {
 const QString Section = QStringLiteral("AT");
-}
+const QString KeyUartInterval = QStringLiteral("ATUartSendIntervalMs");
+const QString KeyUdpInterval = QStringLiteral("ATUdpSendIntervalMs");
+const QString KeyMaxReSend = QStringLiteral("ATMaxReSendNum");
+const QString KeyWaitRespond = QStringLiteral("WaitModuleRespond");
+const QString KeyShowStream = QStringLiteral("ShowStream");
+} // namespace
 
 void TIniOpt::LoadSettings(const TIniFile* ini)
 {
     if (!ini)
         return;
-    ATUartSendIntervalMs = ini->ReadInteger(Section, QStringLiteral("ATUartSendIntervalMs"), 1200);
-    ATUdpSendIntervalMs = ini->ReadInteger(Section, QStringLiteral("ATUdpSendIntervalMs"), 1000);
-    ATMaxReSendNum = ini->ReadInteger(Section, QStringLiteral("ATMaxReSendNum"), 3);
-    ATWaitModuleRespond = ini->ReadBool(Section, QStringLiteral("WaitModuleRespond"), true);
-    ATShowStream = ini->ReadBool(Section, QStringLiteral("ShowStream"), true);
+    const TIniOpt defaults;
+    ATUartSendIntervalMs = ini->ReadInteger(Section, KeyUartInterval, defaults.ATUartSendIntervalMs);
+    ATUdpSendIntervalMs = ini->ReadInteger(Section, KeyUdpInterval, defaults.ATUdpSendIntervalMs);
+    ATMaxReSendNum = ini->ReadInteger(Section, KeyMaxReSend, defaults.ATMaxReSendNum);
+    ATWaitModuleRespond = ini->ReadBool(Section, KeyWaitRespond, defaults.ATWaitModuleRespond);
+    ATShowStream = ini->ReadBool(Section, KeyShowStream, defaults.ATShowStream);
 }
 
 void TIniOpt::SaveSettings(TIniFile* ini) const
 {
     if (!ini)
         return;
-    ini->WriteInteger(Section, QStringLiteral("ATUartSendIntervalMs"), ATUartSendIntervalMs);
-    ini->WriteInteger(Section, QStringLiteral("ATUdpSendIntervalMs"), ATUdpSendIntervalMs);
-    ini->WriteInteger(Section, QStringLiteral("ATMaxReSendNum"), ATMaxReSendNum);
-    ini->WriteBool(Section, QStringLiteral("ShowStream"), gbShowStream);
+    ini->WriteInteger(Section, KeyUartInterval, ATUartSendIntervalMs);
+    ini->WriteInteger(Section, KeyUdpInterval, ATUdpSendIntervalMs);
+    ini->WriteInteger(Section, KeyMaxReSend, ATMaxReSendNum);
+    // WaitModuleRespond is only read; the data switch may have changed since loading.
+    ini->WriteBool(Section, KeyShowStream, gbShowStream);
 }
 
 void TIniOpt::LoadFromFile(const QString& fileName)

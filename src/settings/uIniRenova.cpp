@@ -5,28 +5,34 @@
 
 namespace {
 const QString Section = QStringLiteral("Renova");
-}
+const QString KeyDevMac = QStringLiteral("DevMac");
+const QString KeyDevIp = QStringLiteral("DevIp");
+const QString KeyLoIp = QStringLiteral("LoIp");
+const QString KeyPath = QStringLiteral("Path");
+const QString KeyChkMac = QStringLiteral("ChkMac");
+} // namespace
 
 void TIniRenova::LoadSettings(const TIniFile* ini)
 {
     if (!ini)
         return;
-    RenovaDevMac = ini->ReadString(Section, QStringLiteral("DevMac"), QString());
-    RenovaDevIp = ini->ReadString(Section, QStringLiteral("DevIp"), QString());
-    RenovaLoIp = ini->ReadString(Section, QStringLiteral("LoIp"), QString());
-    RenovaPath = ini->ReadString(Section, QStringLiteral("Path"), QString());
-    RenovaChkMac = ini->ReadBool(Section, QStringLiteral("ChkMac"), true);
+    const TIniRenova defaults;
+    RenovaDevMac = ini->ReadString(Section, KeyDevMac, defaults.RenovaDevMac);
+    RenovaDevIp = ini->ReadString(Section, KeyDevIp, defaults.RenovaDevIp);
+    RenovaLoIp = ini->ReadString(Section, KeyLoIp, defaults.RenovaLoIp);
+    RenovaPath = ini->ReadString(Section, KeyPath, defaults.RenovaPath);
+    RenovaChkMac = ini->ReadBool(Section, KeyChkMac, defaults.RenovaChkMac);
 }
 
 void TIniRenova::SaveSettings(TIniFile* ini) const
 {
     if (!ini)
         return;
-    ini->WriteString(Section, QStringLiteral("DevMac"), RenovaDevMac);
-    ini->WriteString(Section, QStringLiteral("DevIp"), RenovaDevIp);
-    ini->WriteString(Section, QStringLiteral("LoIp"), RenovaLoIp);
-    ini->WriteString(Section, QStringLiteral("Path"), RenovaPath);
-    ini->WriteBool(Section, QStringLiteral("ChkMac"), RenovaChkMac);
+    ini->WriteString(Section, KeyDevMac, RenovaDevMac);
+    ini->WriteString(Section, KeyDevIp, RenovaDevIp);
+    ini->WriteString(Section, KeyLoIp, RenovaLoIp);
+    ini->WriteString(Section, KeyPath, RenovaPath);
+    ini->WriteBool(Section, KeyChkMac, RenovaChkMac);
 }
 
 void TIniRenova::LoadFromFile(const QString& fileName)

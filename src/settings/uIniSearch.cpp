@@ -5,22 +5,25 @@
 
 namespace {
 const QString Section = QStringLiteral("Search");
-}
+const QString KeyWord = QStringLiteral("Word");
+const QString KeyPort = QStringLiteral("Port");
+} // namespace
 
 void TIniSearch::LoadSettings(const TIniFile* ini)
 {
     if (!ini)
         return;
-    SearchWord = ini->ReadString(Section, QStringLiteral("Word"), QString::fromLatin1(DefaultSearchWord));
-    SearchPort = ini->ReadInteger(Section, QStringLiteral("Port"), DefaultSearchPort);
+    const TIniSearch defaults;
+    SearchWord = ini->ReadString(Section, KeyWord, defaults.SearchWord);
+    SearchPort = ini->ReadInteger(Section, KeyPort, defaults.SearchPort);
 }
 
 void TIniSearch::SaveSettings(TIniFile* ini) const
 {
     if (!ini)
         return;
-    ini->WriteString(Section, QStringLiteral("Word"), SearchWord);
-    ini->WriteInteger(Section, QStringLiteral("Port"), SearchPort);
+    ini->WriteString(Section, KeyWord, SearchWord);
+    ini->WriteInteger(Section, KeyPort, SearchPort);
 }
 
 void TIniSearch::LoadFromFile(const QString& fileName)

@@ -5,20 +5,22 @@
 
 namespace {
 const QString Section = QStringLiteral("System");
-}
+const QString KeyLocale = QStringLiteral("Locale");
+} // namespace
 
 void TIniSys::LoadSettings(const TIniFile* ini)
 {
     if (!ini)
         return;
-    SystemLocale = ini->ReadInteger(Section, QStringLiteral("Locale"), NoLocaleChosen);
+    const TIniSys defaults;
+    SystemLocale = ini->ReadInteger(Section, KeyLocale, defaults.SystemLocale);
 }
 
 void TIniSys::SaveSettings(TIniFile* ini) const
 {
     if (!ini)
         return;
-    ini->WriteInteger(Section, QStringLiteral("Locale"), SystemLocale);
+    ini->WriteInteger(Section, KeyLocale, SystemLocale);
 }
 
 void TIniSys::LoadFromFile(const QString& fileName)

@@ -23,7 +23,8 @@ public:
     TPropertyStore(QString fileName, TStoredControls controls);
 
     // Applies every readable stored value to the controls present under root. Missing controls,
-    // missing files and unreadable values leave the controls as they are.
+    // missing files and unreadable values leave the controls as they are; a stored "ItemIndex" is
+    // applied only within the control's "count" (or -1 for no choice).
     void Restore(QObject* root) const;
 
     // Writes the values of the controls present under root; lines of absent controls stay as they
