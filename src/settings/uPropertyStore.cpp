@@ -10,7 +10,7 @@
 
 namespace {
 
-// Stored names come from the original control pack; each maps to the first meta-property the
+// The file names properties its own way; each stored name maps to the first meta-property the
 // control has among its candidates. A combo box's "currentText" selects the item with that text when
 // the list is fixed and sets the edit text when it is editable; a line edit keeps its text in "text".
 QList<QByteArray> CandidateProperties(const QString& storedName)
