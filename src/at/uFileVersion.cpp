@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-// Linux binaries have no version resource; this stamp stands in for one. It is the only copy of
-// its prefix in the binary, so the scan below finds it and nothing else.
+// Linux binaries have no version resource; this stamp stands in for one. Any other bytes that
+// happen to match its prefix are skipped, as no version follows them.
 extern const char TarvoVersionStamp[];
 const char TarvoVersionStamp[] = "\001VelmarTarvoFileVersion=" TARVO_PROJECT_VERSION "\001";
 
@@ -13,8 +13,9 @@ namespace {
 
 QString VersionAfterPrefix(const QByteArray& content, qsizetype from)
 {
+    constexpr qsizetype longestVersion = 48;
     const qsizetype end = content.indexOf('\001', from);
-    if (end < 0)
+    if (end < 0 || end - from > longestVersion)
         return QString();
     static const QRegularExpression version(QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)(\\.\\d+)?$"));
     const auto match = version.match(QString::fromLatin1(content.mid(from, end - from)));
