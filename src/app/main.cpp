@@ -1,0 +1,29 @@
+#include "uAppStyle.h"
+#include "uMain.h"
+#include "uPropertyStore.h"
+#include "uQuitRequests.h"
+#include "uSettings.h"
+#include "uSoftCfg.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    ApplyAppStyle(app);
+    CreateSettings();
+
+    int exitCode = 0;
+    {
+        const TPropertyStore softCfg(QString::fromLatin1(SoftCfgFileName), SoftCfgControls());
+        TfrmMain window(softCfg);
+        CloseOnQuitRequests(&window);
+        // A desktop log-out ends the program the way the user's own close does.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &QWidget::close);
+        window.show();
+        exitCode = app.exec();
+    }
+
+    FreeSettings();
+    return exitCode;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class QApplication;
+
+// The program's look: the Fusion style, hints that appear after 300 ms and hide after 4000 ms.
+void ApplyAppStyle(QApplication& app);

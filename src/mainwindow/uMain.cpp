@@ -1,0 +1,497 @@
+#include "uMain.h"
+
+#include "uCommNames.h"
+#include "uDropDownPanel.h"
+#include "uFileVersion.h"
+#include "uLogBox.h"
+#include "uPropertyStore.h"
+#include "uRichEditCtrl.h"
+#include "uSettings.h"
+#include "uSwitches.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ClientWidth = 1121;
+constexpr int ClientHeight = 732;
+constexpr int LogBoxWidth = 310;
+constexpr int SplitterMinimum = 80;
+
+QFont tahoma(int pointSize, bool bold = false)
+{
+    QFont font(QStringLiteral("Tahoma"), pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QAction* makeAction(QObject* owner, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* action = new QAction(qApp->style()->standardIcon(icon), caption, owner);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QComboBox* makeCombo(QWidget* parent, const char* name, bool editable, const QStringList& items = {})
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setEditable(editable);
+    combo->addItems(items);
+    return combo;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const TPropertyStore& store, QWidget* parent)
+    : QMainWindow(parent)
+    , store(store)
+{
+    BuildLayout();
+    store.Restore(this);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+    QString error;
+    if (!store.Save(this, &error))
+        qWarning("The window's control values could not be saved: %s", qPrintable(error));
+}
+
+TRichEditCtrl* TfrmMain::MainLog() const
+{
+    return FMainLog;
+}
+
+// --- Layout -----------------------------------------------------------------------------------
+
+void TfrmMain::BuildLayout()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setFont(tahoma(8));
+    BuildToolBar();
+
+    mainSplitter = new QSplitter(Qt::Horizontal, this);
+    mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
+    mainSplitter->setChildrenCollapsible(false);
+    mainSplitter->addWidget(BuildDevicesBox());
+    mainSplitter->addWidget(BuildCentre());
+    mainSplitter->addWidget(BuildLogBox());
+    mainSplitter->handle(1)->setObjectName(QStringLiteral("cxSplitter1"));
+    mainSplitter->handle(2)->setObjectName(QStringLiteral("cxSplitter3"));
+    mainSplitter->setStretchFactor(0, 0);
+    mainSplitter->setStretchFactor(1, 1);
+    mainSplitter->setStretchFactor(2, 0);
+    setCentralWidget(mainSplitter);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("dxStatusBar1"));
+    setStatusBar(status);
+
+    resize(ClientWidth, ClientHeight + mainBar->sizeHint().height() + status->sizeHint().height());
+    mainSplitter->setSizes({0, ClientWidth - LogBoxWidth, LogBoxWidth});
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmMain::BuildToolBar()
+{
+    mainBar = new QToolBar(this);
+    mainBar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    mainBar->setMovable(false);
+    mainBar->setFloatable(false);
+    mainBar->setIconSize(QSize(32, 32));
+    mainBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    mainBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, mainBar);
+
+    ActionUseUdp = makeAction(this, "ActionUseUdp", QStringLiteral("通过网络操作"), QStyle::SP_DriveNetIcon);
+    ActionUseUart = makeAction(this, "ActionUseUart", QStringLiteral("通过串口操作"), QStyle::SP_DriveHDIcon);
+    ActionSearch = makeAction(this, "ActionSearch", QStringLiteral("刷新设备列表"), QStyle::SP_BrowserReload);
+    ActionUartOpen =
+        makeAction(this, "ActionUartOpen", QStringLiteral("打开串口"), QStyle::SP_DialogOpenButton);
+    ActionUartClose =
+        makeAction(this, "ActionUartClose", QStringLiteral("关闭串口"), QStyle::SP_DialogCloseButton);
+    ActionEnCfg = makeAction(this, "ActionEnCfg", QStringLiteral("进入配置状态"), QStyle::SP_MediaPlay);
+    ActionUartQuery =
+        makeAction(this, "ActionUartQuery", QStringLiteral("读取参数"), QStyle::SP_FileDialogContentsView);
+    ActionEntm = makeAction(this, "ActionEntm", QStringLiteral("退出配置状态"), QStyle::SP_MediaStop);
+    ActionRenova = makeAction(this, "ActionRenova", QStringLiteral("手动固件升级"), QStyle::SP_ArrowUp);
+    ActionUiDebug =
+        makeAction(this, "ActionUiDebug", QStringLiteral("UI debug"), QStyle::SP_MessageBoxInformation);
+    ActionSetCare =
+        makeAction(this, "ActionSetCare", QStringLiteral("指令集维护"), QStyle::SP_FileDialogDetailedView);
+    ActionParamsIE =
+        makeAction(this, "ActionParamsIE", QStringLiteral("参数导入导出"), QStyle::SP_DialogSaveButton);
+    ActionExport = makeAction(this, "ActionExport", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
+    ActionImport = makeAction(this, "ActionImport", QStringLiteral("导入"), QStyle::SP_DirOpenIcon);
+    ActionSoftCfg = makeAction(this, "ActionSoftCfg", QStringLiteral("软件设置"), QStyle::SP_ComputerIcon);
+    ActionLang = makeAction(this, "ActionLang", QStringLiteral("语言"), QStyle::SP_DesktopIcon);
+
+    auto* modeGroup = new QActionGroup(this);
+    for (QAction* mode : {ActionUseUdp, ActionUseUart}) {
+        mode->setCheckable(true);
+        modeGroup->addAction(mode);
+    }
+    ActionUseUdp->setChecked(true);
+    ActionRenova->setCheckable(true);
+    ActionParamsIE->setCheckable(true);
+
+    // Adds an action as a large button named after its tool bar item.
+    auto addButton = [this](QAction* action, const char* itemName, bool groupStart = false) {
+        if (groupStart)
+            mainBar->addSeparator();
+        mainBar->addAction(action);
+        auto* button = qobject_cast<QToolButton*>(mainBar->widgetForAction(action));
+        button->setObjectName(QLatin1String(itemName));
+        return button;
+    };
+
+    addButton(ActionUseUdp, "dxBarLargeButtonUseUdp");
+    addButton(ActionUseUart, "dxBarLargeButtonUseUart");
+    QToolButton* search = addButton(ActionSearch, "dxBarLargeButtonSearch", true);
+    search->setPopupMode(QToolButton::MenuButtonPopup);
+    BuildSearchDropDown(search);
+
+    // One button that runs "open" or "close", whichever the port needs next.
+    dxBarLargeButtonUartSwitch = new QToolButton(mainBar);
+    dxBarLargeButtonUartSwitch->setObjectName(QStringLiteral("dxBarLargeButtonUartSwitch"));
+    dxBarLargeButtonUartSwitch->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    dxBarLargeButtonUartSwitch->setIconSize(mainBar->iconSize());
+    dxBarLargeButtonUartSwitch->setPopupMode(QToolButton::MenuButtonPopup);
+    dxBarLargeButtonUartSwitch->setDefaultAction(ActionUartOpen);
+    BuildSerialDropDown(dxBarLargeButtonUartSwitch);
+    uartSwitchItem = mainBar->addWidget(dxBarLargeButtonUartSwitch);
+
+    addButton(ActionEnCfg, "dxBarLargeButtonEnCfg");
+    addButton(ActionUartQuery, "dxBarLargeButtonUartQuery");
+    addButton(ActionEntm, "dxBarLargeButtonEntm");
+    addButton(ActionRenova, "dxBarLargeButtonRenova", true);
+    addButton(ActionUiDebug, "dxBarLargeButtonUiDebug", true);
+    addButton(ActionSetCare, "dxBarLargeButtonSetCare", true);
+    dxBarLargeButtonParamsIE = addButton(ActionParamsIE, "dxBarLargeButtonParamsIE", true);
+    dxBarLargeButtonParamsIE->setPopupMode(QToolButton::MenuButtonPopup);
+    dxBarLargeButtonParamsIE->setMenu(new QMenu(dxBarLargeButtonParamsIE));
+    addButton(ActionExport, "dxBarLargeButtonExport");
+    addButton(ActionImport, "dxBarLargeButtonImport");
+    QToolButton* softCfg = addButton(ActionSoftCfg, "dxBarLargeButtonSoftCfg", true);
+    softCfg->setPopupMode(QToolButton::MenuButtonPopup);
+    BuildSoftCfgDropDown(softCfg);
+    QToolButton* lang = addButton(ActionLang, "dxBarLargeButtonLang", true);
+    lang->setPopupMode(QToolButton::InstantPopup);
+    auto* languageMenu = new QMenu(lang);
+    languageMenu->setObjectName(QStringLiteral("dxBarPopupMenuLang"));
+    lang->setMenu(languageMenu);
+
+    // Items the layout never shows.
+    for (QAction* hidden : {ActionUseUdp, ActionUseUart, ActionExport, ActionImport})
+        hidden->setVisible(false);
+
+    connect(ActionUseUart, &QAction::triggered, this, &TfrmMain::ActionUseUartExecute);
+    connect(ActionUseUdp, &QAction::triggered, this, &TfrmMain::ActionUseUdpExecute);
+    connect(ActionSetCare, &QAction::triggered, this, &TfrmMain::ActionSetCareExecute);
+}
+
+void TfrmMain::BuildSerialDropDown(QToolButton* button)
+{
+    auto* panel = new TDropDownPanel(QStringLiteral("设置串口参数"), button);
+    dxBarComboCommName = makeCombo(panel, "dxBarComboCommName", true);
+    dxBarComboBaud = makeCombo(panel, "dxBarComboBaud", true,
+                               {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000",
+                                "56000", "57600", "115200"});
+    dxBarComboBaud->setMaxVisibleItems(16);
+    dxBarComboBaud->setCurrentText(QStringLiteral("115200"));
+    dxBarComboParity = makeCombo(panel, "dxBarComboParity", false);
+    dxBarComboByteSize = makeCombo(panel, "dxBarComboByteSize", false);
+    dxBarComboStopBits = makeCombo(panel, "dxBarComboStopBits", false);
+    dxBarComboFC = makeCombo(panel, "dxBarComboFC", false, {"NFC", "FC"});
+    // The value lists exist before the stored texts are restored, so a restored text selects its entry.
+    FillSerialDropDowns();
+
+    panel->AddField(QStringLiteral("串口号"), dxBarComboCommName, 70);
+    panel->AddField(QStringLiteral("波特率"), dxBarComboBaud);
+    panel->AddField(QStringLiteral("校验位"), dxBarComboParity);
+    panel->AddField(QStringLiteral("数据位"), dxBarComboByteSize);
+    panel->AddField(QStringLiteral("停止位"), dxBarComboStopBits);
+    panel->AddField(QStringLiteral("流   控"), dxBarComboFC);
+}
+
+void TfrmMain::BuildSearchDropDown(QToolButton* button)
+{
+    auto* panel = new TDropDownPanel(QStringLiteral("设置搜索参数"), button);
+    dxBarEditSearchWord = new QLineEdit(panel);
+    dxBarEditSearchWord->setObjectName(QStringLiteral("dxBarEditSearchWord"));
+    dxBarEditSearchPort = new QLineEdit(QStringLiteral("48899"), panel);
+    dxBarEditSearchPort->setObjectName(QStringLiteral("dxBarEditSearchPort"));
+    panel->AddField(QStringLiteral("搜索字"), dxBarEditSearchWord);
+    panel->AddField(QStringLiteral("端口号"), dxBarEditSearchPort);
+}
+
+void TfrmMain::BuildSoftCfgDropDown(QToolButton* button)
+{
+    // Merged AT sending is offered by the layout but has no effect.
+    auto* panel = new TDropDownPanel(QStringLiteral("AT指令合并发送"), button);
+    panel->AddField(QStringLiteral("最大合并条数"), new QLineEdit(panel));
+    panel->AddField(QStringLiteral("最长字节（Bytes）"), new QLineEdit(panel));
+    panel->AddField(QStringLiteral("发送间隔（毫秒）"), new QLineEdit(panel));
+}
+
+QWidget* TfrmMain::BuildDevicesBox()
+{
+    cxGroupBoxDevs = new QGroupBox(QStringLiteral("设备列表"));
+    cxGroupBoxDevs->setObjectName(QStringLiteral("cxGroupBoxDevs"));
+    cxGroupBoxDevs->setMinimumWidth(SplitterMinimum);
+    auto* layout = new QVBoxLayout(cxGroupBoxDevs);
+    cxListViewDevs = new QTreeWidget(cxGroupBoxDevs);
+    cxListViewDevs->setObjectName(QStringLiteral("cxListViewDevs"));
+    cxListViewDevs->setRootIsDecorated(false);
+    cxListViewDevs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxListViewDevs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxListViewDevs->setToolTip(QStringLiteral("右键点击设备"));
+    cxListViewDevs->setHeaderLabels({"选中", "IP", "名称", "MAC", "版本", "操作"});
+    QHeaderView* header = cxListViewDevs->header();
+    header->setStretchLastSection(false);
+    header->resizeSection(0, 38);
+    header->resizeSection(1, 100);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    header->resizeSection(3, 90);
+    header->resizeSection(4, 60);
+    header->resizeSection(5, 0);
+    for (int column = 1; column <= 4; ++column)
+        cxListViewDevs->headerItem()->setTextAlignment(column, Qt::AlignCenter);
+    layout->addWidget(cxListViewDevs);
+    cxGroupBoxDevs->hide();
+    return cxGroupBoxDevs;
+}
+
+QWidget* TfrmMain::BuildCentre()
+{
+    auto* RzPanelRight = new QWidget;
+    RzPanelRight->setObjectName(QStringLiteral("RzPanelRight"));
+    RzPanelRight->setMinimumWidth(SplitterMinimum);
+    auto* layout = new QVBoxLayout(RzPanelRight);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    cxGroupBoxParams = new QGroupBox(QStringLiteral("参数及操作区"), RzPanelRight);
+    cxGroupBoxParams->setObjectName(QStringLiteral("cxGroupBoxParams"));
+    auto* paramsLayout = new QVBoxLayout(cxGroupBoxParams);
+    paramsLayout->addStretch(1); // the LoRa parameter panel goes above the module tool bar
+    RzToolbarPfm = new QToolBar(cxGroupBoxParams);
+    RzToolbarPfm->setObjectName(QStringLiteral("RzToolbarPfm"));
+    RzToolbarPfm->setFont(tahoma(8, true));
+    paramsLayout->addWidget(RzToolbarPfm);
+    layout->addWidget(cxGroupBoxParams, 1);
+
+    cxGroupBoxImport = new QGroupBox(QStringLiteral("导入"), RzPanelRight);
+    cxGroupBoxImport->setObjectName(QStringLiteral("cxGroupBoxImport"));
+    cxGroupBoxImport->hide();
+    layout->addWidget(cxGroupBoxImport);
+    return RzPanelRight;
+}
+
+QWidget* TfrmMain::BuildLogBox()
+{
+    cxGroupBoxLog = new QGroupBox(QStringLiteral("LOG"));
+    cxGroupBoxLog->setObjectName(QStringLiteral("cxGroupBoxLog"));
+    cxGroupBoxLog->setMinimumWidth(SplitterMinimum);
+    auto* layout = new QVBoxLayout(cxGroupBoxLog);
+
+    auto* logSplitter = new QSplitter(Qt::Vertical, cxGroupBoxLog);
+    logSplitter->setObjectName(QStringLiteral("logSplitter"));
+    logSplitter->setChildrenCollapsible(false);
+    cxRichEditLog = new TLogBox(logSplitter);
+    cxRichEditLog->setObjectName(QStringLiteral("cxRichEditLog"));
+    cxRichEditLog->setMinimumHeight(SplitterMinimum);
+    cxRichEditSend = new QPlainTextEdit(logSplitter);
+    cxRichEditSend->setObjectName(QStringLiteral("cxRichEditSend"));
+    cxRichEditSend->setFont(tahoma(16));
+    cxRichEditSend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    cxRichEditSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    cxRichEditSend->setMinimumHeight(SplitterMinimum);
+    logSplitter->addWidget(cxRichEditLog);
+    logSplitter->addWidget(cxRichEditSend);
+    logSplitter->handle(1)->setObjectName(QStringLiteral("cxSplitter4"));
+    logSplitter->setStretchFactor(0, 1);
+    logSplitter->setSizes({500, 120});
+    layout->addWidget(logSplitter, 1);
+
+    auto* sendBar = new QToolBar(cxGroupBoxLog);
+    sendBar->setObjectName(QStringLiteral("RzToolbarSend"));
+    ActionSend = new QAction(QStringLiteral("发送（Ctrl+Enter）"), this);
+    ActionSend->setObjectName(QStringLiteral("ActionSend"));
+    sendBar->addAction(ActionSend);
+    sendBar->widgetForAction(ActionSend)->setObjectName(QStringLiteral("cxButton9"));
+    cxButton10 = new QPushButton(QStringLiteral("清空"), sendBar);
+    cxButton10->setObjectName(QStringLiteral("cxButton10"));
+    sendBar->addWidget(cxButton10);
+    connect(cxButton10, &QPushButton::clicked, this, &TfrmMain::cxButton10Click);
+    layout->addWidget(sendBar);
+    return cxGroupBoxLog;
+}
+
+// --- Life cycle -------------------------------------------------------------------------------
+
+void TfrmMain::FormCreate()
+{
+    cxListViewDevs->setFrameShape(QFrame::NoFrame);
+    cxRichEditLog->setFrameShape(QFrame::NoFrame);
+    cxListViewDevs->setIconSize(QSize(32, 32));
+    cxListViewDevs->clear();
+
+    FMainLog = new TRichEditCtrl(cxRichEditLog->sink(), QString());
+    FMainLog->SetHeadFilter(DefaultHeadFilter);
+    FMainLog->SetMsgFontSize(12);
+
+    FillSerialDropDowns();
+    FillSearchEdits();
+    gbShowStream = IniOpt->ATShowStream;
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce) {
+        shownOnce = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::FormShow()
+{
+    const QString caption = QStringLiteral("%1-%2 V%3")
+                                .arg(QStringLiteral("Velmar"), QStringLiteral("Tarvo-P"),
+                                     GetFileVersionText(QCoreApplication::applicationFilePath()));
+    setWindowTitle(caption);
+    QGuiApplication::setApplicationDisplayName(caption);
+    ActionUseUart->trigger();
+}
+
+void TfrmMain::FormDestroy()
+{
+    delete FMainLog;
+    cxListViewDevs->clear();
+}
+
+// --- Settings hand-over -------------------------------------------------------------------------
+
+void TfrmMain::FillSerialDropDowns()
+{
+    const auto refill = [](QComboBox* combo, int (*fill)(QStringList&, const QString&)) {
+        QStringList items;
+        const int selected = fill(items, combo->currentText());
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        combo->addItems(items);
+        combo->setCurrentIndex(selected);
+    };
+    refill(dxBarComboParity, FillParityList);
+    refill(dxBarComboByteSize, FillByteSizeList);
+    refill(dxBarComboStopBits, FillStopBitsList);
+}
+
+void TfrmMain::FillSearchEdits()
+{
+    const QSignalBlocker wordBlocker(dxBarEditSearchWord);
+    const QSignalBlocker portBlocker(dxBarEditSearchPort);
+    dxBarEditSearchWord->setText(IniSearch->SearchWord);
+    dxBarEditSearchPort->setText(QString::number(IniSearch->SearchPort));
+}
+
+// --- Connection mode --------------------------------------------------------------------------
+
+void TfrmMain::ActionUseUartExecute()
+{
+    EnterConnectionMode(false);
+}
+
+void TfrmMain::ActionUseUdpExecute()
+{
+    EnterConnectionMode(true);
+}
+
+void TfrmMain::EnterConnectionMode(bool network)
+{
+    ActionUseUart->setEnabled(false);
+    ActionUseUdp->setEnabled(false);
+    ShowConnectionMode(network);
+    cxListViewDevs->clear();
+    ActionUseUart->setEnabled(true);
+    ActionUseUdp->setEnabled(true);
+}
+
+void TfrmMain::ShowConnectionMode(bool network)
+{
+    ActionSetCare->setVisible(false);
+    ActionUiDebug->setVisible(false);
+    ActionParamsIE->setVisible(false);
+    ActionParamsIE->setChecked(false);
+    ActionSoftCfg->setVisible(false);
+
+    cxGroupBoxDevs->setVisible(network);
+    ActionSearch->setVisible(network);
+
+    ActionUartQuery->setVisible(!network);
+    ActionUartOpen->setVisible(!network);
+    ActionUartClose->setVisible(!network);
+    uartSwitchItem->setVisible(!network);
+    ShowGroupSeparators();
+}
+
+void TfrmMain::ShowGroupSeparators()
+{
+    // A group's separator shows only when an item of the group, or of one before it, is visible,
+    // so hidden groups leave no run of empty separators behind.
+    bool itemBefore = false;
+    QAction* pendingSeparator = nullptr;
+    for (QAction* item : mainBar->actions()) {
+        if (item->isSeparator()) {
+            if (pendingSeparator)
+                pendingSeparator->setVisible(false);
+            pendingSeparator = item;
+            continue;
+        }
+        if (!item->isVisible())
+            continue;
+        if (pendingSeparator) {
+            pendingSeparator->setVisible(itemBefore);
+            pendingSeparator = nullptr;
+        }
+        itemBefore = true;
+    }
+    if (pendingSeparator)
+        pendingSeparator->setVisible(false);
+}
+
+// --- Handlers ---------------------------------------------------------------------------------
+
+void TfrmMain::ActionSetCareExecute()
+{
+    QMessageBox::information(this, windowTitle(), QStringLiteral("AT指令集维护"));
+}
+
+void TfrmMain::cxButton10Click()
+{
+    cxRichEditSend->clear();
+    cxRichEditLog->clear();
+}

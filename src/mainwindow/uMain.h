@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TLogBox;
+class TPropertyStore;
+class TRichEditCtrl;
+
+// The program's one window. It builds its controls, lets the property store restore their stored
+// values, then runs its creation steps; on destruction it runs its destroy steps and lets the store
+// write the values back.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(const TPropertyStore& store, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    TRichEditCtrl* MainLog() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildLayout();
+    void BuildToolBar();
+    void BuildSerialDropDown(QToolButton* button);
+    void BuildSearchDropDown(QToolButton* button);
+    void BuildSoftCfgDropDown(QToolButton* button);
+    QWidget* BuildDevicesBox();
+    QWidget* BuildCentre();
+    QWidget* BuildLogBox();
+
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+
+    void FillSerialDropDowns();
+    void FillSearchEdits();
+    void ActionUseUartExecute();
+    void ActionUseUdpExecute();
+    void EnterConnectionMode(bool network);
+    void ShowConnectionMode(bool network);
+    void ShowGroupSeparators();
+    void ActionSetCareExecute();
+    void cxButton10Click();
+
+    const TPropertyStore& store;
+    bool shownOnce = false;
+    QPointer<TRichEditCtrl> FMainLog;
+
+    // Tool bar
+    QToolBar* mainBar = nullptr;
+    QAction* ActionUseUdp = nullptr;
+    QAction* ActionUseUart = nullptr;
+    QAction* ActionSearch = nullptr;
+    QAction* ActionUartOpen = nullptr;
+    QAction* ActionUartClose = nullptr;
+    QAction* ActionEnCfg = nullptr;
+    QAction* ActionUartQuery = nullptr;
+    QAction* ActionEntm = nullptr;
+    QAction* ActionRenova = nullptr;
+    QAction* ActionUiDebug = nullptr;
+    QAction* ActionSetCare = nullptr;
+    QAction* ActionParamsIE = nullptr;
+    QAction* ActionExport = nullptr;
+    QAction* ActionImport = nullptr;
+    QAction* ActionSoftCfg = nullptr;
+    QAction* ActionLang = nullptr;
+    QAction* ActionSend = nullptr;
+    QAction* uartSwitchItem = nullptr; // the tool bar item of the open/close switch button
+    QToolButton* dxBarLargeButtonUartSwitch = nullptr;
+    QToolButton* dxBarLargeButtonParamsIE = nullptr;
+
+    // Serial and search drop-downs
+    QComboBox* dxBarComboCommName = nullptr;
+    QComboBox* dxBarComboBaud = nullptr;
+    QComboBox* dxBarComboParity = nullptr;
+    QComboBox* dxBarComboByteSize = nullptr;
+    QComboBox* dxBarComboStopBits = nullptr;
+    QComboBox* dxBarComboFC = nullptr;
+    QLineEdit* dxBarEditSearchWord = nullptr;
+    QLineEdit* dxBarEditSearchPort = nullptr;
+
+    // Regions
+    QSplitter* mainSplitter = nullptr;
+    QGroupBox* cxGroupBoxDevs = nullptr;
+    QTreeWidget* cxListViewDevs = nullptr;
+    QGroupBox* cxGroupBoxParams = nullptr;
+    QToolBar* RzToolbarPfm = nullptr;
+    QGroupBox* cxGroupBoxImport = nullptr;
+    QGroupBox* cxGroupBoxLog = nullptr;
+    TLogBox* cxRichEditLog = nullptr;
+    QPlainTextEdit* cxRichEditSend = nullptr;
+    QPushButton* cxButton10 = nullptr;
+};

@@ -1,0 +1,278 @@
+// The main window: layout, start-up and shut-down steps, the log, the stored control values.
+#include "uLogBox.h"
+#include "uMain.h"
+#include "uPropertyStore.h"
+#include "uRichEditCtrl.h"
+#include "uSettings.h"
+#include "uSoftCfg.h"
+#include "uSwitches.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QString cfgIni;
+    QString softCfgIni;
+    std::unique_ptr<TPropertyStore> store;
+
+    std::unique_ptr<TfrmMain> openWindow()
+    {
+        auto window = std::make_unique<TfrmMain>(*store);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the window never showed");
+        return window;
+    }
+
+    static void writeFile(const QString& name, const QByteArray& text)
+    {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    template <typename T> static T* child(QWidget* window, const char* name)
+    {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("no control named %s", name);
+        return found;
+    }
+
+    static bool itemShown(QWidget* window, const char* buttonName)
+    {
+        return child<QWidget>(window, buttonName)->isVisible();
+    }
+
+private slots:
+    void init()
+    {
+        const QString dir = QDir::currentPath();
+        cfgIni = dir + "/Cfg.ini";
+        softCfgIni = dir + "/SoftCfg.ini";
+        QFile::remove(cfgIni);
+        QFile::remove(softCfgIni);
+        store = std::make_unique<TPropertyStore>(softCfgIni, SoftCfgControls());
+    }
+    void cleanup()
+    {
+        if (IniOpt)
+            FreeSettings();
+    }
+
+    void startsInSerialModeWithItsCaption()
+    {
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        QCOMPARE(window->windowTitle(), QString("Velmar-Tarvo-P V1.0.0"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), window->windowTitle());
+
+        for (const char* shown :
+             {"dxBarLargeButtonUartSwitch", "dxBarLargeButtonEnCfg", "dxBarLargeButtonUartQuery",
+              "dxBarLargeButtonEntm", "dxBarLargeButtonRenova", "dxBarLargeButtonLang"})
+            QVERIFY2(itemShown(window.get(), shown), shown);
+        for (const char* hidden :
+             {"dxBarLargeButtonUseUdp", "dxBarLargeButtonUseUart", "dxBarLargeButtonSearch",
+              "dxBarLargeButtonUiDebug", "dxBarLargeButtonSetCare", "dxBarLargeButtonParamsIE",
+              "dxBarLargeButtonExport", "dxBarLargeButtonImport", "dxBarLargeButtonSoftCfg"})
+            QVERIFY2(!itemShown(window.get(), hidden), hidden);
+
+        QVERIFY(!child<QGroupBox>(window.get(), "cxGroupBoxDevs")->isVisible());
+        QVERIFY(!child<QGroupBox>(window.get(), "cxGroupBoxImport")->isVisible());
+        QVERIFY(child<QGroupBox>(window.get(), "cxGroupBoxParams")->isVisible());
+        QCOMPARE(child<QGroupBox>(window.get(), "cxGroupBoxLog")->width(), 310);
+    }
+
+    void networkModeShowsTheDeviceList()
+    {
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        child<QAction>(window.get(), "ActionUseUdp")->trigger();
+        QVERIFY(child<QGroupBox>(window.get(), "cxGroupBoxDevs")->isVisible());
+        // The tool bar lays its buttons out on the next event-loop turn.
+        QTRY_VERIFY(itemShown(window.get(), "dxBarLargeButtonSearch"));
+        QVERIFY(!itemShown(window.get(), "dxBarLargeButtonUartSwitch"));
+        QVERIFY(!itemShown(window.get(), "dxBarLargeButtonUartQuery"));
+        child<QAction>(window.get(), "ActionUseUart")->trigger();
+        QVERIFY(!child<QGroupBox>(window.get(), "cxGroupBoxDevs")->isVisible());
+        QTRY_VERIFY(itemShown(window.get(), "dxBarLargeButtonUartSwitch"));
+        QVERIFY(!itemShown(window.get(), "dxBarLargeButtonSearch"));
+    }
+
+    void mainLogWritesEveryLineType()
+    {
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        TRichEditCtrl* log = window->MainLog();
+        QCOMPARE(log->HeadFilter(), DefaultHeadFilter);
+        QCOMPARE(log->MsgFontSize(), 12);
+
+        log->AddTx("AT+WMODE", haAsc);
+        log->AddRxOk("+WMODE:FP", haAsc);
+        log->AddLine("ERR:-1", ltRxErr, "COM3", haAsc, QString());
+        log->AddLine("?", ltRxOther, "COM3", haHex, QString());
+        log->AddHint("Please wait a moment !");
+        log->AddWarn("COM9 Open Failure ");
+        log->AddOk("Query success");
+        log->AddLine("<b>模块</b>", ltCustom, QString(), haUnknow, QString());
+        auto* box = child<TLogBox>(window.get(), "cxRichEditLog");
+        box->sink()->Flush();
+
+        // Each entry: its head line (time stamp in between) and its message in the look of its type.
+        const QString time = "\\[\\d\\d:\\d\\d:\\d\\d:\\d{3}\\]";
+        const QColor windowText = box->palette().color(QPalette::Text);
+        const struct
+        {
+            QString head;
+            QString message;
+            QColor colour;
+            bool bold;
+        } expected[] = {
+            {"\\[Tx ->\\]" + time + "\\[Asc\\]", "AT+WMODE", QColor(0, 0, 255), false},
+            {"\\[Rx <-\\]" + time + "\\[Asc\\]", "+WMODE:FP", QColor(0, 128, 0), false},
+            {"\\[Rx <-\\]\\[COM3\\]" + time + "\\[Asc\\]", "ERR:-1", QColor(255, 0, 0), true},
+            {"\\[Rx <-\\]\\[COM3\\]" + time + "\\[Hex\\]", "?", windowText, true},
+            {"\\[Hint\\]" + time, "Please wait a moment !", windowText, true},
+            {"\\[Warn\\]" + time, "COM9 Open Failure ", QColor(255, 0, 0), true},
+            {"\\[Success\\]" + time, "Query success", QColor(0, 128, 0), true},
+            {"\\[Custom\\]" + time, "<b>模块</b>", windowText, true},
+        };
+        const QStringList lines = box->toPlainText().split('\n');
+        QCOMPARE(lines.size(), 2 * int(std::size(expected)));
+        for (int i = 0; i < int(std::size(expected)); ++i) {
+            QVERIFY2(QRegularExpression("^>" + expected[i].head + "$").match(lines.at(2 * i)).hasMatch(),
+                     qPrintable(lines.at(2 * i)));
+            QCOMPARE(lines.at(2 * i + 1), expected[i].message);
+            const QTextCharFormat head =
+                box->document()->findBlockByNumber(2 * i).begin().fragment().charFormat();
+            QCOMPARE(head.fontPointSize(), 8.0);
+            const QTextCharFormat message =
+                box->document()->findBlockByNumber(2 * i + 1).begin().fragment().charFormat();
+            QCOMPARE(message.foreground().color(), expected[i].colour);
+            QCOMPARE(message.fontWeight(), expected[i].bold ? int(QFont::Bold) : int(QFont::Normal));
+            QCOMPARE(message.fontPointSize(), 12.0);
+        }
+
+        box->grab().save(QDir::currentPath() + "/main-window-log.png");
+        window->grab().save(QDir::currentPath() + "/main-window.png");
+
+        child<QPlainTextEdit>(window.get(), "cxRichEditSend")->setPlainText("AT+VER");
+        child<QPushButton>(window.get(), "cxButton10")->click();
+        QCOMPARE(box->toPlainText(), QString());
+        QCOMPARE(child<QPlainTextEdit>(window.get(), "cxRichEditSend")->toPlainText(), QString());
+    }
+
+    void storedShowStreamHidesDataLines()
+    {
+        writeFile(cfgIni, "[AT]\nShowStream=0\n");
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        QVERIFY(!gbShowStream);
+        window->MainLog()->AddTx("AT+CH", haAsc);
+        window->MainLog()->AddHint("hint");
+        auto* box = child<TLogBox>(window.get(), "cxRichEditLog");
+        box->sink()->Flush();
+        QCOMPARE(box->toPlainText().split('\n').last(), QString("hint"));
+        QVERIFY(!box->toPlainText().contains("AT+CH"));
+        window.reset();
+        QVERIFY(FreeSettings());
+        QVERIFY(QSettings(cfgIni, QSettings::IniFormat).value("AT/ShowStream").toString() == "0");
+        gbShowStream = true;
+    }
+
+    void searchEditsFollowTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("cfg");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("no file: defaults") << QByteArray() << QString(DefaultSearchWord) << "48899";
+        QTest::newRow("empty file: defaults") << QByteArray("") << QString(DefaultSearchWord) << "48899";
+        QTest::newRow("stored word and port")
+            << QByteArray("[Search]\nWord=LORA-FIND1\nPort=988\n") << "LORA-FIND1"
+            << "988";
+        QTest::newRow("empty word stays empty") << QByteArray("[search]\nword=\n") << QString() << "48899";
+    }
+    void searchEditsFollowTheSettings()
+    {
+        QFETCH(QByteArray, cfg);
+        QFETCH(QString, word);
+        QFETCH(QString, port);
+        if (!cfg.isNull())
+            writeFile(cfgIni, cfg);
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        QCOMPARE(child<QLineEdit>(window.get(), "dxBarEditSearchWord")->text(), word);
+        QCOMPARE(child<QLineEdit>(window.get(), "dxBarEditSearchPort")->text(), port);
+    }
+
+    void serialChoicesCarryOverBetweenRuns()
+    {
+        CreateSettings(cfgIni);
+        {
+            auto window = openWindow();
+            child<QComboBox>(window.get(), "dxBarComboCommName")->setEditText("/dev/ttyUSB1");
+            child<QComboBox>(window.get(), "dxBarComboBaud")->setEditText("9600");
+            child<QComboBox>(window.get(), "dxBarComboParity")->setCurrentText("Even");
+            child<QComboBox>(window.get(), "dxBarComboStopBits")->setCurrentText("_2");
+            child<QComboBox>(window.get(), "dxBarComboFC")->setCurrentText("FC");
+        }
+        QVERIFY(QFile::exists(softCfgIni));
+        auto window = openWindow();
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboCommName")->currentText(),
+                 QString("/dev/ttyUSB1"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboBaud")->currentText(), QString("9600"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->currentText(), QString("Even"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->currentText(), QString("_8"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->currentText(), QString("_2"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboFC")->currentText(), QString("FC"));
+    }
+
+    void unknownSerialTextsFallBack()
+    {
+        writeFile(softCfgIni, "[dxBarComboParity]\nText=Sometimes\n[dxBarComboByteSize]\nText=_9\n"
+                              "[dxBarComboStopBits]\nText=\n");
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->currentText(), QString("None"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->currentText(), QString("_8"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->currentText(), QString("_1"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->count(), 5);
+    }
+
+    void splittersNeverCollapse()
+    {
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        auto* log = child<QGroupBox>(window.get(), "cxGroupBoxLog");
+        QWidget* handle = child<QWidget>(window.get(), "cxSplitter3");
+        QVERIFY(child<QWidget>(window.get(), "cxSplitter4"));
+        // Drag the handle to the window's right edge, then click it: the log keeps its minimum.
+        const QPoint start = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(2000, 0)),
+                         handle->mapToGlobal(QPointF(start + QPoint(2000, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(2000, 0));
+        QTest::mouseClick(handle, Qt::LeftButton);
+        QVERIFY(log->isVisible());
+        QCOMPARE(log->width(), 80);
+        QTest::mouseDClick(handle, Qt::LeftButton);
+        QCOMPARE(log->width(), 80);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
