@@ -1,0 +1,126 @@
+#include "uJobPool.h"
+
+#include <QTimer>
+
+TJobPool::TJobPool(QObject* parent)
+    : QObject(parent)
+{}
+
+TJobPool::~TJobPool() = default;
+
+void TJobPool::Delay(int AiMs, TJob job)
+{
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer, job = std::move(job)] {
+        delayed.removeOne(timer);
+        timer->deleteLater();
+        job();
+    });
+    delayed.append(timer);
+    timer->start(qMax(0, AiMs));
+}
+
+void TJobPool::WaitSignal(const QString& signalName, TJob job)
+{
+    waits[signalName].append(std::move(job));
+}
+
+void TJobPool::ClearSignalWaits(const QString& signalName)
+{
+    waits.remove(signalName);
+}
+
+void TJobPool::Signal(const QString& signalName)
+{
+    // The jobs may clear or add waits while they run; they run from a copy taken now.
+    const QVector<TJob> ready = waits.value(signalName);
+    for (const TJob& job : ready)
+        job();
+}
+
+void TJobPool::Clear()
+{
+    for (QTimer* timer : std::as_const(delayed)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    delayed.clear();
+    waits.clear();
+    for (const QPointer<TJobGroup>& group : std::as_const(groups)) {
+        if (group)
+            group->Cancel();
+    }
+}
+
+int TJobPool::PendingCount() const
+{
+    int count = int(delayed.size());
+    for (const QVector<TJob>& jobs : waits)
+        count += int(jobs.size());
+    for (const QPointer<TJobGroup>& group : groups) {
+        if (group && group->IsRunning())
+            count += group->PendingCount();
+    }
+    return count;
+}
+
+void TJobPool::AddGroup(TJobGroup* group)
+{
+    groups.removeAll(nullptr);
+    groups.append(group);
+}
+
+TJobGroup::TJobGroup(TJobPool& pool, QObject* parent)
+    : QObject(parent)
+{
+    pool.AddGroup(this);
+}
+
+void TJobGroup::Prepare()
+{
+    ++generation;
+    jobs.clear();
+    next = 0;
+    running = false;
+}
+
+void TJobGroup::Add(TJobPool::TJob job)
+{
+    jobs.append(std::move(job));
+}
+
+void TJobGroup::Run()
+{
+    running = true;
+    RunNext();
+}
+
+void TJobGroup::Cancel()
+{
+    ++generation;
+    next = int(jobs.size());
+    if (running) {
+        running = false;
+        emit Finished();
+    }
+}
+
+void TJobGroup::RunNext()
+{
+    // Each job runs from the event loop, so the window stays alive between rows.
+    const quint64 run = generation;
+    QTimer::singleShot(0, this, [this, run] {
+        if (run != generation || !running)
+            return;
+        if (next >= jobs.size()) {
+            running = false;
+            emit Finished();
+            return;
+        }
+        const TJobPool::TJob job = jobs.at(next++);
+        job();
+        if (run == generation)
+            RunNext();
+    });
+}
