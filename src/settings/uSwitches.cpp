@@ -2,3 +2,4 @@
 
 bool gbShowStream = true;
 bool gbWaitModuleRespond = true;
+bool gbDebug = false;

@@ -1,5 +1,7 @@
 #include "uCommNames.h"
 
+#include "uPublic.h"
+
 const QStringList& ParityNames()
 {
     static const QStringList names{"None", "Odd", "Even", "Mark", "Space"};
@@ -86,4 +88,31 @@ int FillByteSizeList(QStringList& items, const QString& value)
 int FillStopBitsList(QStringList& items, const QString& value)
 {
     return fillList(items, StopBitsNames(), value, StopBits_1);
+}
+
+int FillComPortList(QStringList& items, const QString& name)
+{
+    items = GetComPortList();
+    return name.isEmpty() ? -1 : items.indexOf(name);
+}
+
+quint32 GetReadIntervalTimeout(quint32 baud)
+{
+    if (baud > 20000)
+        return 100;
+    if (baud <= 1200)
+        return 250;
+    // 265 - 0.01223 * baud, rounded up, in integers so that the table's values come out exactly.
+    const qint64 scaled = 26500000 - qint64(1223) * baud;
+    return quint32((scaled + 99999) / 100000);
+}
+
+QString BytesToHexText(const QByteArray& data)
+{
+    return BytesToHex(data, QStringLiteral(" "));
+}
+
+QString BytesToAscText(const QByteArray& data)
+{
+    return BufToStr(data.constData(), data.size());
 }

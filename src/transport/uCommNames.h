@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 // Serial line settings as the names the drop-downs show, and their conversions.
@@ -53,3 +54,18 @@ TFcType StrToFcType(const QString& text);
 int FillParityList(QStringList& items, const QString& value);
 int FillByteSizeList(QStringList& items, const QString& value);
 int FillStopBitsList(QStringList& items, const QString& value);
+
+// The serial ports the system knows, as device paths (/dev/ttyUSB0) on Linux and COM names on
+// Windows, in the system's order. A port the system does not list, such as a pseudo-terminal, can
+// still be opened by typing its path.
+QStringList GetComPortList();
+// Clears items, adds GetComPortList and answers the position of name, or -1 (also for "").
+int FillComPortList(QStringList& items, const QString& name);
+
+// The gap in milliseconds that ends a received chunk: about two characters' time at low rates, a
+// fixed 100 above 20000 baud.
+quint32 GetReadIntervalTimeout(quint32 baud);
+
+// Each byte as two upper-case hex digits and a space ("41 54 "); and each byte as one character.
+QString BytesToHexText(const QByteArray& data);
+QString BytesToAscText(const QByteArray& data);
