@@ -54,6 +54,8 @@ public:
 
 protected:
     virtual void DoSendText(TDevice* ADev, const QString& AsStr);
+    // A transport whose search word changes reads search replies with a parser made for the new word.
+    void SetParseSearch(std::shared_ptr<IParseSearch> AParser) { FIParseSearch = std::move(AParser); }
 
     TNewDevEvent OnNewDev;
     TRcvQueryEvent OnRcvQuery;

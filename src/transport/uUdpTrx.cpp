@@ -1,0 +1,79 @@
+#include "uUdpTrx.h"
+
+#include "uAsciiText.h"
+#include "uIniSearch.h"
+#include "uParseImpl.h"
+#include "uSwitches.h"
+
+TUdpTrx::TUdpTrx(QObject* AOwner, quint32 AiTmrIntervalMs, int AiReSendNum)
+    : TTrx(AOwner, AiTmrIntervalMs, AiReSendNum)
+    , FUdpSvr(std::make_unique<TUdpSvr>())
+    , FiSearchPort(quint16(DefaultSearchPort))
+{
+    FUdpSvr->SetOnRead(
+        [this](const QByteArray& AData, const TrSocketBinding& ABinding) { RcvData(AData, ABinding); });
+    SetsSearchWord(QString::fromLatin1(DefaultSearchWord).toUpper());
+}
+
+TUdpTrx::~TUdpTrx() = default;
+
+void TUdpTrx::SetsSearchWord(const QString& AsSearchWord)
+{
+    FsSearchWord = AsSearchWord;
+    SetParseSearch(std::make_shared<TMultiOrderParse>(AsSearchWord, gbWaitModuleRespond));
+}
+
+QString TUdpTrx::GetDevsHint()
+{
+    return TDevices::GetDevsRowCaption(Devices());
+}
+
+void TUdpTrx::SetTrxParam(const TTrxParam& AParam)
+{
+    if (const auto* param = std::get_if<TrUdpTrxParam>(&AParam)) {
+        SetsSearchWord(param->_sSearchWord);
+        SetiSearchPort(param->_iSearchPort);
+    }
+}
+
+bool TUdpTrx::GetIsActive()
+{
+    return FUdpSvr->Active();
+}
+
+bool TUdpTrx::SetIsActive(bool AbActive)
+{
+    FUdpSvr->SetActive(AbActive);
+    return FUdpSvr->Active() == AbActive;
+}
+
+void TUdpTrx::Search()
+{
+    FUdpSvr->SearchDev(TSearchOrder::EncodeToSend(FsSearchWord), FiSearchPort);
+}
+
+TRichEditCtrl* TUdpTrx::CreatLogCtrl(TLogSink* ARichEdit)
+{
+    return FUdpSvr->CreatLogCtrl(ARichEdit);
+}
+
+void TUdpTrx::RegisterOnCanStatus(TRcvCanStatusEvent ARcvCanStatus)
+{
+    OnRcvCanStatus = std::move(ARcvCanStatus);
+}
+
+void TUdpTrx::DoSendText(TDevice* ADev, const QString& AsStr)
+{
+    TTrx::DoSendText(ADev, AsStr);
+    FUdpSvr->SendStrTo(ADev->BindPeerIP(), ADev->BindPeerPort(), AsStr, ADev->BindIndex());
+}
+
+void TUdpTrx::RcvData(const QByteArray& AData, const TrSocketBinding& ABinding)
+{
+    // A module is known by the address and port it answered from; its later datagrams are replies.
+    const QString text = AsciiToStr(AData);
+    if (TDevice* dev = Devices().GetDevByPeer(ABinding))
+        PerformParseOrder(dev, text);
+    else
+        PerformParseSearch(text, ABinding);
+}
