@@ -55,8 +55,10 @@ TCommCtrl::TCommCtrl(QObject* AOwner)
     connect(FGapTimer, &QTimer::timeout, this, &TCommCtrl::DeliverPending);
     connect(FPort, &QSerialPort::readyRead, this, &TCommCtrl::ReadArrived);
     connect(FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError AError) {
-        // Closing from inside the port's own notification is not safe; do it right after.
-        if (AError == QSerialPort::ResourceError)
+        // A vanished device shows as a resource error, a hung-up line as a read error whose
+        // notifier keeps firing. Closing from inside the port's own notification is not safe; do
+        // it right after.
+        if (AError == QSerialPort::ResourceError || AError == QSerialPort::ReadError)
             QMetaObject::invokeMethod(this, &TCommCtrl::PortLost, Qt::QueuedConnection);
     });
 }
