@@ -4,10 +4,12 @@
 #include "uDropDownPanel.h"
 #include "uFileVersion.h"
 #include "uLogBox.h"
+#include "uLoraPanel.h"
 #include "uPropertyStore.h"
 #include "uRichEditCtrl.h"
 #include "uSettings.h"
 #include "uSwitches.h"
+#include "uToolIcons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -44,9 +46,9 @@ QFont tahoma(int pointSize, bool bold = false)
     return font;
 }
 
-QAction* makeAction(QObject* owner, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+QAction* makeAction(QObject* owner, const char* name, const QString& caption, TToolIcon icon)
 {
-    auto* action = new QAction(qApp->style()->standardIcon(icon), caption, owner);
+    auto* action = new QAction(ToolIcon(icon), caption, owner);
     action->setObjectName(QLatin1String(name));
     return action;
 }
@@ -126,28 +128,23 @@ void TfrmMain::BuildToolBar()
     mainBar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, mainBar);
 
-    ActionUseUdp = makeAction(this, "ActionUseUdp", QStringLiteral("通过网络操作"), QStyle::SP_DriveNetIcon);
-    ActionUseUart = makeAction(this, "ActionUseUart", QStringLiteral("通过串口操作"), QStyle::SP_DriveHDIcon);
-    ActionSearch = makeAction(this, "ActionSearch", QStringLiteral("刷新设备列表"), QStyle::SP_BrowserReload);
-    ActionUartOpen =
-        makeAction(this, "ActionUartOpen", QStringLiteral("打开串口"), QStyle::SP_DialogOpenButton);
-    ActionUartClose =
-        makeAction(this, "ActionUartClose", QStringLiteral("关闭串口"), QStyle::SP_DialogCloseButton);
-    ActionEnCfg = makeAction(this, "ActionEnCfg", QStringLiteral("进入配置状态"), QStyle::SP_MediaPlay);
-    ActionUartQuery =
-        makeAction(this, "ActionUartQuery", QStringLiteral("读取参数"), QStyle::SP_FileDialogContentsView);
-    ActionEntm = makeAction(this, "ActionEntm", QStringLiteral("退出配置状态"), QStyle::SP_MediaStop);
-    ActionRenova = makeAction(this, "ActionRenova", QStringLiteral("手动固件升级"), QStyle::SP_ArrowUp);
-    ActionUiDebug =
-        makeAction(this, "ActionUiDebug", QStringLiteral("UI debug"), QStyle::SP_MessageBoxInformation);
-    ActionSetCare =
-        makeAction(this, "ActionSetCare", QStringLiteral("指令集维护"), QStyle::SP_FileDialogDetailedView);
+    ActionUseUdp = makeAction(this, "ActionUseUdp", QStringLiteral("通过网络操作"), TToolIcon::Network);
+    ActionUseUart = makeAction(this, "ActionUseUart", QStringLiteral("通过串口操作"), TToolIcon::Serial);
+    ActionSearch = makeAction(this, "ActionSearch", QStringLiteral("刷新设备列表"), TToolIcon::Search);
+    ActionUartOpen = makeAction(this, "ActionUartOpen", QStringLiteral("打开串口"), TToolIcon::PortOpen);
+    ActionUartClose = makeAction(this, "ActionUartClose", QStringLiteral("关闭串口"), TToolIcon::PortClose);
+    ActionEnCfg = makeAction(this, "ActionEnCfg", QStringLiteral("进入配置状态"), TToolIcon::EnterConfig);
+    ActionUartQuery = makeAction(this, "ActionUartQuery", QStringLiteral("读取参数"), TToolIcon::ReadParams);
+    ActionEntm = makeAction(this, "ActionEntm", QStringLiteral("退出配置状态"), TToolIcon::ExitConfig);
+    ActionRenova = makeAction(this, "ActionRenova", QStringLiteral("手动固件升级"), TToolIcon::Firmware);
+    ActionUiDebug = makeAction(this, "ActionUiDebug", QStringLiteral("UI debug"), TToolIcon::Inspect);
+    ActionSetCare = makeAction(this, "ActionSetCare", QStringLiteral("指令集维护"), TToolIcon::CommandSet);
     ActionParamsIE =
-        makeAction(this, "ActionParamsIE", QStringLiteral("参数导入导出"), QStyle::SP_DialogSaveButton);
-    ActionExport = makeAction(this, "ActionExport", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
-    ActionImport = makeAction(this, "ActionImport", QStringLiteral("导入"), QStyle::SP_DirOpenIcon);
-    ActionSoftCfg = makeAction(this, "ActionSoftCfg", QStringLiteral("软件设置"), QStyle::SP_ComputerIcon);
-    ActionLang = makeAction(this, "ActionLang", QStringLiteral("语言"), QStyle::SP_DesktopIcon);
+        makeAction(this, "ActionParamsIE", QStringLiteral("参数导入导出"), TToolIcon::ImportExport);
+    ActionExport = makeAction(this, "ActionExport", QStringLiteral("导出"), TToolIcon::Export);
+    ActionImport = makeAction(this, "ActionImport", QStringLiteral("导入"), TToolIcon::Import);
+    ActionSoftCfg = makeAction(this, "ActionSoftCfg", QStringLiteral("软件设置"), TToolIcon::Settings);
+    ActionLang = makeAction(this, "ActionLang", QStringLiteral("语言"), TToolIcon::Language);
 
     auto* modeGroup = new QActionGroup(this);
     for (QAction* mode : {ActionUseUdp, ActionUseUart}) {
@@ -296,11 +293,9 @@ QWidget* TfrmMain::BuildCentre()
     cxGroupBoxParams = new QGroupBox(QStringLiteral("参数及操作区"), RzPanelRight);
     cxGroupBoxParams->setObjectName(QStringLiteral("cxGroupBoxParams"));
     auto* paramsLayout = new QVBoxLayout(cxGroupBoxParams);
-    paramsLayout->addStretch(1); // the LoRa parameter panel goes above the module tool bar
-    RzToolbarPfm = new QToolBar(cxGroupBoxParams);
-    RzToolbarPfm->setObjectName(QStringLiteral("RzToolbarPfm"));
-    RzToolbarPfm->setFont(tahoma(8, true));
-    paramsLayout->addWidget(RzToolbarPfm);
+    loraPanel = new TLoraPanel(cxGroupBoxParams);
+    paramsLayout->addWidget(loraPanel, 1);
+    paramsLayout->addWidget(BuildModuleToolBar());
     layout->addWidget(cxGroupBoxParams, 1);
 
     cxGroupBoxImport = new QGroupBox(QStringLiteral("导入"), RzPanelRight);
@@ -308,6 +303,31 @@ QWidget* TfrmMain::BuildCentre()
     cxGroupBoxImport->hide();
     layout->addWidget(cxGroupBoxImport);
     return RzPanelRight;
+}
+
+QToolBar* TfrmMain::BuildModuleToolBar()
+{
+    RzToolbarPfm = new QToolBar(cxGroupBoxParams);
+    RzToolbarPfm->setObjectName(QStringLiteral("RzToolbarPfm"));
+    RzToolbarPfm->setFont(tahoma(8, true));
+    const auto addButton = [this](const char* name, const QString& caption) {
+        auto* button = new QPushButton(caption, RzToolbarPfm);
+        button->setObjectName(QLatin1String(name));
+        RzToolbarPfm->addWidget(button);
+        return button;
+    };
+    ButtonVer = addButton("ButtonVer", QStringLiteral("固件版本"));
+    ButtonID = addButton("ButtonID", QStringLiteral("节点ID"));
+    ButtonRestart = addButton("ButtonRestart", QStringLiteral("重启"));
+    ButtonRecover = addButton("ButtonRecover", QStringLiteral("恢复设置"));
+    auto* spacer = new QWidget(RzToolbarPfm);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    RzToolbarPfm->addWidget(spacer);
+    btnSet = addButton("btnSet", QStringLiteral("[ 一键设置所有参数 ]"));
+    btnSet->setToolTip(QStringLiteral("点击此按钮，界面上所有的参数都将发送到连接的设备"));
+    // The restart button is part of the layout but not shown.
+    RzToolbarPfm->actions().at(2)->setVisible(false);
+    return RzToolbarPfm;
 }
 
 QWidget* TfrmMain::BuildLogBox()

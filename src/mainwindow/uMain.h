@@ -14,6 +14,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class TLogBox;
+class TLoraPanel;
 class TPropertyStore;
 class TRichEditCtrl;
 
@@ -40,6 +41,7 @@ private:
     void BuildSoftCfgDropDown(QToolButton* button);
     QWidget* BuildDevicesBox();
     QWidget* BuildCentre();
+    QToolBar* BuildModuleToolBar();
     QWidget* BuildLogBox();
 
     void FormCreate();
@@ -98,7 +100,13 @@ private:
     QGroupBox* cxGroupBoxDevs = nullptr;
     QTreeWidget* cxListViewDevs = nullptr;
     QGroupBox* cxGroupBoxParams = nullptr;
+    TLoraPanel* loraPanel = nullptr;
     QToolBar* RzToolbarPfm = nullptr;
+    QPushButton* ButtonVer = nullptr;
+    QPushButton* ButtonID = nullptr;
+    QPushButton* ButtonRestart = nullptr;
+    QPushButton* ButtonRecover = nullptr;
+    QPushButton* btnSet = nullptr;
     QGroupBox* cxGroupBoxImport = nullptr;
     QGroupBox* cxGroupBoxLog = nullptr;
     TLogBox* cxRichEditLog = nullptr;

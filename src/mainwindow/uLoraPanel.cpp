@@ -1,0 +1,440 @@
+#include "uLoraPanel.h"
+
+#include "uOrder.h"
+#include "uPanelInput.h"
+#include "uPublic.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T> T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* label(const char* name, const QString& caption, bool enabled = true)
+{
+    auto* widget = named(new QLabel(caption), name);
+    widget->setEnabled(enabled);
+    return widget;
+}
+
+QLineEdit* textBox(const char* name, const QString& hint, bool enabled = true)
+{
+    auto* box = named(new QLineEdit, name);
+    box->setPlaceholderText(hint);
+    box->setEnabled(enabled);
+    return box;
+}
+
+QComboBox* fixedList(const char* name, const QStringList& items)
+{
+    auto* combo = named(new QComboBox, name);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+// Each pair sits in its own container, so the pairs never exclude each other.
+QWidget* radioPair(QRadioButton* first, QRadioButton* second)
+{
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets)
+{
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    return box;
+}
+
+void uncheckPair(QRadioButton* first, QRadioButton* second)
+{
+    // Exclusive radio buttons refuse to be unchecked; lift that for the moment.
+    for (QRadioButton* button : {first, second})
+        button->setAutoExclusive(false);
+    first->setChecked(false);
+    second->setChecked(false);
+    for (QRadioButton* button : {first, second})
+        button->setAutoExclusive(true);
+}
+
+// A fixed list shows a value it does not hold as a grey text in place of a selection; the one-key
+// set sends what is shown.
+void showText(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text, Qt::MatchExactly);
+    combo->setCurrentIndex(index);
+    combo->setPlaceholderText(index >= 0 ? QString() : text);
+}
+
+QString shownText(const QComboBox* combo)
+{
+    return combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText();
+}
+
+// The first entry in list order that contains the text; shown as text when none does.
+void selectContaining(QComboBox* combo, const QString& text)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).contains(text)) {
+            showText(combo, combo->itemText(i));
+            return;
+        }
+    }
+    showText(combo, text);
+}
+
+QChar typedCharacter(const QKeyEvent* key)
+{
+    if (key->modifiers() & Qt::ControlModifier) {
+        if (key->key() == Qt::Key_V)
+            return QChar(22);
+        if (key->key() == Qt::Key_X)
+            return QChar(24);
+    }
+    if (key->key() == Qt::Key_Backspace)
+        return QChar(8);
+    return key->text().isEmpty() ? QChar() : key->text().at(0);
+}
+
+// Keys that move the cursor or the focus type nothing and always pass.
+bool typesNothing(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || typedCharacter(key).isNull();
+}
+
+} // namespace
+
+TLoraPanel::TLoraPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LoraPanel"));
+    BuildLayout();
+    ConnectRules();
+    InstallKeyFilters();
+}
+
+void TLoraPanel::BuildLayout()
+{
+    rbFP = named(new QRadioButton(QStringLiteral("FP")), "rbFP");
+    rbTRANS = named(new QRadioButton(QStringLiteral("TRANS")), "rbTRANS");
+    rbModeOn = named(new QRadioButton(QStringLiteral("ON")), "rbModeOn");
+    rbModeOff = named(new QRadioButton(QStringLiteral("OFF")), "rbModeOff");
+    rbMaster = named(new QRadioButton(QStringLiteral("主机")), "rbMaster");
+    rbSlave = named(new QRadioButton(QStringLiteral("从机")), "rbSlave");
+    rbRun = named(new QRadioButton(QStringLiteral("RUN")), "rbRun");
+    rbWu = named(new QRadioButton(QStringLiteral("WU")), "rbWu");
+    rbFECOn = named(new QRadioButton(QStringLiteral("ON")), "rbFECOn");
+    rbFECOff = named(new QRadioButton(QStringLiteral("OFF")), "rbFECOff");
+    for (QRadioButton* disabled : {rbModeOn, rbModeOff, rbMaster, rbSlave})
+        disabled->setEnabled(false);
+
+    cxlblmasterslave = label("cxlblmasterslave", QStringLiteral("主从模式："), false);
+    cxlblMasOrSlave = label("cxlblMasOrSlave", QStringLiteral("主/从机："), false);
+    cxlblNo = label("cxlblNo", QStringLiteral("重发次数(1~10)："), false);
+    cxlblRepeatInternal = label("cxlblRepeatInternal", QStringLiteral("重发间隔："), false);
+    cxLabel14 = label("cxLabel14", QStringLiteral("ms"), false);
+    cxlblWarnInternal = label("cxlblWarnInternal", QStringLiteral("唤醒间隔："), false);
+    cxLabel11 = label("cxLabel11", QStringLiteral("ms"), false);
+
+    cxtxtdtRSNUM = textBox("cxtxtdtRSNUM", QStringLiteral("[ 1-10 ]"), false);
+    cxtxtdtRSNUM->setText(QStringLiteral("3"));
+    cxtxtdtSLOT = textBox("cxtxtdtSLOT", QStringLiteral("[ 500-30000 ]"), false);
+    cxtxtdtWTM = textBox("cxtxtdtWTM", QStringLiteral("[ 500-10000 ]"), false);
+    cxtxtdtCH = textBox("cxtxtdtCH", QStringLiteral("[ 0-127 ]"));
+    cxtxtdtPWR = textBox("cxtxtdtPWR", QStringLiteral("[ 10-20 ]"));
+    cxtxtdtADDR = textBox("cxtxtdtADDR", QStringLiteral("[ 0-65535 ]"));
+    cxtxtdtKEY = textBox("cxtxtdtKEY", QStringLiteral("[(Hex) 16Bytes]"));
+    cxchckbxDataEWord = named(new QCheckBox(QStringLiteral("Hex")), "cxchckbxDataEWord");
+
+    cbbBaud = fixedList("cbbBaud", {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"});
+    cbbParity = fixedList("cbbParity", {"NONE", "EVEN", "ODD"});
+    cbbData = fixedList("cbbData", {"8"});
+    cbbStop = fixedList("cbbStop", {"1", "2"});
+    cbbFlowControl = fixedList("cbbFlowControl", {"NFC", "485"});
+    cbbSPD = fixedList("cbbSPD", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+
+    auto* outer = new QVBoxLayout(this);
+    auto* modeRow = new QGridLayout;
+    modeRow->addWidget(label("cxlblwkmode", QStringLiteral("工作模式：")), 0, 0, Qt::AlignRight);
+    modeRow->addWidget(radioPair(rbFP, rbTRANS), 0, 1);
+    modeRow->addWidget(cxlblmasterslave, 0, 2, Qt::AlignRight);
+    modeRow->addWidget(radioPair(rbModeOn, rbModeOff), 0, 3);
+    modeRow->setColumnStretch(1, 1);
+    modeRow->setColumnStretch(3, 1);
+    outer->addLayout(modeRow);
+
+    auto* base = named(new QGroupBox(QStringLiteral("基本设置")), "cxGroupBoxBase");
+    auto* baseGrid = new QGridLayout(base);
+    int line = 0;
+    const auto addRow = [&line](QGridLayout* grid, QLabel* caption, QWidget* field) {
+        grid->addWidget(caption, line, 0, Qt::AlignRight);
+        grid->addWidget(field, line, 1);
+        ++line;
+    };
+    addRow(baseGrid, cxlblMasOrSlave, radioPair(rbMaster, rbSlave));
+    addRow(baseGrid, cxlblNo, row({cxtxtdtRSNUM}));
+    addRow(baseGrid, cxlblRepeatInternal, row({cxtxtdtSLOT, cxLabel14}));
+    addRow(baseGrid, label("cxlblPowerMode", QStringLiteral("功耗模式：")), radioPair(rbRun, rbWu));
+    addRow(baseGrid, cxlblWarnInternal, row({cxtxtdtWTM, cxLabel11}));
+    addRow(baseGrid, label("cxlblBaud", QStringLiteral("波特率：")), row({cbbBaud}));
+    addRow(baseGrid, label("cxlblPortParam", QStringLiteral("校验/数据/停止：")),
+           row({cbbParity, cbbData, cbbStop}));
+    addRow(baseGrid, label("cxlblFlowControl", QStringLiteral("流控：")), row({cbbFlowControl}));
+    baseGrid->setColumnStretch(1, 1);
+    baseGrid->setRowStretch(line, 1);
+
+    auto* lora = named(new QGroupBox(QStringLiteral("LoRa")), "cxGroupBox2");
+    auto* loraGrid = new QGridLayout(lora);
+    line = 0;
+    addRow(loraGrid, label("cxlblspeedclass", QStringLiteral("速率等级(1~10)：")), row({cbbSPD}));
+    addRow(loraGrid, label("cxlblChannel", QStringLiteral("信道（0~127）：")), row({cxtxtdtCH}));
+    addRow(loraGrid, label("cxlblTransmitPower", QStringLiteral("发射功率(10~20)：")),
+           row({cxtxtdtPWR, label("cxLabel1", QStringLiteral("db"))}));
+    addRow(loraGrid, label("cxlblAddr", QStringLiteral("目标地址：")), row({cxtxtdtADDR}));
+    addRow(loraGrid, label("cxlblFEC", QStringLiteral("前向纠错：")), radioPair(rbFECOn, rbFECOff));
+    // The data key is never sent nor filled; its row stays out of sight.
+    QLabel* keyCaption = label("cxlblKEY", QStringLiteral("数据加密字："));
+    QWidget* keyRow = row({cxtxtdtKEY, cxchckbxDataEWord});
+    addRow(loraGrid, keyCaption, keyRow);
+    keyCaption->hide();
+    keyRow->hide();
+    loraGrid->setColumnStretch(1, 1);
+    loraGrid->setRowStretch(line, 1);
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(base, 1);
+    groups->addWidget(lora, 1);
+    outer->addLayout(groups);
+    outer->addStretch(1);
+
+    for (QLineEdit* box : {cxtxtdtRSNUM, cxtxtdtSLOT, cxtxtdtWTM, cxtxtdtCH, cxtxtdtPWR, cxtxtdtADDR})
+        box->setMaximumWidth(140);
+    cxtxtdtKEY->setMinimumWidth(240);
+    for (QComboBox* list : {cbbBaud, cbbParity, cbbFlowControl, cbbSPD})
+        list->setMinimumWidth(90);
+}
+
+// --- Enable rules -----------------------------------------------------------------------------
+
+void TLoraPanel::ConnectRules()
+{
+    // Toggled also fires when code checks a button, so filled values keep the rules in step.
+    for (QRadioButton* workMode : {rbFP, rbTRANS})
+        connect(workMode, &QRadioButton::toggled, this, &TLoraPanel::rbWKMODClick);
+    for (QRadioButton* masterSlave : {rbModeOn, rbModeOff})
+        connect(masterSlave, &QRadioButton::toggled, this, &TLoraPanel::UpdateResendEnabled);
+    for (QRadioButton* power : {rbRun, rbWu})
+        connect(power, &QRadioButton::toggled, this, &TLoraPanel::UpdateWakeEnabled);
+    connect(cxchckbxDataEWord, &QCheckBox::clicked, this, &TLoraPanel::cxchckbxDataEWordClick);
+}
+
+void TLoraPanel::rbWKMODClick()
+{
+    UpdateMasterSlaveEnabled();
+    UpdateResendEnabled();
+}
+
+void TLoraPanel::UpdateMasterSlaveEnabled()
+{
+    const bool trans = rbTRANS->isChecked();
+    for (QWidget* widget : std::initializer_list<QWidget*>{cxlblmasterslave, rbModeOn, rbModeOff})
+        widget->setEnabled(trans);
+}
+
+void TLoraPanel::UpdateResendEnabled()
+{
+    const bool on = rbModeOn->isChecked() && rbModeOn->isEnabled();
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{cxlblMasOrSlave, rbMaster, rbSlave, cxlblNo, cxtxtdtRSNUM,
+                                         cxlblRepeatInternal, cxtxtdtSLOT, cxLabel14})
+        widget->setEnabled(on);
+}
+
+void TLoraPanel::UpdateWakeEnabled()
+{
+    const bool wake = rbWu->isChecked();
+    for (QWidget* widget : std::initializer_list<QWidget*>{cxlblWarnInternal, cxtxtdtWTM, cxLabel11})
+        widget->setEnabled(wake);
+}
+
+void TLoraPanel::cxchckbxDataEWordClick()
+{
+    cxtxtdtKEY->setText(cxchckbxDataEWord->isChecked() ? StrToHex(cxtxtdtKEY->text())
+                                                       : HexToStr(cxtxtdtKEY->text()));
+}
+
+// --- Key filters ------------------------------------------------------------------------------
+
+void TLoraPanel::InstallKeyFilters()
+{
+    for (QLineEdit* box :
+         {cxtxtdtRSNUM, cxtxtdtSLOT, cxtxtdtWTM, cxtxtdtCH, cxtxtdtADDR, cxtxtdtPWR, cxtxtdtKEY})
+        box->installEventFilter(this);
+}
+
+bool TLoraPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+
+    if (event->type() == QEvent::KeyRelease) {
+        if ((box == cxtxtdtRSNUM && ResendBoxOverflows(box->text())) ||
+            (box == cxtxtdtCH && ChannelBoxOverflows(box->text())))
+            box->clear();
+        return false;
+    }
+    if (typesNothing(key))
+        return false;
+    const QChar typed = typedCharacter(key);
+    const bool takes = box == cxtxtdtKEY
+                           ? KeyBoxTakes(typed, cxchckbxDataEWord->isChecked(), int(box->text().size()))
+                           : NumberBoxTakes(typed);
+    return !takes;
+}
+
+// --- Query answers ----------------------------------------------------------------------------
+
+void TLoraPanel::FillFromQuery(const QString& cmdWord, const QString& paramText)
+{
+    const int index = CmdIndex(cmdWord);
+    if (index < 0)
+        return;
+    switch (static_cast<TCmd>(index)) {
+    case TCmd::WMODE:
+        uncheckPair(rbFP, rbTRANS);
+        if (paramText.contains(QLatin1String("FP")))
+            rbFP->setChecked(true);
+        else if (paramText.contains(QLatin1String("TRANS")))
+            rbTRANS->setChecked(true);
+        break;
+    case TCmd::RSNUM:
+        uncheckPair(rbModeOn, rbModeOff);
+        if (paramText == QLatin1String("0")) {
+            rbModeOff->setChecked(true);
+        } else {
+            rbModeOn->setChecked(true);
+            cxtxtdtRSNUM->setText(paramText);
+        }
+        break;
+    case TCmd::TMODE:
+        uncheckPair(rbMaster, rbSlave);
+        (paramText.contains(QLatin1Char('0')) ? rbSlave : rbMaster)->setChecked(true);
+        break;
+    case TCmd::PMODE:
+        uncheckPair(rbRun, rbWu);
+        if (paramText.contains(QLatin1String("RUN")))
+            rbRun->setChecked(true);
+        else if (paramText.contains(QLatin1String("WU")))
+            rbWu->setChecked(true);
+        break;
+    case TCmd::FEC:
+        uncheckPair(rbFECOn, rbFECOff);
+        if (paramText.contains(QLatin1String("ON")))
+            rbFECOn->setChecked(true);
+        else if (paramText.contains(QLatin1String("OFF")))
+            rbFECOff->setChecked(true);
+        break;
+    case TCmd::SLOT:
+        cxtxtdtSLOT->setText(paramText);
+        break;
+    case TCmd::WTM:
+        cxtxtdtWTM->setText(paramText);
+        break;
+    case TCmd::CH:
+        cxtxtdtCH->setText(paramText);
+        break;
+    case TCmd::ADDR:
+        cxtxtdtADDR->setText(paramText);
+        break;
+    case TCmd::PWR:
+        cxtxtdtPWR->setText(paramText);
+        break;
+    case TCmd::SPD: {
+        // Only a class of 1 to 10 has an entry; anything else (say, nothing after a failed query)
+        // selects none rather than a stale or invalid one.
+        bool ok = false;
+        const int speedClass = paramText.toInt(&ok);
+        cbbSPD->setPlaceholderText(QString());
+        cbbSPD->setCurrentIndex(ok && speedClass >= 1 && speedClass <= cbbSPD->count() ? speedClass - 1 : -1);
+        break;
+    }
+    case TCmd::UART:
+        FillUart(paramText);
+        break;
+    case TCmd::KEY: // never filled
+        break;
+    }
+}
+
+void TLoraPanel::FillUart(const QString& paramText)
+{
+    const QStringList fields = SplitText(paramText, QLatin1Char(','));
+    if (fields.size() != 5)
+        return;
+    QComboBox* const order[] = {cbbBaud, cbbData, cbbStop, cbbParity, cbbFlowControl};
+    for (int i = 0; i < 5; ++i)
+        selectContaining(order[i], fields.at(i));
+}
+
+// --- One-key set ------------------------------------------------------------------------------
+
+QVector<TLoraPanel::TSetText> TLoraPanel::OneKeySetTexts() const
+{
+    QVector<TSetText> texts;
+    if (rbFP->isChecked() || rbTRANS->isChecked())
+        texts.append(
+            {QStringLiteral("WMODE"), rbFP->isChecked() ? QStringLiteral("FP") : QStringLiteral("TRANS")});
+    // The master/slave settings exist only in TRANS mode, as the last rule evaluation left it.
+    if (cxlblmasterslave->isEnabled()) {
+        if (rbModeOn->isChecked()) {
+            texts.append({QStringLiteral("RSNUM"), cxtxtdtRSNUM->text()});
+            if (rbMaster->isChecked() || rbSlave->isChecked())
+                texts.append({QStringLiteral("TMODE"),
+                              rbMaster->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
+            texts.append({QStringLiteral("SLOT"), cxtxtdtSLOT->text()});
+        } else if (rbModeOff->isChecked()) {
+            texts.append({QStringLiteral("RSNUM"), QStringLiteral("0")});
+        }
+    }
+    if (rbRun->isChecked()) {
+        texts.append({QStringLiteral("PMODE"), QStringLiteral("RUN")});
+    } else if (rbWu->isChecked()) {
+        texts.append({QStringLiteral("PMODE"), QStringLiteral("WU")});
+        texts.append({QStringLiteral("WTM"), cxtxtdtWTM->text()});
+    }
+    texts.append({QStringLiteral("UART"), QStringLiteral("%1,%2,%3,%4,%5")
+                                              .arg(shownText(cbbBaud), shownText(cbbData), shownText(cbbStop),
+                                                   shownText(cbbParity), shownText(cbbFlowControl))});
+    texts.append({QStringLiteral("SPD"), shownText(cbbSPD)});
+    texts.append({QStringLiteral("CH"), cxtxtdtCH->text()});
+    texts.append(
+        {QStringLiteral("FEC"), rbFECOn->isChecked() ? QStringLiteral("ON") : QStringLiteral("OFF")});
+    texts.append({QStringLiteral("PWR"), cxtxtdtPWR->text()});
+    texts.append({QStringLiteral("ADDR"), cxtxtdtADDR->text()});
+    return texts;
+}
