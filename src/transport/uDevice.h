@@ -74,6 +74,8 @@ public:
     TDevices& operator=(const TDevices&) = delete;
 
     TDevice* Add();
+    // Frees every device, and with them their orders and queues.
+    void Clear() { FItems.clear(); }
     // Adds a device from the four fields of a search reply, accepting name and MAC in swapped
     // order; nullptr when the IP or the MAC is malformed.
     TDevice* AddEx(const QString& AsIp, const QString& AsMac, const QString& AsName, const QString& AsVer,
