@@ -1,10 +1,14 @@
 #include "uUdpPorts.h"
 
+// winsock2.h has to come before windows.h, and the IP helper headers after both.
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
 #include <iphlpapi.h>
 #include <mstcpip.h>
+// clang-format on
+
 #include <vector>
-#include <windows.h>
-#include <winsock2.h>
 
 #pragma comment(lib, "iphlpapi.lib")
 #pragma comment(lib, "ws2_32.lib")
