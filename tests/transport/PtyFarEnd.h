@@ -16,6 +16,8 @@ public:
 
     bool IsOpen() const { return masterFd >= 0; }
     QString SlavePath() const { return slavePath; }
+    // Non-blocking; for a far end that runs on a thread of its own.
+    int MasterFd() const { return masterFd; }
     // Creates or re-points a symlink at this line's slave.
     bool LinkAs(const QString& ALinkPath) const;
 

@@ -1,0 +1,214 @@
+#include "FakeModule.h"
+#include "PtyFarEnd.h"
+#include "RecordingLogSink.h"
+#include "uRichEditCtrl.h"
+#include "uSwitches.h"
+#include "uUartTrx.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+TrOpenCom LineTo(const QString& APath, TFcType AFcType = ftNone)
+{
+    TrOpenCom line;
+    line.sComName = APath;
+    line.BaudRate = 115200;
+    line.iReadIntervalTimeout = 50;
+    line.FcType = AFcType;
+    return line;
+}
+
+} // namespace
+
+class TestUartTrx : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PtyFarEnd> farEnd;
+    std::unique_ptr<RecordingLogSink> sink;
+    std::unique_ptr<TUartTrx> trx;
+
+    void Open()
+    {
+        trx->SetTrxParam(LineTo(farEnd->SlavePath()));
+        QVERIFY(trx->SetIsActive(true));
+        QVERIFY(trx->GetIsActive());
+    }
+
+private slots:
+    void init()
+    {
+        farEnd = std::make_unique<PtyFarEnd>();
+        QVERIFY(farEnd->IsOpen());
+        sink = std::make_unique<RecordingLogSink>();
+        trx = std::make_unique<TUartTrx>();
+        trx->CreatLogCtrl(sink.get());
+    }
+
+    void cleanup()
+    {
+        trx.reset();
+        sink.reset();
+        farEnd.reset();
+        gbDebug = false;
+    }
+
+    void holdsOneSelectedDeviceAndNeverSearches()
+    {
+        ISend& send = *trx;
+        QCOMPARE(send.GetDevices().Count(), 1);
+        TDevice* dev = send.GetCurrentDev();
+        QVERIFY(dev->DbChecked());
+        QVERIFY(dev->Queue().empty());
+
+        bool announced = false;
+        send.RegisterOnNewDev([&](TDevice*) { announced = true; });
+        send.Search();
+        send.SetCurrentDev(nullptr);
+        QCOMPARE(send.GetCurrentDev(), dev);
+        QCOMPARE(send.GetDevices().Count(), 1);
+        QVERIFY(!announced);
+        QCOMPARE(send.GetDevsHint(), QString("After modify, please reboot to take effect."));
+    }
+
+    void lineSettingsFollowTheFlowControlChoice_data()
+    {
+        QTest::addColumn<int>("fcType");
+        QTest::addColumn<bool>("ctsAndRts");
+        QTest::newRow("none") << int(ftNone) << false;
+        QTest::newRow("RTS/CTS") << int(ftRtcCts) << true;
+        QTest::newRow("XON/XOFF sets the lines as none") << int(ftXonXoff) << false;
+    }
+
+    void lineSettingsFollowTheFlowControlChoice()
+    {
+        QFETCH(int, fcType);
+        QFETCH(bool, ctsAndRts);
+        TrOpenCom line = LineTo("ttyX9", TFcType(fcType));
+        line.BaudRate = 9600;
+        line.Parity = Parity_Even;
+        line.ByteSize = ByteSize_7;
+        line.StopBits = StopBits_2;
+        trx->SetTrxParam(line);
+        trx->SetTrxParam(TrUdpTrxParam{"word", 48899, 0});
+
+        TCommCtrl& comm = trx->Comm();
+        QCOMPARE(comm.ComName(), QString("ttyX9"));
+        QCOMPARE(comm.BaudRate(), 9600u);
+        QCOMPARE(comm.Parity(), Parity_Even);
+        QCOMPARE(comm.ByteSize(), ByteSize_7);
+        QCOMPARE(comm.StopBits(), StopBits_2);
+        QCOMPARE(comm.ReadIntervalTimeout(), 50u);
+        QCOMPARE(comm.OutxCtsFlow(), ctsAndRts);
+        QCOMPARE(comm.RtsEnabled(), ctsAndRts);
+    }
+
+    void missingPortDoesNotOpen()
+    {
+        trx->SetTrxParam(LineTo(QDir::temp().filePath("no-such-port")));
+        QVERIFY(!trx->SetIsActive(true));
+        QVERIFY(!trx->GetIsActive());
+        QVERIFY(sink->Messages().last().endsWith("no-such-port Open Failure "));
+        QVERIFY(trx->SetIsActive(false));
+    }
+
+    void acceptedSendWaitsAndRefusedSendDoesNot()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        trx->SendStrToDev(trx->GetCurrentDev(), "AT+WMODE\r\n");
+        QCOMPARE_LT(clock.elapsed(), 100);
+        QCOMPARE(sink->Messages().last(), QString("Send failure !"));
+
+        Open();
+        clock.restart();
+        trx->SendStrToDev(trx->GetCurrentDev(), "AT+WMODE\r\n");
+        QCOMPARE_GE(clock.elapsed(), 195);
+        QCOMPARE(farEnd->ReadAvailable(), QByteArray("AT+WMODE\r\n"));
+    }
+
+    void debugSwitchLogsSentTextTwice_data()
+    {
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("off: text") << false << QStringList{"+++"};
+        QTest::newRow("on: hex, then text") << true << QStringList{"2B 2B 2B ", "+++"};
+    }
+
+    void debugSwitchLogsSentTextTwice()
+    {
+        QFETCH(bool, debug);
+        QFETCH(QStringList, lines);
+        gbDebug = debug;
+        trx->CreatLogCtrl(sink.get());
+        Open();
+        sink->entries.clear();
+
+        trx->SendStrToDev(trx->GetCurrentDev(), "+++");
+        QCOMPARE(sink->Messages(), lines);
+    }
+
+    void exactHandshakeChunksRaiseTheNamedSignals_data()
+    {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<QStringList>("signalNames");
+        QTest::newRow("a") << QByteArray("a") << QStringList{TUartTrx::SignalGotA};
+        QTest::newRow("+OK") << QByteArray("+OK") << QStringList{TUartTrx::SignalGotOk};
+        QTest::newRow("a with a line end") << QByteArray("a\r\n") << QStringList{};
+        QTest::newRow("+OK with a line end") << QByteArray("+OK\r\n") << QStringList{};
+        QTest::newRow("other case") << QByteArray("+ok") << QStringList{};
+    }
+
+    void exactHandshakeChunksRaiseTheNamedSignals()
+    {
+        QFETCH(QByteArray, chunk);
+        QFETCH(QStringList, signalNames);
+        QCOMPARE(TUartTrx::SignalGotA,
+                 QString::fromUtf8("\xE7\xBB\x88\xE4\xBA\x8E\xE7\xAD\x89\xE5\x88\xB0\xE4\xBD\xA0:a"));
+        QStringList received;
+        trx->RegisterOnRcvStr([&](TDevice*, const QString& s) { received << s; });
+        QSignalSpy spy(trx.get(), &TUartTrx::NamedSignal);
+        Open();
+
+        farEnd->Write(chunk);
+        QTRY_COMPARE(received, QStringList{QString::fromLatin1(chunk)});
+        QStringList raised;
+        for (const QList<QVariant>& args : spy)
+            raised << args.at(0).toString();
+        QCOMPARE(raised, signalNames);
+    }
+
+    void lostLineTimesOrdersOutAndCanBeOpenedAgain()
+    {
+        trx = std::make_unique<TUartTrx>(nullptr, 100, 3);
+        QList<TOrderStatus> reports;
+        trx->RegisterOnRcvQuery([&](TDevice*, TQueryOrder* o) { reports << o->OrderStatus(); });
+        const QString link = QDir::temp().filePath("module-line");
+        QVERIFY(farEnd->LinkAs(link));
+        trx->SetTrxParam(LineTo(link));
+        QVERIFY(trx->SetIsActive(true));
+        TDevice* dev = trx->GetCurrentDev();
+
+        farEnd->Close();
+        dev->Queue().push_back(dev->Orders().AddQuery("WMODE"));
+        dev->Queue().push_back(dev->Orders().AddQuery("CH"));
+        QTRY_COMPARE(reports, QList<TOrderStatus>{osRequestTimedOut});
+        QVERIFY(dev->Queue().empty());
+        QVERIFY(trx->GetIsActive());
+
+        farEnd = std::make_unique<PtyFarEnd>();
+        QVERIFY(farEnd->LinkAs(link));
+        FakeModule module(farEnd->MasterFd(), 115200);
+        QVERIFY(trx->SetIsActive(true));
+        TOrder* order = dev->Orders().AddQuery("PWR");
+        dev->Queue().push_back(order);
+        QTRY_COMPARE(reports, (QList<TOrderStatus>{osRequestTimedOut, osSuccess}));
+        QCOMPARE(static_cast<TQueryOrder*>(order)->Params().sParamsQueried(), QString("value-PWR"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUartTrx)
+#include "tst_UartTrx.moc"
