@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "uCommNames.h"
+#include "uDeviceListBox.h"
 #include "uDropDownPanel.h"
 #include "uFileVersion.h"
 #include "uLogBox.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -256,29 +256,10 @@ void TfrmMain::BuildSoftCfgDropDown(QToolButton* button)
 
 QWidget* TfrmMain::BuildDevicesBox()
 {
-    cxGroupBoxDevs = new QGroupBox(QStringLiteral("设备列表"));
-    cxGroupBoxDevs->setObjectName(QStringLiteral("cxGroupBoxDevs"));
+    cxGroupBoxDevs = new TDeviceListBox;
     cxGroupBoxDevs->setMinimumWidth(SplitterMinimum);
-    auto* layout = new QVBoxLayout(cxGroupBoxDevs);
-    cxListViewDevs = new QTreeWidget(cxGroupBoxDevs);
-    cxListViewDevs->setObjectName(QStringLiteral("cxListViewDevs"));
-    cxListViewDevs->setRootIsDecorated(false);
-    cxListViewDevs->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxListViewDevs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxListViewDevs->setToolTip(QStringLiteral("右键点击设备"));
-    cxListViewDevs->setHeaderLabels({"选中", "IP", "名称", "MAC", "版本", "操作"});
-    QHeaderView* header = cxListViewDevs->header();
-    header->setStretchLastSection(false);
-    header->resizeSection(0, 38);
-    header->resizeSection(1, 100);
-    header->setSectionResizeMode(2, QHeaderView::Stretch);
-    header->resizeSection(3, 90);
-    header->resizeSection(4, 60);
-    header->resizeSection(5, 0);
-    for (int column = 1; column <= 4; ++column)
-        cxListViewDevs->headerItem()->setTextAlignment(column, Qt::AlignCenter);
-    layout->addWidget(cxListViewDevs);
     cxGroupBoxDevs->hide();
+    cxListViewDevs = cxGroupBoxDevs->List();
     return cxGroupBoxDevs;
 }
 

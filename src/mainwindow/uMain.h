@@ -13,6 +13,7 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class TDeviceListBox;
 class TLogBox;
 class TLoraPanel;
 class TPropertyStore;
@@ -97,7 +98,7 @@ private:
 
     // Regions
     QSplitter* mainSplitter = nullptr;
-    QGroupBox* cxGroupBoxDevs = nullptr;
+    TDeviceListBox* cxGroupBoxDevs = nullptr;
     QTreeWidget* cxListViewDevs = nullptr;
     QGroupBox* cxGroupBoxParams = nullptr;
     TLoraPanel* loraPanel = nullptr;
