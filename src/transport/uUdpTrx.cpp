@@ -23,6 +23,15 @@ void TUdpTrx::SetsSearchWord(const QString& AsSearchWord)
     SetParseSearch(std::make_shared<TMultiOrderParse>(AsSearchWord, gbWaitModuleRespond));
 }
 
+TDevice* TUdpTrx::GetCurrentDev()
+{
+    // The list may have been emptied since, and the device freed with it.
+    for (int i = 0; i < Devices().Count(); ++i)
+        if (Devices().GetItem(i) == FCurrentDev)
+            return FCurrentDev;
+    return nullptr;
+}
+
 QString TUdpTrx::GetDevsHint()
 {
     return TDevices::GetDevsRowCaption(Devices());

@@ -25,7 +25,8 @@ public:
     quint16 iSearchPort() const { return FiSearchPort; }
     void SetiSearchPort(quint16 AiSearchPort) { FiSearchPort = AiSearchPort; }
 
-    TDevice* GetCurrentDev() override { return FCurrentDev; }
+    // Nullptr when none was set or the device list no longer holds it.
+    TDevice* GetCurrentDev() override;
     void SetCurrentDev(TDevice* ADev) override { FCurrentDev = ADev; }
     QString GetDevsHint() override;
     // Takes a TrUdpTrxParam; its bind port is carried but not used, the bindings use the search

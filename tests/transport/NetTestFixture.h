@@ -1,40 +1,25 @@
 #pragma once
 
+#include "RecordingLogSink.h"
 #include "TestLan.h"
 #include "TestModules.h"
-#include "uLogSink.h"
 
 #include <QColor>
-#include <QMutex>
-#include <QVector>
 #include <memory>
 
-// What the network tests share: a log sink that keeps its lines, and a test network with two
+// What the network tests share: a test network with two
 // local addresses (198.18.1.1 and 198.18.2.1) and three modules answering "findword" on 48899:
 // 198.18.1.2 and 198.18.1.3 behind the first address, 198.18.2.2 behind the second.
 
-class RecordingSink : public TLogSink
+// The log lines whose head names AsWho; all lines for an empty AsWho.
+inline QList<TLogEntry> LogLinesOf(const RecordingLogSink& ASink, const QString& AsWho)
 {
-public:
-    void Write(const TLogEntry& AEntry) override
-    {
-        QMutexLocker locker(&FLock);
-        Entries.append(AEntry);
-    }
-    // The lines whose head names AsWho; all lines for an empty AsWho.
-    QVector<TLogEntry> LinesOf(const QString& AsWho) const
-    {
-        QVector<TLogEntry> lines;
-        for (const TLogEntry& entry : Entries)
-            if (AsWho.isEmpty() || entry.head.text.contains(QLatin1Char('[') + AsWho + QLatin1Char(']')))
-                lines.append(entry);
-        return lines;
-    }
-    QVector<TLogEntry> Entries;
-
-private:
-    QMutex FLock;
-};
+    QList<TLogEntry> lines;
+    for (const TLogEntry& entry : ASink.entries)
+        if (AsWho.isEmpty() || entry.head.text.contains(QLatin1Char('[') + AsWho + QLatin1Char(']')))
+            lines.append(entry);
+    return lines;
+}
 
 struct TwoAddressLan
 {

@@ -32,7 +32,7 @@ class TestUdpSvr : public QObject
     Q_OBJECT
 
     TwoAddressLan lan;
-    std::unique_ptr<RecordingSink> sink;
+    std::unique_ptr<RecordingLogSink> sink;
     std::unique_ptr<TUdpSvr> svr;
     QVector<Received> received;
 
@@ -63,7 +63,7 @@ private slots:
     void init()
     {
         gbDebug = false;
-        sink = std::make_unique<RecordingSink>();
+        sink = std::make_unique<RecordingLogSink>();
         svr = std::make_unique<TUdpSvr>();
         svr->CreatLogCtrl(sink.get());
         received.clear();
@@ -89,11 +89,11 @@ private slots:
         QCOMPARE(svr->Binding(1).IP, QStringLiteral("198.18.2.1"));
         QCOMPARE(svr->Binding(0).Port, lan.Port);
         QCOMPARE(svr->Binding(1).Port, lan.Port);
-        QCOMPARE(sink->Entries.first().message.text,
+        QCOMPARE(sink->entries.first().message.text,
                  QStringLiteral("Local IP:\r\n198.18.1.1\r\n198.18.2.1\r\n\r\n"));
         for (const char* who :
              {"198.18.1.1:48899 -> 255.255.255.255:48899", "198.18.2.1:48899 -> 255.255.255.255:48899"}) {
-            const auto lines = sink->LinesOf(QLatin1String(who));
+            const auto lines = LogLinesOf(*sink, QLatin1String(who));
             QCOMPARE(lines.size(), 1);
             QCOMPARE(lines[0].message.text, lan.SearchWord);
         }
@@ -112,16 +112,17 @@ private slots:
             QCOMPARE(r.Binding.PeerPort, lan.Port);
             QVERIFY(lan.ModuleIps.contains(r.Binding.PeerIP));
             QVERIFY(r.Data.startsWith(r.Binding.PeerIP.toLatin1() + ','));
-            QCOMPARE(sink->LinesOf(QStringLiteral("%1:48899 <- %2:48899").arg(r.Binding.IP, r.Binding.PeerIP))
-                         .size(),
-                     1);
+            QCOMPARE(
+                LogLinesOf(*sink, QStringLiteral("%1:48899 <- %2:48899").arg(r.Binding.IP, r.Binding.PeerIP))
+                    .size(),
+                1);
         }
     }
 
     void secondSearchKeepsTheOpenBindings()
     {
         QVERIFY(svr->F5Bindings(lan.Port));
-        const int linesAfterFirst = sink->Entries.size();
+        const int linesAfterFirst = sink->entries.size();
         // A datagram waiting in a binding survives the second search only if its socket stays open.
         modules().Send(0, QHostAddress("198.18.1.1"), lan.Port, "waiting");
         QThread::msleep(50);
@@ -129,8 +130,8 @@ private slots:
 
         QTRY_VERIFY(std::any_of(received.begin(), received.end(),
                                 [](const Received& r) { return r.Data == "waiting"; }));
-        for (int i = linesAfterFirst; i < sink->Entries.size(); ++i)
-            QVERIFY(!sink->Entries[i].message.text.startsWith(QLatin1String("Local IP")));
+        for (int i = linesAfterFirst; i < sink->entries.size(); ++i)
+            QVERIFY(!sink->entries[i].message.text.startsWith(QLatin1String("Local IP")));
         QCOMPARE(svr->BindingCount(), 2);
     }
 
@@ -152,7 +153,7 @@ private slots:
         QVERIFY(svr->F5Bindings(lan.Port));
         modules().Send(0, QHostAddress("198.18.1.1"), lan.Port, reply);
         QTRY_COMPARE(received.size(), 1);
-        const auto lines = sink->LinesOf(QStringLiteral("198.18.1.1:48899 <- 198.18.1.2:48899"));
+        const auto lines = LogLinesOf(*sink, QStringLiteral("198.18.1.1:48899 <- 198.18.1.2:48899"));
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].message.text, QString::fromLatin1(reply));
         QCOMPARE(lines[0].message.color, color);
@@ -168,7 +169,7 @@ private slots:
         modules().Send(0, QHostAddress("198.18.1.1"), lan.Port, "B\xC3\xA9\x80\x7F");
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received[0].Data, QByteArray("B\xC3\xA9\x80\x7F"));
-        QCOMPARE(sink->LinesOf("198.18.1.1:48899 <- 198.18.1.2:48899")[0].message.text,
+        QCOMPARE(LogLinesOf(*sink, "198.18.1.1:48899 <- 198.18.1.2:48899")[0].message.text,
                  QStringLiteral("B???\x7F"));
     }
 
@@ -180,13 +181,13 @@ private slots:
         modules().Send(0, QHostAddress("198.18.1.1"), lan.Port, QByteArray("\x00\xFF", 2));
         QTRY_COMPARE(received.size(), 1);
 
-        const auto tx = sink->LinesOf("198.18.1.1:48899 -> 198.18.1.2:48899");
+        const auto tx = LogLinesOf(*sink, "198.18.1.1:48899 -> 198.18.1.2:48899");
         QCOMPARE(tx.size(), 2);
         QCOMPARE(tx[0].message.text, QStringLiteral("AT\r\n"));
         QVERIFY(tx[0].head.text.contains(QLatin1String("[Asc]")));
         QCOMPARE(tx[1].message.text, QStringLiteral("41 54 0D 0A "));
         QVERIFY(tx[1].head.text.contains(QLatin1String("[Hex]")));
-        const auto rx = sink->LinesOf("198.18.1.1:48899 <- 198.18.1.2:48899");
+        const auto rx = LogLinesOf(*sink, "198.18.1.1:48899 <- 198.18.1.2:48899");
         QCOMPARE(rx.size(), 2);
         QCOMPARE(rx[1].message.text, QStringLiteral("00 FF "));
     }
@@ -211,7 +212,7 @@ private slots:
         QTRY_COMPARE(modules().HeardBy(0).size(), senders.size());
         Settle();
         QCOMPARE(heardSenders(modules().HeardBy(0)), senders);
-        QCOMPARE(sink->LinesOf(QString()).size() - 1, senders.size()); // after the "Local IP" hint
+        QCOMPARE(LogLinesOf(*sink, QString()).size() - 1, senders.size()); // after the "Local IP" hint
     }
 
     void occupiedPortIsReportedAndNothingIsSent()
@@ -234,15 +235,15 @@ private slots:
             QStringLiteral("Port is occupied\r\nPort: 48899\r\nProcess ID: %1\r\nPath: %2")
                 .arg(holder.processId())
                 .arg(QFileInfo(socat).canonicalFilePath());
-        QCOMPARE(sink->Entries.last().message.text, warning);
-        QCOMPARE(sink->Entries.last().message.color, QColor(255, 0, 0));
+        QCOMPARE(sink->entries.last().message.text, warning);
+        QCOMPARE(sink->entries.last().message.color, QColor(255, 0, 0));
         QVERIFY(!svr->Active());
         QCOMPARE(svr->BindingCount(), 0);
 
         svr->SearchDev(lan.SearchWord, lan.Port);
         Settle();
         QVERIFY(modules().HeardByListener().isEmpty());
-        QCOMPARE(sink->Entries.last().message.text, warning);
+        QCOMPARE(sink->entries.last().message.text, warning);
 
         // Without a log there is no check, but the bindings cannot open either.
         TUdpSvr quiet;

@@ -1,0 +1,266 @@
+// The UDP transport in a test network: the search and its devices, routing of later datagrams by
+// sender, AT orders through the queue, the current device, and bad or flooding datagrams.
+#include "NetTestFixture.h"
+#include "uUdpTrx.h"
+
+#include <QUdpSocket>
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+// Keeps nothing, so that a flood measures the transport rather than the test's log.
+class CountingSink : public TLogSink
+{
+public:
+    void Write(const TLogEntry&) override { ++Count; }
+    qint64 Count = 0;
+};
+
+qint64 ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+TrUdpTrxParam SearchParam(const QString& AsWord)
+{
+    // The bind port is carried but never used.
+    return TrUdpTrxParam{AsWord, TwoAddressLan::Port, 1234};
+}
+
+} // namespace
+
+class TestUdpTrx : public QObject
+{
+    Q_OBJECT
+
+    TwoAddressLan lan;
+    std::unique_ptr<RecordingLogSink> sink;
+    std::unique_ptr<TUdpTrx> trx;
+    QList<TDevice*> newDevs;
+
+    TestModules& modules() { return *lan.Modules; }
+
+    // Searches with the modules' word and waits for the three answers.
+    bool searchAll()
+    {
+        trx->SetTrxParam(SearchParam(lan.SearchWord));
+        trx->Search();
+        return QTest::qWaitFor([this] { return trx->Devices().Count() == 3; });
+    }
+
+    TDevice* deviceAt(const QString& AsIp)
+    {
+        for (int i = 0; i < trx->Devices().Count(); ++i)
+            if (trx->Devices().GetItem(i)->DsIp() == AsIp)
+                return trx->Devices().GetItem(i);
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString why = TestLan::Unavailable();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("network test skipped: %1").arg(why)));
+        const QString failure = lan.Start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void init()
+    {
+        sink = std::make_unique<RecordingLogSink>();
+        trx = std::make_unique<TUdpTrx>(nullptr, 100, 3);
+        trx->CreatLogCtrl(sink.get());
+        newDevs.clear();
+        trx->RegisterOnNewDev([this](TDevice* ADev) { newDevs << ADev; });
+        modules().ClearHeard();
+        modules().SetAnswer({});
+    }
+
+    void cleanup()
+    {
+        trx.reset();
+        sink.reset();
+    }
+
+    void searchListsTheAnsweringModules_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("devices");
+        QTest::newRow("the modules' word") << lan.SearchWord << 3;
+        QTest::newRow("a word no module answers") << QStringLiteral("otherword") << 0;
+    }
+    void searchListsTheAnsweringModules()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, devices);
+        trx->SetTrxParam(SearchParam(word));
+        trx->Search();
+        QTRY_COMPARE(modules().HeardByListener().size(), 2);
+        QTest::qWait(200);
+
+        for (const TestModules::Heard& heard : modules().HeardByListener()) {
+            QCOMPARE(heard.Data, word.toLatin1());
+            QCOMPARE(heard.SenderPort, lan.Port);
+        }
+        QCOMPARE(trx->Devices().Count(), devices);
+        // In order of arrival, each with the binding that heard it and the address it answered from.
+        QCOMPARE(newDevs.size(), devices);
+        for (int i = 0; i < devices; ++i) {
+            TDevice* dev = trx->Devices().GetItem(i);
+            QCOMPARE(dev, newDevs[i]);
+            const int module = lan.ModuleIps.indexOf(dev->DsIp());
+            QVERIFY(module >= 0);
+            const int binding = dev->DsIp().startsWith(QLatin1String("198.18.2.")) ? 1 : 0;
+            QCOMPARE(dev->DsMac(), QStringLiteral("A1B2C3D4E50%1").arg(module));
+            QCOMPARE(dev->BindIndex(), binding);
+            QCOMPARE(dev->BindIP(), binding ? QStringLiteral("198.18.2.1") : QStringLiteral("198.18.1.1"));
+            QCOMPARE(dev->BindPort(), lan.Port);
+            QCOMPARE(dev->BindPeerIP(), dev->DsIp());
+            QCOMPARE(dev->BindPeerPort(), lan.Port);
+        }
+    }
+
+    void laterDatagramsOfAKnownDeviceAreReplies()
+    {
+        QVERIFY(searchAll());
+        QList<QPair<TDevice*, QString>> texts;
+        trx->RegisterOnRcvStr([&texts](TDevice* ADev, const QString& AsStr) { texts.append({ADev, AsStr}); });
+
+        modules().Send(0, QHostAddress("198.18.1.1"), lan.Port, "198.18.1.2,A1B2C3D4E5FF,other,V2");
+        QTRY_COMPARE(texts.size(), 1);
+        QCOMPARE(texts[0].first, deviceAt("198.18.1.2"));
+        QCOMPARE(texts[0].second, QStringLiteral("198.18.1.2,A1B2C3D4E5FF,other,V2"));
+
+        // Answers to a second search come from known peers: no duplicates.
+        trx->Search();
+        QTRY_COMPARE(texts.size(), 4);
+        QTest::qWait(200);
+        QCOMPARE(trx->Devices().Count(), 3);
+        QCOMPARE(newDevs.size(), 3);
+    }
+
+    void queryGoesThroughTheQueueAndTheDevicesBinding()
+    {
+        QVERIFY(searchAll());
+        modules().SetAnswer([](int, const QByteArray& ARequest) {
+            return ARequest == "AT+WMODE\r\n" ? QByteArray("+WMODE:FP\r\n\r\nOK\r\n") : QByteArray();
+        });
+        TOrderStatus status = osUnExecuted;
+        QString value;
+        trx->RegisterOnRcvQuery([&](TDevice*, TQueryOrder* AOrder) {
+            status = AOrder->OrderStatus();
+            value = AOrder->Params().sParamsQueried();
+        });
+        TDevice* dev = deviceAt("198.18.2.2");
+        TQueryOrder* query = dev->Orders().AddQuery(QStringLiteral("WMODE"));
+        query->SetOrderStatus(osUnExecuted);
+        dev->Queue().push_back(query);
+
+        QTRY_COMPARE(status, osSuccess);
+        QCOMPARE(value, QStringLiteral("FP"));
+        QVERIFY(dev->Queue().empty());
+        const int module = lan.ModuleIps.indexOf("198.18.2.2");
+        QCOMPARE(modules().HeardBy(module).size(), 1);
+        QCOMPARE(modules().HeardBy(module)[0].Data, QByteArray("AT+WMODE\r\n"));
+        QCOMPARE(modules().HeardBy(module)[0].Sender, QHostAddress("198.18.2.1"));
+    }
+
+    void deviceWhoseBindingIsGoneIsReachedThroughEveryBinding()
+    {
+        QVERIFY(searchAll());
+        TDevice* dev = trx->Devices().Add();
+        dev->SetDBinding(TrSocketBinding{"198.18.1.1", lan.Port, "198.18.1.2", lan.Port, 5});
+        trx->SendStrToDev(dev, "AT+ENTM\r\n");
+        QTRY_COMPARE(modules().HeardBy(0).size(), 2);
+        QStringList senders;
+        for (const TestModules::Heard& heard : modules().HeardBy(0))
+            senders << heard.Sender.toString();
+        senders.sort();
+        QCOMPARE(senders, QStringList({"198.18.1.1", "198.18.2.1"}));
+    }
+
+    void currentDeviceIsForgottenWithTheList()
+    {
+        QVERIFY(searchAll());
+        TDevice* dev = trx->Devices().GetItem(1);
+        trx->SetCurrentDev(dev);
+        QCOMPARE(trx->GetCurrentDev(), dev);
+        trx->Devices().Clear();
+        QCOMPARE(trx->GetCurrentDev(), nullptr);
+    }
+
+    void oddDatagramsAreReadSafely_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<int>("devices");
+        QByteArray controls;
+        for (int i = 0; i < 32; ++i)
+            controls.append(char(i));
+        QTest::newRow("empty") << QByteArray() << QString() << 0;
+        QTest::newRow("largest datagram, read up to the buffer")
+            << QByteArray(65507, 'A') << QString(8192, u'A') << 0;
+        QTest::newRow("control bytes") << controls << QString::fromLatin1(controls) << 0;
+        QTest::newRow("UTF-8 name: a device named in question marks")
+            << QString::fromUtf8("198.18.1.2,A1B2C3D4E5FF,\u6a21,V1").toUtf8()
+            << QStringLiteral("198.18.1.2,A1B2C3D4E5FF,???,V1") << 1;
+        QTest::newRow("MAC with separators") << QByteArray("198.18.1.2,A1-B2-C3-D4-E5-FF,m,V1")
+                                             << QStringLiteral("198.18.1.2,A1-B2-C3-D4-E5-FF,m,V1") << 0;
+    }
+    void oddDatagramsAreReadSafely()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, logged);
+        QFETCH(int, devices);
+        trx->SetTrxParam(SearchParam(QStringLiteral("otherword")));
+        trx->Search();
+        modules().Send(0, QHostAddress("198.18.1.1"), lan.Port, datagram);
+        QTRY_COMPARE(LogLinesOf(*sink, "198.18.1.1:48899 <- 198.18.1.2:48899").size(), 1);
+        QCOMPARE(LogLinesOf(*sink, "198.18.1.1:48899 <- 198.18.1.2:48899")[0].message.text, logged);
+        QCOMPARE(trx->Devices().Count(), devices);
+    }
+
+    void floodOfBadDatagramsKeepsMemoryBounded()
+    {
+        constexpr int Datagrams = 100000;
+        // Small enough for the receive buffer, so that the flood reaches the transport.
+        constexpr int Batch = 50;
+        CountingSink counter;
+        trx->CreatLogCtrl(&counter);
+        trx->SetTrxParam(SearchParam(QStringLiteral("otherword")));
+        trx->Search();
+        const QList<QByteArray> junk = {QByteArray(), QByteArray(1400, '\xFF'), "ERR", "1.2.3.4,A1B2C3D4E5F6",
+                                        "\r\n"};
+
+        const qint64 before = ResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        for (int sent = 0; sent < Datagrams; sent += Batch) {
+            for (int i = 0; i < Batch; ++i)
+                modules().Send(i % 2, QHostAddress("198.18.1.1"), lan.Port, junk[(sent + i) % junk.size()]);
+            for (qint64 seen = -1; seen != counter.Count;) {
+                seen = counter.Count;
+                QCoreApplication::processEvents();
+            }
+        }
+        QTest::qWait(200);
+        const qint64 growth = ResidentBytes() - before;
+        qInfo("flood: %lld of %d datagrams logged in %lld ms, resident memory %+lld KiB", counter.Count,
+              Datagrams, clock.elapsed(), growth / 1024);
+
+        QVERIFY(counter.Count > Datagrams * 9 / 10);
+        QVERIFY2(growth < 16 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(growth / 1024)));
+        QCOMPARE(trx->Devices().Count(), 0);
+        // Still serving: a search after the flood lists every module.
+        trx->CreatLogCtrl(sink.get());
+        QVERIFY(searchAll());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUdpTrx)
+#include "tst_UdpTrx.moc"
