@@ -1,0 +1,192 @@
+// Serial path: "read all twelve parameters" over a pseudo-terminal at 115200 baud, timed from
+// queueing to the last reply against the floor the pacing sets (the wait for the next tick plus
+// twelve post-send waits); and the CPU an open, idle port costs.
+//
+//   bench_serial [runs=5] [idle-seconds=10]
+//
+// The peer is the module simulator when it has been built beside this program, otherwise a
+// module played on a thread of its own with bytes paced at the line's rate.
+#include "FakeModule.h"
+#include "PtyFarEnd.h"
+#include "uLogSink.h"
+#include "uRichEditCtrl.h"
+#include "uUartTrx.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr quint32 Baud = 115200;
+const char* const ParamWords[] = {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM",
+                                  "UART",  "SPD",   "CH",    "ADDR", "FEC",   "PWR"};
+
+// The main thread only: the transport runs there, and a module played in-process must not count.
+qint64 CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// Notes when the first byte left, so the wait for the tick can be told apart from the rest.
+class FirstTxSink : public TLogSink
+{
+public:
+    QElapsedTimer* clock = nullptr;
+    qint64 firstTxMs = -1;
+
+    void Write(const TLogEntry& AEntry) override
+    {
+        if (clock && firstTxMs < 0 && AEntry.head.text.contains(QLatin1String("[Tx ->]")))
+            firstTxMs = clock->elapsed();
+    }
+};
+
+// Runs the event loop until ADone holds or the time is up.
+bool WaitFor(const std::function<bool()>& ADone, int ATimeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!ADone() && clock.elapsed() < ATimeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return ADone();
+}
+
+struct Peer
+{
+    QString name;
+    QString path;
+    std::unique_ptr<QProcess> simulator;
+    std::unique_ptr<PtyFarEnd> farEnd;
+    std::unique_ptr<FakeModule> module;
+
+    ~Peer()
+    {
+        if (simulator) {
+            simulator->terminate();
+            if (!simulator->waitForFinished(2000))
+                simulator->kill();
+        }
+    }
+};
+
+std::unique_ptr<Peer> StartPeer()
+{
+    auto peer = std::make_unique<Peer>();
+    const QString simulator = QCoreApplication::applicationDirPath() + "/../bin/tarvo-modsim";
+    if (QFileInfo(simulator).isExecutable()) {
+        peer->simulator = std::make_unique<QProcess>();
+        peer->simulator->start(simulator, {"--baud", QString::number(Baud)});
+        if (peer->simulator->waitForReadyRead(5000)) {
+            const QByteArray line = peer->simulator->readLine().trimmed();
+            if (line.startsWith("PTY ")) {
+                peer->name = "tarvo-modsim";
+                peer->path = QString::fromLocal8Bit(line.mid(4));
+                return peer;
+            }
+        }
+        peer->simulator.reset();
+    }
+    peer->farEnd = std::make_unique<PtyFarEnd>();
+    peer->module = std::make_unique<FakeModule>(peer->farEnd->MasterFd(), Baud);
+    peer->name = "paced pty module";
+    peer->path = peer->farEnd->SlavePath();
+    return peer;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+
+    std::unique_ptr<Peer> peer = StartPeer();
+    TUartTrx trx;
+    FirstTxSink sink;
+    trx.CreatLogCtrl(&sink);
+    TrOpenCom line;
+    line.sComName = peer->path;
+    line.BaudRate = Baud;
+    trx.SetTrxParam(line);
+    if (!trx.SetIsActive(true)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(peer->path));
+        return 1;
+    }
+    std::printf("peer: %s on %s at %u baud\n", qPrintable(peer->name), qPrintable(peer->path), Baud);
+
+    QStringList signalsSeen;
+    QObject::connect(&trx, &TUartTrx::NamedSignal, [&](const QString& s) { signalsSeen << s; });
+    TDevice* dev = trx.GetCurrentDev();
+    trx.SendStrToDev(dev, "+++");
+    WaitFor([&] { return signalsSeen.contains(TUartTrx::SignalGotA); }, 3000);
+    trx.SendStrToDev(dev, "a");
+    if (!WaitFor([&] { return signalsSeen.contains(TUartTrx::SignalGotOk); }, 3000)) {
+        std::fprintf(stderr, "no config-mode handshake\n");
+        return 1;
+    }
+
+    std::vector<TQueryOrder*> queries;
+    for (const char* word : ParamWords)
+        queries.push_back(dev->Orders().AddQuery(QString::fromLatin1(word)));
+    int replies = 0;
+    int succeeded = 0;
+    qint64 lastReplyMs = 0;
+    trx.RegisterOnRcvQuery([&](TDevice*, TQueryOrder* o) {
+        ++replies;
+        succeeded += o->OrderStatus() == osSuccess;
+        lastReplyMs = sink.clock->elapsed();
+    });
+
+    std::printf("\nread all twelve parameters (%d runs)\n", runs);
+    std::printf("%5s %10s %10s %10s %8s %6s\n", "run", "tick ms", "total ms", "floor ms", "ratio", "ok");
+    std::vector<double> ratios;
+    QElapsedTimer clock;
+    sink.clock = &clock;
+    for (int run = 1; run <= runs; ++run) {
+        clock.start();
+        sink.firstTxMs = -1;
+        replies = succeeded = 0;
+        for (TQueryOrder* query : queries) {
+            query->SetOrderStatus(osUnExecuted);
+            dev->Queue().push_back(query);
+        }
+        WaitFor([&] { return replies == 12; }, 60000);
+        const qint64 total = lastReplyMs;
+        const qint64 floor = sink.firstTxMs + 12 * TUartTrx::PostSendWaitMs;
+        ratios.push_back(double(total) / double(floor));
+        std::printf("%5d %10lld %10lld %10lld %8.2f %3d/12\n", run, sink.firstTxMs, total, floor,
+                    ratios.back(), succeeded);
+        // Let the last post-send wait run out before the next round.
+        WaitFor([] { return false; }, 300);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("median ratio to floor: %.2f\n", ratios[ratios.size() / 2]);
+
+    std::printf("\nidle open port, %d s\n", idleSeconds);
+    const qint64 cpuBefore = CpuMs();
+    QElapsedTimer idle;
+    idle.start();
+    QEventLoop idleLoop;
+    QTimer::singleShot(idleSeconds * 1000, &idleLoop, &QEventLoop::quit);
+    idleLoop.exec();
+    const qint64 cpuMs = CpuMs() - cpuBefore;
+    std::printf("cpu %lld ms in %lld ms: %.3f %% of one core (target < 1 %%)\n", cpuMs, idle.elapsed(),
+                100.0 * double(cpuMs) / double(idle.elapsed()));
+
+    trx.SetIsActive(false);
+    return 0;
+}
