@@ -6,8 +6,7 @@
 //
 // The peer is the module simulator when it has been built beside this program, otherwise a
 // module played on a thread of its own with bytes paced at the line's rate.
-#include "FakeModule.h"
-#include "PtyFarEnd.h"
+#include "ModulePeer.h"
 #include "uLogSink.h"
 #include "uRichEditCtrl.h"
 #include "uUartTrx.h"
@@ -15,8 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -64,48 +61,6 @@ bool WaitFor(const std::function<bool()>& ADone, int ATimeoutMs)
     return ADone();
 }
 
-struct Peer
-{
-    QString name;
-    QString path;
-    std::unique_ptr<QProcess> simulator;
-    std::unique_ptr<PtyFarEnd> farEnd;
-    std::unique_ptr<FakeModule> module;
-
-    ~Peer()
-    {
-        if (simulator) {
-            simulator->terminate();
-            if (!simulator->waitForFinished(2000))
-                simulator->kill();
-        }
-    }
-};
-
-std::unique_ptr<Peer> StartPeer()
-{
-    auto peer = std::make_unique<Peer>();
-    const QString simulator = QCoreApplication::applicationDirPath() + "/../bin/tarvo-modsim";
-    if (QFileInfo(simulator).isExecutable()) {
-        peer->simulator = std::make_unique<QProcess>();
-        peer->simulator->start(simulator, {"--baud", QString::number(Baud)});
-        if (peer->simulator->waitForReadyRead(5000)) {
-            const QByteArray line = peer->simulator->readLine().trimmed();
-            if (line.startsWith("PTY ")) {
-                peer->name = "tarvo-modsim";
-                peer->path = QString::fromLocal8Bit(line.mid(4));
-                return peer;
-            }
-        }
-        peer->simulator.reset();
-    }
-    peer->farEnd = std::make_unique<PtyFarEnd>();
-    peer->module = std::make_unique<FakeModule>(peer->farEnd->MasterFd(), Baud);
-    peer->name = "paced pty module";
-    peer->path = peer->farEnd->SlavePath();
-    return peer;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,19 +69,26 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
 
-    std::unique_ptr<Peer> peer = StartPeer();
+    std::unique_ptr<ModulePeer> peer =
+        ModulePeer::StartSimulator(QCoreApplication::applicationDirPath() + "/../bin/tarvo-modsim", Baud);
+    if (!peer)
+        peer = ModulePeer::StartPlayed(Baud);
+    if (!peer) {
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        return 1;
+    }
     TUartTrx trx;
     FirstTxSink sink;
     trx.CreatLogCtrl(&sink);
     TrOpenCom line;
-    line.sComName = peer->path;
+    line.sComName = peer->Path();
     line.BaudRate = Baud;
     trx.SetTrxParam(line);
     if (!trx.SetIsActive(true)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(peer->path));
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(peer->Path()));
         return 1;
     }
-    std::printf("peer: %s on %s at %u baud\n", qPrintable(peer->name), qPrintable(peer->path), Baud);
+    std::printf("peer: %s on %s at %u baud\n", qPrintable(peer->Name()), qPrintable(peer->Path()), Baud);
 
     QStringList signalsSeen;
     QObject::connect(&trx, &TUartTrx::NamedSignal, [&](const QString& s) { signalsSeen << s; });

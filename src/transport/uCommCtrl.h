@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uCommNames.h"
+#include "uRichEditCtrl.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -10,8 +11,6 @@
 
 class QSerialPort;
 class QTimer;
-class TLogSink;
-class TRichEditCtrl;
 
 // The program's serial port: fixed line settings, open and close with their log lines, logged sends
 // and logged received chunks handed to one listener. A chunk is a burst of bytes that ends at a gap

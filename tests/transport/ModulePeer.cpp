@@ -1,0 +1,42 @@
+#include "ModulePeer.h"
+
+#include <QFileInfo>
+
+ModulePeer::~ModulePeer()
+{
+    if (simulator) {
+        simulator->terminate();
+        if (!simulator->waitForFinished(2000))
+            simulator->kill();
+    }
+}
+
+std::unique_ptr<ModulePeer> ModulePeer::StartSimulator(const QString& ABinary, int ABaud)
+{
+    if (!QFileInfo(ABinary).isExecutable())
+        return nullptr;
+    std::unique_ptr<ModulePeer> peer(new ModulePeer);
+    peer->simulator = std::make_unique<QProcess>();
+    peer->simulator->start(ABinary, {"--baud", QString::number(ABaud)});
+    // The first line names the line: "PTY <path>".
+    if (!peer->simulator->waitForReadyRead(5000))
+        return nullptr;
+    const QByteArray first = peer->simulator->readLine().trimmed();
+    if (!first.startsWith("PTY "))
+        return nullptr;
+    peer->name = QFileInfo(ABinary).fileName();
+    peer->path = QString::fromLocal8Bit(first.mid(4));
+    return peer;
+}
+
+std::unique_ptr<ModulePeer> ModulePeer::StartPlayed(int ABaud)
+{
+    std::unique_ptr<ModulePeer> peer(new ModulePeer);
+    peer->farEnd = std::make_unique<PtyFarEnd>();
+    if (!peer->farEnd->IsOpen())
+        return nullptr;
+    peer->module = std::make_unique<FakeModule>(peer->farEnd->MasterFd(), ABaud);
+    peer->name = QStringLiteral("played module");
+    peer->path = peer->farEnd->SlavePath();
+    return peer;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FakeModule.h"
+#include "PtyFarEnd.h"
+
+#include <QProcess>
+#include <QString>
+#include <memory>
+
+// A module at the far end of a pseudo-terminal: either the module simulator as a child process,
+// or a module played on a thread of this process. Path() is the line to open.
+class ModulePeer
+{
+public:
+    ~ModulePeer();
+
+    // The simulator at ABinary, pacing its bytes at ABaud; nullptr when it cannot be started.
+    static std::unique_ptr<ModulePeer> StartSimulator(const QString& ABinary, int ABaud);
+    static std::unique_ptr<ModulePeer> StartPlayed(int ABaud);
+
+    QString Name() const { return name; }
+    QString Path() const { return path; }
+
+private:
+    ModulePeer() = default;
+
+    QString name;
+    QString path;
+    std::unique_ptr<QProcess> simulator;
+    std::unique_ptr<PtyFarEnd> farEnd;
+    std::unique_ptr<FakeModule> module;
+};
