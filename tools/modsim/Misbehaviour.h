@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+// The ways a real module departs from the clean dialogue, chosen by command-line switches. All off
+// by default.
+struct TMisbehaviour
+{
+    bool echo = false;        // each received command line is sent back first
+    int splitMs = 0;          // > 0: each reply goes out in two halves with this pause between
+    QStringList silentWords;  // command words (upper case) that are never answered
+    int lateMs = 0;           // every reply waits this long before it goes out
+    bool noHandshake = false; // "+++" is never answered
+    int garbageBps = 0;       // > 0: random bytes at about this rate ...
+    int garbageSeconds = 10;  // ... for this long after start
+    int unplugAfterMs = 0;    // > 0: the line is pulled after this long, and the simulator exits
+
+    // Search-reply variants of a network module.
+    bool nameWithSpace = false; // the name holds a space and is not quoted
+    bool quotedName = false;    // the name holds a space and is enclosed in double quotes
+    bool swapNameMac = false;   // the name field comes before the MAC field
+    bool badIp = false;         // the IP field is no IPv4 address
+};
