@@ -16,6 +16,10 @@ QString GetProcessPath(qint64 APid);
 // socket is not open.
 bool DisableUdpConnReset(qintptr ASocket);
 
+// Asks for a receive buffer of ABytes on ASocket, above the system's usual cap where the process
+// may; answers the size granted.
+int EnlargeReceiveBuffer(qintptr ASocket, int ABytes);
+
 // Whether sockets bound to one unicast address miss datagrams sent to a broadcast address, so that a
 // socket on the wildcard address has to listen for them.
 bool BroadcastNeedsWildcardListener();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +74,17 @@ bool DisableUdpConnReset(qintptr ASocket)
 {
     // Only Windows reports port-unreachable on an unconnected socket; here the socket just has to be open.
     return ASocket >= 0 && fcntl(int(ASocket), F_GETFD) != -1;
+}
+
+int EnlargeReceiveBuffer(qintptr ASocket, int ABytes)
+{
+    // SO_RCVBUF stops at net.core.rmem_max; SO_RCVBUFFORCE goes past it for root only.
+    if (setsockopt(int(ASocket), SOL_SOCKET, SO_RCVBUFFORCE, &ABytes, sizeof ABytes) != 0)
+        setsockopt(int(ASocket), SOL_SOCKET, SO_RCVBUF, &ABytes, sizeof ABytes);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    getsockopt(int(ASocket), SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    return granted;
 }
 
 bool BroadcastNeedsWildcardListener()

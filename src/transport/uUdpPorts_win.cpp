@@ -47,6 +47,15 @@ bool DisableUdpConnReset(qintptr ASocket)
                     nullptr, nullptr) == 0;
 }
 
+int EnlargeReceiveBuffer(qintptr ASocket, int ABytes)
+{
+    setsockopt(SOCKET(ASocket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&ABytes), sizeof ABytes);
+    int granted = 0;
+    int length = sizeof granted;
+    getsockopt(SOCKET(ASocket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length);
+    return granted;
+}
+
 bool BroadcastNeedsWildcardListener()
 {
     // A socket bound to an interface's address also receives the broadcasts arriving there.

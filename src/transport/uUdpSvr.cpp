@@ -11,6 +11,10 @@
 
 namespace {
 
+// Every module answers a search at the same moment; the system's default buffer holds only a few
+// hundred answers.
+constexpr int SearchBurstBufferBytes = 4 * 1024 * 1024;
+
 // Datagrams handled per read notification, so that a flood cannot starve timers and the window.
 constexpr int MaxDatagramsPerRead = 64;
 
@@ -154,6 +158,7 @@ QUdpSocket* TUdpSvr::OpenSocket(const QHostAddress& AAddress, quint16 AiPort)
         delete socket;
         return nullptr;
     }
+    EnlargeReceiveBuffer(socket->socketDescriptor(), SearchBurstBufferBytes);
     connect(socket, &QUdpSocket::errorOccurred, this, [this, socket] { LogListenerError(socket); });
     return socket;
 }

@@ -3,19 +3,11 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
-namespace {
-
-bool SameSubnet24(const QHostAddress& A, const QHostAddress& B)
-{
-    return (A.toIPv4Address() >> 8) == (B.toIPv4Address() >> 8);
-}
-
-} // namespace
-
-TestModules::TestModules(const QString& AsSearchWord, quint16 AiPort, QObject* AParent)
+TestModules::TestModules(const QString& AsSearchWord, quint16 AiPort, int APrefixLength, QObject* AParent)
     : QObject(AParent)
     , FsSearchWord(AsSearchWord)
     , FiPort(AiPort)
+    , FPrefixLength(APrefixLength)
 {}
 
 TestModules::~TestModules() = default;
@@ -58,7 +50,7 @@ void TestModules::ReadListener()
             continue;
         for (const Entry& entry : FModules) {
             const Module& m = entry.Info;
-            if (SameSubnet24(QHostAddress(m.Ip), datagram.senderAddress()))
+            if (QHostAddress(m.Ip).isInSubnet(datagram.senderAddress(), FPrefixLength))
                 entry.Socket->writeDatagram(
                     QStringLiteral("%1,%2,%3,%4").arg(m.Ip, m.Mac, m.Name, m.Version).toLatin1(),
                     datagram.senderAddress(), quint16(datagram.senderPort()));

@@ -13,7 +13,7 @@ class QUdpSocket;
 
 // Modules played by plain UDP sockets, for network tests. One listener on the wildcard address hears
 // the search broadcasts; each module has its own address, answers a search that comes from its
-// subnet (/24) with "IP,MAC,name,version" from that address, and answers other text through its
+// subnet with "IP,MAC,name,version" from that address, and answers other text through its
 // answer function. Create it and add modules with the thread in the module namespace.
 class TestModules : public QObject
 {
@@ -35,7 +35,9 @@ public:
     // The reply of module AModule to ARequest; an empty reply sends nothing.
     using TAnswer = std::function<QByteArray(int AModule, const QByteArray& ARequest)>;
 
-    TestModules(const QString& AsSearchWord, quint16 AiPort, QObject* AParent = nullptr);
+    // A module answers searches from senders whose first APrefixLength bits match its address.
+    TestModules(const QString& AsSearchWord, quint16 AiPort, int APrefixLength = 24,
+                QObject* AParent = nullptr);
     ~TestModules() override;
 
     bool Listen();
@@ -62,6 +64,7 @@ private:
 
     QString FsSearchWord;
     quint16 FiPort;
+    int FPrefixLength;
     QUdpSocket* FListener = nullptr;
     QList<Heard> FListenerHeard;
     std::vector<Entry> FModules;
