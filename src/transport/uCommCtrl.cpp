@@ -58,8 +58,15 @@ TCommCtrl::TCommCtrl(QObject* AOwner)
         // A vanished device shows as a resource error, a hung-up line as a read error whose
         // notifier keeps firing. Closing from inside the port's own notification is not safe; do
         // it right after.
+        // A reopen in between has a new descriptor that must be left alone.
         if (AError == QSerialPort::ResourceError || AError == QSerialPort::ReadError)
-            QMetaObject::invokeMethod(this, &TCommCtrl::PortLost, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, openCount = FiOpenCount] {
+                    if (openCount == FiOpenCount)
+                        PortLost();
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -126,6 +133,7 @@ bool TCommCtrl::Open()
     FPending.clear();
     SetReadIntervalTimeout(GetReadIntervalTimeout(FiBaudRate));
 
+    ++FiOpenCount;
     FPort->setPortName(FsComName);
     ApplyLineSettings();
     FbOpenStatus = FPort->open(QIODevice::ReadWrite);

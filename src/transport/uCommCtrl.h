@@ -78,6 +78,7 @@ private:
     QTimer* FGapTimer;
     QByteArray FPending;
     bool FbOpenStatus = false;
+    quint64 FiOpenCount = 0;
     QPointer<TRichEditCtrl> FLogCtrl;
     TRcvDataEvent FOnMyRcvData;
 

@@ -41,17 +41,8 @@ TTrx::TTrx(QObject* AOwner, quint32 AiTmrIntervalMs, int AiReSendNum)
 
     tmrSend->setObjectName(QStringLiteral("tmrSend"));
     tmrSend->setInterval(static_cast<int>(AiTmrIntervalMs));
-    connect(tmrSend, &QTimer::timeout, this, [this] {
-        // An exception must not unwind through the event loop; the step has already restarted the
-        // timer, so the queues go on at the next tick.
-        try {
-            tmrSendTimer();
-        } catch (const std::exception& e) {
-            qWarning("Send timer step failed: %s", e.what());
-        } catch (...) {
-            qWarning("Send timer step failed");
-        }
-    });
+    // The step restarts the timer however it ends, so the queues go on at the next tick.
+    connect(tmrSend, &QTimer::timeout, this, [this] { GuardEventLoop([this] { tmrSendTimer(); }); });
     tmrSend->start();
 }
 
@@ -59,6 +50,17 @@ TTrx::~TTrx()
 {
     // The timer goes before the devices whose queues it walks.
     delete tmrSend;
+}
+
+void TTrx::GuardEventLoop(const std::function<void()>& AWork)
+{
+    try {
+        AWork();
+    } catch (const std::exception& e) {
+        qWarning("Transport event handler failed: %s", e.what());
+    } catch (...) {
+        qWarning("Transport event handler failed");
+    }
 }
 
 void TTrx::SetQueueParams(quint32 AiTmrIntervalMs, int AiReSendNum)

@@ -5,6 +5,7 @@
 #include "uSendIntf.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -54,6 +55,9 @@ public:
 
 protected:
     virtual void DoSendText(TDevice* ADev, const QString& AsStr);
+    // Runs work that the event loop started (a tick, a received chunk). A handler's exception is
+    // reported here instead of unwinding through the event loop, which Qt does not allow.
+    static void GuardEventLoop(const std::function<void()>& AWork);
     // A transport whose search word changes reads search replies with a parser made for the new word.
     void SetParseSearch(std::shared_ptr<IParseSearch> AParser) { FIParseSearch = std::move(AParser); }
 

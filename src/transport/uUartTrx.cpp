@@ -13,7 +13,8 @@ TUartTrx::TUartTrx(QObject* AOwner, quint32 AiTmrIntervalMs, int AiReSendNum)
     : TTrx(AOwner, AiTmrIntervalMs, AiReSendNum)
     , FComm(std::make_unique<TCommCtrl>())
 {
-    FComm->SetOnMyRcvData([this](TCommCtrl*, const QByteArray& AData) { RcvData(AData); });
+    FComm->SetOnMyRcvData(
+        [this](TCommCtrl*, const QByteArray& AData) { GuardEventLoop([&] { RcvData(AData); }); });
     GetCurrentDev();
 }
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
+#include <stdexcept>
 
 namespace {
 
@@ -179,6 +180,20 @@ private slots:
         for (const QList<QVariant>& args : spy)
             raised << args.at(0).toString();
         QCOMPARE(raised, signalNames);
+    }
+
+    void throwingHandlerDoesNotStopReception()
+    {
+        QStringList received;
+        trx->RegisterOnRcvStr([&](TDevice*, const QString& s) {
+            received << s;
+            throw std::runtime_error("handler failed");
+        });
+        Open();
+        farEnd->Write("x");
+        QTRY_COMPARE(received, QStringList{"x"});
+        farEnd->Write("y");
+        QTRY_COMPARE(received, (QStringList{"x", "y"}));
     }
 
     void lostLineTimesOrdersOutAndCanBeOpenedAgain()
