@@ -257,12 +257,19 @@ void TUdpSvr::Deliver(int AIndex, const QNetworkDatagram& ADatagram)
 
 void TUdpSvr::SendBufTo(const QString& AsIP, quint16 AiPort, const QByteArray& ABuf, int AiBindIndex)
 {
+    // A text that is no address would otherwise go to 0.0.0.0, this very host.
+    const QHostAddress destination(AsIP);
+    if (destination.protocol() != QAbstractSocket::IPv4Protocol) {
+        if (FLogCtrl)
+            FLogCtrl->AddWarn(QStringLiteral("Not an IPv4 address: \"%1\"").arg(AsIP), objectName());
+        return;
+    }
     if (AiBindIndex >= 0 && AiBindIndex < BindingCount()) {
-        SendThrough(AiBindIndex, AsIP, AiPort, ABuf);
+        SendThrough(AiBindIndex, destination, AiPort, ABuf);
         return;
     }
     for (int i = 0; i < BindingCount(); ++i)
-        SendThrough(i, AsIP, AiPort, ABuf);
+        SendThrough(i, destination, AiPort, ABuf);
 }
 
 void TUdpSvr::SendStrTo(const QString& AsIP, quint16 AiPort, const QString& AsStr, int AiBindIndex)
@@ -270,17 +277,18 @@ void TUdpSvr::SendStrTo(const QString& AsIP, quint16 AiPort, const QString& AsSt
     SendBufTo(AsIP, AiPort, StrToAscii(AsStr), AiBindIndex);
 }
 
-void TUdpSvr::SendThrough(int AIndex, const QString& AsIP, quint16 AiPort, const QByteArray& ABuf)
+void TUdpSvr::SendThrough(int AIndex, const QHostAddress& ADestination, quint16 AiPort,
+                          const QByteArray& ABuf)
 {
     QUdpSocket* socket = FBindings[size_t(AIndex)].Socket;
     if (!socket || !DisableUdpConnReset(socket->socketDescriptor()))
         return;
     // A failed send is reported by the socket's error handler and is not logged as sent.
-    if (socket->writeDatagram(ABuf, QHostAddress(AsIP), AiPort) < 0)
+    if (socket->writeDatagram(ABuf, ADestination, AiPort) < 0)
         return;
     if (FLogCtrl) {
         const TrSocketBinding local = Binding(AIndex);
-        LogData(ABuf, ltTx, WhoText(local.IP, local.Port, "->", AsIP, AiPort));
+        LogData(ABuf, ltTx, WhoText(local.IP, local.Port, "->", ADestination.toString(), AiPort));
     }
 }
 

@@ -42,6 +42,7 @@ public:
     // False when the port is taken or a binding cannot be opened; the server is then inactive.
     bool F5Bindings(quint16 AiPort);
     // Sends through binding AiBindIndex, or through every binding when no binding has that index.
+    // A destination that is no IPv4 address is warned about and nothing is sent.
     void SendBufTo(const QString& AsIP, quint16 AiPort, const QByteArray& ABuf, int AiBindIndex);
     void SendStrTo(const QString& AsIP, quint16 AiPort, const QString& AsStr, int AiBindIndex);
     // Rebuilds the bindings and broadcasts AsKey from every local address.
@@ -78,7 +79,7 @@ private:
     int BindingOfBroadcast(const QNetworkDatagram& ADatagram) const;
     bool IsOwnDatagram(const QNetworkDatagram& ADatagram) const;
     void Deliver(int AIndex, const QNetworkDatagram& ADatagram);
-    void SendThrough(int AIndex, const QString& AsIP, quint16 AiPort, const QByteArray& ABuf);
+    void SendThrough(int AIndex, const QHostAddress& ADestination, quint16 AiPort, const QByteArray& ABuf);
     void LogData(const QByteArray& ABuf, TeLineType AType, const QString& AsWho);
     void LogListenerError(QUdpSocket* ASocket);
     bool SameBindings(const QStringList& AIPs, quint16 AiPort) const;

@@ -215,6 +215,25 @@ private slots:
         QCOMPARE(LogLinesOf(*sink, QString()).size() - 1, senders.size()); // after the "Local IP" hint
     }
 
+    void destinationThatIsNoAddressIsWarnedAndNothingSent_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("empty, as a device without a binding has") << QString();
+        QTest::newRow("a word") << QStringLiteral("no address");
+        QTest::newRow("IPv6") << QStringLiteral("::1");
+    }
+    void destinationThatIsNoAddressIsWarnedAndNothingSent()
+    {
+        QFETCH(QString, destination);
+        QVERIFY(svr->F5Bindings(lan.Port));
+        const int before = sink->entries.size();
+        svr->SendStrTo(destination, lan.Port, "AT\r\n", -1);
+        QCOMPARE(sink->entries.size(), before + 1);
+        QCOMPARE(sink->entries.last().message.text,
+                 QStringLiteral("Not an IPv4 address: \"%1\"").arg(destination));
+        QVERIFY(sink->entries.last().head.text.contains(QLatin1String("[Warn][UdpSvr]")));
+    }
+
     void occupiedPortIsReportedAndNothingIsSent()
     {
         const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
