@@ -1,0 +1,6 @@
+#include "uFlashLoaderPath.h"
+
+QString FlashLoaderProgram(const QString& AsAppPath)
+{
+    return AsAppPath + QStringLiteral("LoraRenova/STMFlashLoader");
+}

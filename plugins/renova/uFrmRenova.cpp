@@ -1,0 +1,305 @@
+#include "uFrmRenova.h"
+
+#include "uComPortComboBox.h"
+#include "uDelay.h"
+#include "uFlashLoaderCommand.h"
+#include "uFlashLoaderOutput.h"
+#include "uFlashLoaderPath.h"
+#include "uLoaderRuntime.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Lets a port that was just closed settle before the loader opens it.
+constexpr int PortSettleMs = 100;
+
+QLabel* MakeLabel(const char* AsName, const char* AsText, QWidget* AParent)
+{
+    auto* label = new QLabel(QString::fromUtf8(AsText), AParent);
+    label->setObjectName(QLatin1String(AsName));
+    return label;
+}
+
+} // namespace
+
+TfrmRenova::TfrmRenova(const QString& AsAppPath, int AiSilenceLimitS, QWidget* AParent)
+    : QWidget(AParent, Qt::Tool)
+    , FsAppPath(AsAppPath)
+    , Comm1(new QSerialPort(this))
+    , DosCommand1(new TDosCommand(this))
+{
+    setObjectName(QStringLiteral("frmRenova"));
+    setWindowTitle(QStringLiteral("Lora Firmware Upgrade"));
+    setFont(QFont(QStringLiteral("Tahoma")));
+    BuildControls();
+    resize(629, 326);
+    CentreOnMainWindow();
+
+    AddHelpLines();
+    QFont logFont = cxRichEditLog->font();
+    logFont.setPointSize(10);
+    cxRichEditLog->setFont(logFont);
+
+    Comm1->setBaudRate(QSerialPort::Baud9600);
+    Comm1->setFlowControl(QSerialPort::NoFlowControl);
+
+    DosCommand1->SetInputToOutput(true);
+    DosCommand1->SetMaxTimeAfterLastOutput(AiSilenceLimitS);
+    DosCommand1->OnNewLine = [this](const QString& AsLine, bool AbComplete) {
+        DosCommand1NewLine(AsLine, AbComplete);
+    };
+    DosCommand1->OnTerminated = [this](TDosCommand::TeRunEnd, int) { DosCommand1Terminated(); };
+    DosCommand1->OnTerminateProcess = [this](int AiSinceBeginning, int AiSinceLastOutput) {
+        DosCommand1TerminateProcess(AiSinceBeginning, AiSinceLastOutput);
+    };
+
+    SetStatus(sNoStart);
+}
+
+void TfrmRenova::BuildControls()
+{
+    cxLabelComNo = MakeLabel("cxLabelComNo", "串口号:", this);
+    cxComboBoxComNo = new TComPortComboBox(this);
+    cxComboBoxComNo->setObjectName(QStringLiteral("cxComboBoxComNo"));
+
+    cxLabelChip = MakeLabel("cxLabelChip", "产品型号:", this);
+    cxComboBoxChip = new QComboBox(this);
+    cxComboBoxChip->setObjectName(QStringLiteral("cxComboBoxChip"));
+    cxComboBoxChip->setEditable(true);
+    cxComboBoxChip->setInsertPolicy(QComboBox::NoInsert);
+    cxComboBoxChip->addItems({QStringLiteral("Selka"), QStringLiteral("Mirra"), QStringLiteral("Tovi")});
+    cxComboBoxChip->setEditText(QStringLiteral("Mirra"));
+
+    cxLabelFile = MakeLabel("cxLabelFile", "固件路径:", this);
+    cxButtonEditFile = new QLineEdit(this);
+    cxButtonEditFile->setObjectName(QStringLiteral("cxButtonEditFile"));
+    cxButtonEditFileButton = new QToolButton(this);
+    cxButtonEditFileButton->setObjectName(QStringLiteral("cxButtonEditFileButton"));
+    cxButtonEditFileButton->setText(QStringLiteral("..."));
+
+    cxLabelDevIp = MakeLabel("cxLabelDevIp", "运行地址（慎改）:", this);
+    cxTextEditRunFrom = new QLineEdit(QStringLiteral("8000"), this);
+    cxTextEditRunFrom->setObjectName(QStringLiteral("cxTextEditRunFrom"));
+
+    cxButtonStartUp = new QPushButton(QString::fromUtf8("开始升级"), this);
+    cxButtonStartUp->setObjectName(QStringLiteral("cxButtonStartUp"));
+    cxButtonStartUp->setFixedSize(121, 58);
+
+    cxRichEditLog = new QPlainTextEdit(this);
+    cxRichEditLog->setObjectName(QStringLiteral("cxRichEditLog"));
+    cxRichEditLog->setReadOnly(true);
+    cxRichEditLog->setFrameShape(QFrame::NoFrame);
+    cxRichEditLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* clearLog = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), cxRichEditLog);
+    clearLog->setContext(Qt::WidgetShortcut);
+    connect(clearLog, &QShortcut::activated, cxRichEditLog, &QPlainTextEdit::clear);
+
+    dxStatusBar1 = new QStatusBar(this);
+    dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
+    dxStatusBar1Panel = new QLabel(dxStatusBar1);
+    dxStatusBar1Panel->setObjectName(QStringLiteral("dxStatusBar1Panel"));
+    dxStatusBar1->addWidget(dxStatusBar1Panel, 1);
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(cxButtonEditFile, 1);
+    fileRow->addWidget(cxButtonEditFileButton);
+
+    auto* inputs = new QGridLayout;
+    inputs->addWidget(cxLabelComNo, 0, 0);
+    inputs->addWidget(cxComboBoxComNo, 0, 1);
+    inputs->addWidget(cxLabelChip, 0, 2);
+    inputs->addWidget(cxComboBoxChip, 0, 3);
+    inputs->addWidget(cxLabelDevIp, 0, 4);
+    inputs->addWidget(cxTextEditRunFrom, 0, 5);
+    inputs->addWidget(cxLabelFile, 1, 0);
+    inputs->addLayout(fileRow, 1, 1, 1, 5);
+    inputs->addWidget(cxButtonStartUp, 0, 6, 2, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(inputs);
+    layout->addWidget(cxRichEditLog, 1);
+    layout->addWidget(dxStatusBar1);
+
+    connect(cxButtonStartUp, &QPushButton::clicked, this, &TfrmRenova::cxButtonStartUpClick);
+    connect(cxButtonEditFileButton, &QToolButton::clicked, this,
+            &TfrmRenova::cxButtonEditFilePropertiesButtonClick);
+    connect(cxButtonEditFile, &QLineEdit::textChanged, this, &TfrmRenova::cxButtonEditFilePropertiesChange);
+}
+
+void TfrmRenova::CentreOnMainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(widget) && widget->isVisible()) {
+            move(widget->geometry().center() - rect().center());
+            return;
+        }
+    }
+}
+
+void TfrmRenova::AddHelpLines()
+{
+    const char* lines[] = {"【升级步骤】",
+                           "1、按住[升级键], 给模块上电",
+                           "2、选串口号,产品型号,固件",
+                           "3、点升级按钮,等待完成",
+                           "[Update Steps]",
+                           "1.Please push [Reload] and repower",
+                           "2.Select serial port ,product model and FW path",
+                           "3.Push [Start Update] button"};
+    for (const char* line : lines)
+        AddLog(QString::fromUtf8(line));
+}
+
+void TfrmRenova::AddLog(const QString& AsText)
+{
+    QString text = AsText;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    cxRichEditLog->appendPlainText(text);
+}
+
+void TfrmRenova::SetStatus(const QString& AsText)
+{
+    dxStatusBar1Panel->setText(AsText);
+}
+
+void TfrmRenova::SetStatus(TeStatus AeStatus)
+{
+    FeStatus = AeStatus;
+    SetStatus(GetResString(StatusResString(AeStatus)));
+}
+
+QString TfrmRenova::StatusText() const
+{
+    return dxStatusBar1Panel->text();
+}
+
+void TfrmRenova::TranslationChanged()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setWindowTitle(GetResString(resCptFwForm));
+    cxLabelComNo->setText(GetResString(resCptFwcxLabelComNo));
+    cxLabelChip->setText(GetResString(resProductmodel));
+    cxLabelFile->setText(GetResString(resCptFwcxLabelFirmPath));
+    cxButtonStartUp->setText(GetResString(resCptFwcxButtonRenova));
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmRenova::closeEvent(QCloseEvent* AEvent)
+{
+    DosCommand1->Stop();
+    AEvent->accept();
+}
+
+void TfrmRenova::cxButtonStartUpClick()
+{
+    // The running loader goes first: it holds the serial port, which the port test would then
+    // always find occupied.
+    DosCommand1->Stop();
+    cxRichEditLog->clear();
+    if (!PortCanBeOpened())
+        return;
+    const QString file = cxButtonEditFile->text();
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        AddLog(QString::fromUtf8("固件文件不存在\r\nFile does not exist"));
+        return;
+    }
+    if (!EnsureLoaderRuntime(this, FsAppPath))
+        return;
+    StartLoader();
+}
+
+bool TfrmRenova::PortCanBeOpened()
+{
+    Comm1->setPortName(cxComboBoxComNo->currentText());
+    if (!Comm1->open(QIODevice::ReadWrite)) {
+        AddLog(Comm1->errorString());
+        SetStatus(sCommErr);
+        return false;
+    }
+    Comm1->close();
+    DelayMs(PortSettleMs);
+    return true;
+}
+
+void TfrmRenova::StartLoader()
+{
+    const QString program = FlashLoaderProgram(FsAppPath);
+    if (!QFileInfo(program).isFile()) {
+        AddLog(GetResString(resLoaderMissing).arg(QDir::toNativeSeparators(program)));
+        SetStatus(sFail);
+        return;
+    }
+    DosCommand1->SetCurrentDir(FsAppPath);
+    DosCommand1->SetCommand(
+        program, FlashLoaderArguments(cxComboBoxComNo->currentText(), cxComboBoxChip->currentText(),
+                                      cxButtonEditFile->text(), cxTextEditRunFrom->text()));
+    if (!DosCommand1->Execute()) {
+        AddLog(GetResString(resLoaderNotStarted).arg(DosCommand1->ErrorString()));
+        SetStatus(sFail);
+        return;
+    }
+    SetStatus(sWait);
+}
+
+void TfrmRenova::cxButtonEditFilePropertiesButtonClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), cxButtonEditFile->text(),
+                                                      QStringLiteral("Hex File (*.hex);;All File (*.*)"));
+    if (!file.isEmpty())
+        cxButtonEditFile->setText(QDir::toNativeSeparators(file));
+}
+
+void TfrmRenova::cxButtonEditFilePropertiesChange(const QString& AsText)
+{
+    cxButtonEditFile->setToolTip(AsText);
+}
+
+void TfrmRenova::DosCommand1NewLine(const QString& AsLine, bool AbComplete)
+{
+    if (!AbComplete)
+        return;
+    for (const TrLoaderReaction& reaction : LoaderLineReactions(AsLine)) {
+        if (!reaction.sLog.isEmpty())
+            AddLog(reaction.sLog);
+        SetStatus(reaction.eStatus);
+        if (reaction.bAnswerEmptyLine)
+            DosCommand1->SendLine(QString());
+    }
+}
+
+void TfrmRenova::DosCommand1Terminated()
+{
+    // Still waiting means no line gave a verdict: the module is not known to be flashed.
+    if (FeStatus != sWait)
+        return;
+    AddLog(GetResString(resLoaderNoResult));
+    SetStatus(sFail);
+}
+
+void TfrmRenova::DosCommand1TerminateProcess(int AiSinceBeginning, int AiSinceLastOutput)
+{
+    if (DosCommand1->MaxTimeAfterBeginning() > 0)
+        AddLog(QStringLiteral("MaxTimeAfterBeginning : %1   SinceBeginning : %2")
+                   .arg(DosCommand1->MaxTimeAfterBeginning())
+                   .arg(AiSinceBeginning));
+    if (DosCommand1->MaxTimeAfterLastOutput() > 0)
+        AddLog(QStringLiteral("MaxTimeAfterLastOutput: %1   SinceLastOutput: %2")
+                   .arg(DosCommand1->MaxTimeAfterLastOutput())
+                   .arg(AiSinceLastOutput));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "uDosCommand.h"
+#include "uRenovaStatus.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSerialPort;
+class QStatusBar;
+class QToolButton;
+
+// The serial firmware-upgrade window: checks port and file, runs the external flash loader and
+// turns its known output lines into log entries and a status.
+class TfrmRenova : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultSilenceLimitS = 60;
+
+    // AsAppPath is the program's folder (ending with a separator): the loader lives below it and
+    // runs in it. The loader is ended when it prints nothing for AiSilenceLimitS seconds.
+    explicit TfrmRenova(const QString& AsAppPath, int AiSilenceLimitS = DefaultSilenceLimitS,
+                        QWidget* AParent = nullptr);
+
+    void AddLog(const QString& AsText);
+    void SetStatus(const QString& AsText);
+    // Records where the run stands and shows its text in the current language.
+    void SetStatus(TeStatus AeStatus);
+    TeStatus Status() const { return FeStatus; }
+    QString StatusText() const;
+    bool IsLoaderRunning() const { return DosCommand1->IsRunning(); }
+    // Applies the current language to the window's fixed texts.
+    void TranslationChanged();
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    void BuildControls();
+    void CentreOnMainWindow();
+    void AddHelpLines();
+    bool PortCanBeOpened();
+    void StartLoader();
+
+    void cxButtonStartUpClick();
+    void cxButtonEditFilePropertiesButtonClick();
+    void cxButtonEditFilePropertiesChange(const QString& AsText);
+    void DosCommand1NewLine(const QString& AsLine, bool AbComplete);
+    void DosCommand1Terminated();
+    void DosCommand1TerminateProcess(int AiSinceBeginning, int AiSinceLastOutput);
+
+    QString FsAppPath;
+    TeStatus FeStatus = sNoStart;
+
+    QLabel* cxLabelComNo;
+    QComboBox* cxComboBoxComNo;
+    QLabel* cxLabelChip;
+    QComboBox* cxComboBoxChip;
+    QLabel* cxLabelFile;
+    QLineEdit* cxButtonEditFile;
+    QToolButton* cxButtonEditFileButton;
+    QLabel* cxLabelDevIp;
+    QLineEdit* cxTextEditRunFrom;
+    QPushButton* cxButtonStartUp;
+    QPlainTextEdit* cxRichEditLog;
+    QStatusBar* dxStatusBar1;
+    QLabel* dxStatusBar1Panel;
+    QSerialPort* Comm1;
+    TDosCommand* DosCommand1;
+};

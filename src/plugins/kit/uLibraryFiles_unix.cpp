@@ -1,0 +1,6 @@
+#include "uLibraryFiles.h"
+
+QStringList SharedLibraryNameFilters()
+{
+    return {QStringLiteral("*.so")};
+}

@@ -1,0 +1,3 @@
+#include "uQCustomAction.h"
+
+IQCustomAction::~IQCustomAction() = default;
