@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QString>
+
+// The reason a socket could not be bound to AsAddress:APort, in words a technician can act on.
+QString BindFailureText(const QString& AsAddress, quint16 APort, QAbstractSocket::SocketError AError,
+                        const QString& AsSystemText);

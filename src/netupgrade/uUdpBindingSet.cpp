@@ -1,0 +1,153 @@
+#include "uUdpBindingSet.h"
+
+#include "uBindFailure.h"
+#include "uUdpPorts.h"
+
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+
+namespace {
+
+// Datagrams handled per read notification, so that a flood cannot starve the thread's other work.
+constexpr int MaxDatagramsPerRead = 64;
+constexpr qint64 MaxDatagramSize = 8192;
+
+} // namespace
+
+TUdpBindingSet::TUdpBindingSet(quint16 APort, bool AbHearBroadcasts, QObject* AParent)
+    : QObject(AParent)
+    , FPort(APort)
+    , FbHearBroadcasts(AbHearBroadcasts && BroadcastNeedsWildcardListener())
+{}
+
+TUdpBindingSet::~TUdpBindingSet()
+{
+    Deactivate();
+}
+
+void TUdpBindingSet::SetAddresses(const QStringList& AAddresses)
+{
+    Deactivate();
+    FBindings.clear();
+    for (const QString& address : AAddresses)
+        FBindings.push_back(TBinding{address, nullptr, 0, QHostAddress()});
+}
+
+TrSocketBinding TUdpBindingSet::Binding(int AIndex) const
+{
+    const TBinding& local = FBindings.at(size_t(AIndex));
+    TrSocketBinding binding;
+    binding.IP = local.IP;
+    binding.Port = local.Socket ? local.Socket->localPort() : FPort;
+    binding.BindIndex = AIndex;
+    return binding;
+}
+
+bool TUdpBindingSet::Activate(QString* AsError)
+{
+    if (FbActive)
+        return true;
+    for (size_t i = 0; i < FBindings.size(); ++i) {
+        QUdpSocket* socket = Open(QHostAddress(FBindings[i].IP), AsError);
+        if (!socket) {
+            Deactivate();
+            return false;
+        }
+        FBindings[i].Socket = socket;
+        connect(socket, &QUdpSocket::readyRead, this, [this, socket, i] { Read(socket, int(i)); });
+    }
+    if (FbHearBroadcasts && !FBindings.empty()) {
+        for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
+            for (const QNetworkAddressEntry& entry : iface.addressEntries())
+                for (TBinding& binding : FBindings)
+                    if (entry.ip() == QHostAddress(binding.IP)) {
+                        binding.InterfaceIndex = iface.index();
+                        binding.Broadcast = entry.broadcast();
+                    }
+        FWildcard = Open(QHostAddress(QHostAddress::AnyIPv4), AsError);
+        if (!FWildcard) {
+            Deactivate();
+            return false;
+        }
+        connect(FWildcard, &QUdpSocket::readyRead, this, [this] { Read(FWildcard, -1); });
+    }
+    FbActive = true;
+    return true;
+}
+
+QUdpSocket* TUdpBindingSet::Open(const QHostAddress& AAddress, QString* AsError)
+{
+    auto* socket = new QUdpSocket(this);
+    // The wildcard socket shares the port with the address bindings.
+    const auto mode = FbHearBroadcasts ? QUdpSocket::ShareAddress : QUdpSocket::DefaultForPlatform;
+    if (socket->bind(AAddress, FPort, mode))
+        return socket;
+    if (AsError)
+        *AsError = BindFailureText(AAddress.toString(), FPort, socket->error(), socket->errorString());
+    delete socket;
+    return nullptr;
+}
+
+void TUdpBindingSet::Deactivate()
+{
+    auto dispose = [](QPointer<QUdpSocket>& ASocket) {
+        if (!ASocket)
+            return;
+        // Closed now, so the port is free at once; deleted later, as its read handler may be running.
+        ASocket->close();
+        ASocket->deleteLater();
+        ASocket = nullptr;
+    };
+    for (TBinding& binding : FBindings)
+        dispose(binding.Socket);
+    dispose(FWildcard);
+    FbActive = false;
+}
+
+bool TUdpBindingSet::SendTo(int AIndex, const QHostAddress& ATo, quint16 APort, const QByteArray& AData)
+{
+    if (AIndex < 0 || AIndex >= BindingCount())
+        return false;
+    QUdpSocket* socket = FBindings[size_t(AIndex)].Socket;
+    if (!socket || !DisableUdpConnReset(socket->socketDescriptor()))
+        return false;
+    return socket->writeDatagram(AData, ATo, APort) == AData.size();
+}
+
+void TUdpBindingSet::Read(QUdpSocket* ASocket, int AIndex)
+{
+    // A read handler may deactivate the set, so the socket is checked before every datagram.
+    const QPointer<QUdpSocket> socket(ASocket);
+    for (int n = 0; n < MaxDatagramsPerRead && socket && socket->hasPendingDatagrams(); ++n) {
+        const QNetworkDatagram datagram = socket->receiveDatagram(MaxDatagramSize);
+        if (!datagram.isValid())
+            continue;
+        const int index = AIndex >= 0 ? AIndex : BindingOfBroadcast(datagram);
+        if (index >= 0)
+            Deliver(index, datagram);
+    }
+}
+
+int TUdpBindingSet::BindingOfBroadcast(const QNetworkDatagram& ADatagram) const
+{
+    // Unicast to an address without a binding is not ours; the address bindings read the rest.
+    const QHostAddress destination = ADatagram.destinationAddress();
+    const bool limited = destination == QHostAddress(QHostAddress::Broadcast);
+    for (size_t i = 0; i < FBindings.size(); ++i) {
+        const TBinding& binding = FBindings[i];
+        if (limited ? binding.InterfaceIndex != 0 && binding.InterfaceIndex == int(ADatagram.interfaceIndex())
+                    : !binding.Broadcast.isNull() && destination == binding.Broadcast)
+            return int(i);
+    }
+    return -1;
+}
+
+void TUdpBindingSet::Deliver(int AIndex, const QNetworkDatagram& ADatagram)
+{
+    TrSocketBinding binding = Binding(AIndex);
+    binding.PeerIP = ADatagram.senderAddress().toString();
+    binding.PeerPort = quint16(ADatagram.senderPort());
+    if (FOnRead)
+        FOnRead(ADatagram.data(), binding);
+}
