@@ -12,6 +12,7 @@ void TJobPool::Delay(int AiMs, TJob job)
 {
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     connect(timer, &QTimer::timeout, this, [this, timer, job = std::move(job)] {
         delayed.removeOne(timer);
         timer->deleteLater();

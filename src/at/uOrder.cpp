@@ -1,6 +1,7 @@
 #include "uOrder.h"
 
 #include <QString>
+#include <algorithm>
 
 void TSearchOrder::SetsSearchWord(const QString& AValue)
 {
@@ -102,4 +103,13 @@ TManagerOrder* TOrders::FindManagerCmd(const QString& AsCmdWord) const
             return manager;
     }
     return nullptr;
+}
+
+void TOrders::RemoveAll(TOrderClass AOrderClass)
+{
+    FItems.erase(std::remove_if(FItems.begin(), FItems.end(),
+                                [AOrderClass](const std::unique_ptr<TOrder>& AOrder) {
+                                    return AOrder->OrderClass() == AOrderClass;
+                                }),
+                 FItems.end());
 }

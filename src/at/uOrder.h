@@ -153,6 +153,8 @@ public:
     TManagerOrder* AddManager(const QString& AsCmdWord);
     // The oldest management order with exactly this word (case-sensitive), or nullptr.
     TManagerOrder* FindManagerCmd(const QString& AsCmdWord) const;
+    // Frees every order of that kind. No queue may still refer to one of them.
+    void RemoveAll(TOrderClass AOrderClass);
 
     int Count() const { return static_cast<int>(FItems.size()); }
     // Throws std::out_of_range for an index outside the list.

@@ -1,6 +1,8 @@
 #include "uDropDownPanel.h"
 
+#include <QAction>
 #include <QFormLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -10,7 +12,7 @@ TDropDownPanel::TDropDownPanel(const QString& title, QToolButton* button)
     : QMenu(button)
 {
     auto* content = new QWidget(this);
-    auto* layout = new QVBoxLayout(content);
+    layout = new QVBoxLayout(content);
     layout->setContentsMargins(8, 6, 8, 8);
     auto* titleLabel = new QLabel(title, content);
     QFont bold = titleLabel->font();
@@ -34,4 +36,24 @@ void TDropDownPanel::AddField(const QString& caption, QWidget* field, int width)
     else
         field->setMinimumWidth(120);
     fields->addRow(caption, field);
+}
+
+void TDropDownPanel::AddModeSwitch(QAction* action)
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    auto* button = new QToolButton;
+    button->setObjectName(action->objectName() + QStringLiteral("Switch"));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setIcon(action->icon());
+    button->setText(action->text());
+    connect(action, &QAction::changed, button, [button, action] { button->setText(action->text()); });
+    connect(button, &QToolButton::clicked, this, [this, action] {
+        close();
+        action->trigger();
+    });
+    layout->addWidget(button, 0, Qt::AlignLeft);
 }

@@ -4,10 +4,13 @@
 #include "uDeviceListBox.h"
 #include "uDropDownPanel.h"
 #include "uFileVersion.h"
+#include "uJobPool.h"
 #include "uLogBox.h"
 #include "uLoraPanel.h"
+#include "uPortComboBox.h"
 #include "uPropertyStore.h"
 #include "uRichEditCtrl.h"
+#include "uSendIntf.h"
 #include "uSettings.h"
 #include "uSwitches.h"
 #include "uToolIcons.h"
@@ -27,6 +30,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,6 +42,7 @@ constexpr int ClientWidth = 1121;
 constexpr int ClientHeight = 732;
 constexpr int LogBoxWidth = 310;
 constexpr int SplitterMinimum = 80;
+constexpr int IdleUpdateMs = 250;
 
 QFont tahoma(int pointSize, bool bold = false)
 {
@@ -204,16 +209,13 @@ void TfrmMain::BuildToolBar()
     // Items the layout never shows.
     for (QAction* hidden : {ActionUseUdp, ActionUseUart, ActionExport, ActionImport})
         hidden->setVisible(false);
-
-    connect(ActionUseUart, &QAction::triggered, this, &TfrmMain::ActionUseUartExecute);
-    connect(ActionUseUdp, &QAction::triggered, this, &TfrmMain::ActionUseUdpExecute);
-    connect(ActionSetCare, &QAction::triggered, this, &TfrmMain::ActionSetCareExecute);
 }
 
 void TfrmMain::BuildSerialDropDown(QToolButton* button)
 {
     auto* panel = new TDropDownPanel(QStringLiteral("设置串口参数"), button);
-    dxBarComboCommName = makeCombo(panel, "dxBarComboCommName", true);
+    dxBarComboCommName = new TPortComboBox(panel);
+    dxBarComboCommName->setObjectName(QStringLiteral("dxBarComboCommName"));
     dxBarComboBaud = makeCombo(panel, "dxBarComboBaud", true,
                                {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000",
                                 "56000", "57600", "115200"});
@@ -232,6 +234,7 @@ void TfrmMain::BuildSerialDropDown(QToolButton* button)
     panel->AddField(QStringLiteral("数据位"), dxBarComboByteSize);
     panel->AddField(QStringLiteral("停止位"), dxBarComboStopBits);
     panel->AddField(QStringLiteral("流   控"), dxBarComboFC);
+    panel->AddModeSwitch(ActionUseUdp);
 }
 
 void TfrmMain::BuildSearchDropDown(QToolButton* button)
@@ -243,6 +246,7 @@ void TfrmMain::BuildSearchDropDown(QToolButton* button)
     dxBarEditSearchPort->setObjectName(QStringLiteral("dxBarEditSearchPort"));
     panel->AddField(QStringLiteral("搜索字"), dxBarEditSearchWord);
     panel->AddField(QStringLiteral("端口号"), dxBarEditSearchPort);
+    panel->AddModeSwitch(ActionUseUart);
 }
 
 void TfrmMain::BuildSoftCfgDropDown(QToolButton* button)
@@ -342,7 +346,10 @@ QWidget* TfrmMain::BuildLogBox()
     ActionSend = new QAction(QStringLiteral("发送（Ctrl+Enter）"), this);
     ActionSend->setObjectName(QStringLiteral("ActionSend"));
     sendBar->addAction(ActionSend);
-    sendBar->widgetForAction(ActionSend)->setObjectName(QStringLiteral("cxButton9"));
+    ActionSend->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    cxButton9 = sendBar->widgetForAction(ActionSend);
+    cxButton9->setObjectName(QStringLiteral("cxButton9"));
     cxButton10 = new QPushButton(QStringLiteral("清空"), sendBar);
     cxButton10->setObjectName(QStringLiteral("cxButton10"));
     sendBar->addWidget(cxButton10);
@@ -367,6 +374,45 @@ void TfrmMain::FormCreate()
     FillSerialDropDowns();
     FillSearchEdits();
     gbShowStream = IniOpt->ATShowStream;
+
+    jobPool = new TJobPool(this);
+    ConnectHandlers();
+    // Actions that depend on the transport's state follow it while the window is idle.
+    idleUpdate = new QTimer(this);
+    idleUpdate->setInterval(IdleUpdateMs);
+    connect(idleUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    idleUpdate->start();
+}
+
+void TfrmMain::ConnectHandlers()
+{
+    connect(ActionUseUart, &QAction::triggered, this, &TfrmMain::ActionUseUartExecute);
+    connect(ActionUseUdp, &QAction::triggered, this, &TfrmMain::ActionUseUdpExecute);
+    connect(ActionSearch, &QAction::triggered, this, &TfrmMain::ActionSearchExecute);
+    connect(ActionSetCare, &QAction::triggered, this, &TfrmMain::ActionSetCareExecute);
+    connect(ActionEnCfg, &QAction::triggered, this, &TfrmMain::ActionEnCfgExecute);
+    connect(ActionEntm, &QAction::triggered, this, &TfrmMain::ActionEntmExecute);
+    connect(ActionUartQuery, &QAction::triggered, this, &TfrmMain::ActionUartQueryExecute);
+    connect(ActionUartOpen, &QAction::triggered, this, &TfrmMain::ActionUartOpenExecute);
+    connect(ActionUartClose, &QAction::triggered, this, &TfrmMain::ActionUartCloseExecute);
+    connect(ActionSend, &QAction::triggered, this, &TfrmMain::ActionSendExecute);
+    connect(ButtonVer, &QPushButton::clicked, this,
+            [this] { SendToCurrentDev(QStringLiteral("AT+VER\r\n")); });
+    connect(ButtonID, &QPushButton::clicked, this,
+            [this] { SendToCurrentDev(QStringLiteral("AT+NID\r\n")); });
+    connect(ButtonRestart, &QPushButton::clicked, this,
+            [this] { SendToCurrentDev(QStringLiteral("AT+Z\r\n")); });
+    connect(ButtonRecover, &QPushButton::clicked, this, &TfrmMain::ButtonRecoverClick);
+    connect(btnSet, &QPushButton::clicked, this, &TfrmMain::btnSetClick);
+
+    for (QComboBox* serial : {dxBarComboCommName, dxBarComboBaud, dxBarComboParity, dxBarComboByteSize,
+                              dxBarComboStopBits, dxBarComboFC})
+        connect(serial, &QComboBox::currentTextChanged, this, &TfrmMain::ApplyUartParams);
+    for (QLineEdit* search : {dxBarEditSearchWord, dxBarEditSearchPort})
+        connect(search, &QLineEdit::textChanged, this, &TfrmMain::ApplySearchParams);
+
+    connect(cxGroupBoxDevs, &TDeviceListBox::SelectionChanged, this, &TfrmMain::DevicesSelectionChanged);
+    connect(cxGroupBoxDevs, &TDeviceListBox::QueryRequested, this, &TfrmMain::QueryDevParams);
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -391,7 +437,10 @@ void TfrmMain::FormShow()
 void TfrmMain::FormDestroy()
 {
     delete FMainLog;
-    cxListViewDevs->clear();
+    cxGroupBoxDevs->Clear();
+    if (FISend && FISend->GetIsActive())
+        FISend->SetIsActive(false);
+    FISend = nullptr;
 }
 
 // --- Settings hand-over -------------------------------------------------------------------------
@@ -417,71 +466,6 @@ void TfrmMain::FillSearchEdits()
     const QSignalBlocker portBlocker(dxBarEditSearchPort);
     dxBarEditSearchWord->setText(IniSearch->SearchWord);
     dxBarEditSearchPort->setText(QString::number(IniSearch->SearchPort));
-}
-
-// --- Connection mode --------------------------------------------------------------------------
-
-void TfrmMain::ActionUseUartExecute()
-{
-    EnterConnectionMode(false);
-}
-
-void TfrmMain::ActionUseUdpExecute()
-{
-    EnterConnectionMode(true);
-}
-
-void TfrmMain::EnterConnectionMode(bool network)
-{
-    ActionUseUart->setEnabled(false);
-    ActionUseUdp->setEnabled(false);
-    ShowConnectionMode(network);
-    cxListViewDevs->clear();
-    ActionUseUart->setEnabled(true);
-    ActionUseUdp->setEnabled(true);
-}
-
-void TfrmMain::ShowConnectionMode(bool network)
-{
-    ActionSetCare->setVisible(false);
-    ActionUiDebug->setVisible(false);
-    ActionParamsIE->setVisible(false);
-    ActionParamsIE->setChecked(false);
-    ActionSoftCfg->setVisible(false);
-
-    cxGroupBoxDevs->setVisible(network);
-    ActionSearch->setVisible(network);
-
-    ActionUartQuery->setVisible(!network);
-    ActionUartOpen->setVisible(!network);
-    ActionUartClose->setVisible(!network);
-    uartSwitchItem->setVisible(!network);
-    ShowGroupSeparators();
-}
-
-void TfrmMain::ShowGroupSeparators()
-{
-    // A group's separator shows only when an item of the group, or of one before it, is visible,
-    // so hidden groups leave no run of empty separators behind.
-    bool itemBefore = false;
-    QAction* pendingSeparator = nullptr;
-    for (QAction* item : mainBar->actions()) {
-        if (item->isSeparator()) {
-            if (pendingSeparator)
-                pendingSeparator->setVisible(false);
-            pendingSeparator = item;
-            continue;
-        }
-        if (!item->isVisible())
-            continue;
-        if (pendingSeparator) {
-            pendingSeparator->setVisible(itemBefore);
-            pendingSeparator = nullptr;
-        }
-        itemBefore = true;
-    }
-    if (pendingSeparator)
-        pendingSeparator->setVisible(false);
 }
 
 // --- Handlers ---------------------------------------------------------------------------------

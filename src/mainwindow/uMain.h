@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class ISend;
 class QAction;
+class QTimer;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -13,7 +15,11 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class TDevice;
 class TDeviceListBox;
+class TJobPool;
+class TOrder;
+class TQueryOrder;
 class TLogBox;
 class TLoraPanel;
 class TPropertyStore;
@@ -51,17 +57,49 @@ private:
 
     void FillSerialDropDowns();
     void FillSearchEdits();
+    void ConnectHandlers();
+    void ActionSetCareExecute();
+    void cxButton10Click();
+
+    // Connection mode and device list
     void ActionUseUartExecute();
     void ActionUseUdpExecute();
     void EnterConnectionMode(bool network);
     void ShowConnectionMode(bool network);
     void ShowGroupSeparators();
-    void ActionSetCareExecute();
-    void cxButton10Click();
+    void ApplyUartParams();
+    void ApplySearchParams();
+    void ActionSearchExecute();
+    void DoNewDev(TDevice* device);
+    void DevicesSelectionChanged();
+    void QueryDevParams(TDevice* device);
+
+    // Module commands
+    void UpdateActions();
+    void ActionEnCfgExecute();
+    void ActionEntmExecute();
+    void SendToCurrentDev(const QString& text);
+    void ButtonRecoverClick();
+    void ActionSendExecute();
+    void ActionUartQueryExecute();
+    void ActionUartOpenExecute();
+    void ActionUartCloseExecute();
+    void ShowSerialSettings();
+
+    // Parameter panel
+    void DoRcvQuery(TDevice* device, TQueryOrder* order);
+    void DoRcvSave(TDevice* device, TOrder* order);
+    void btnSetClick();
+    bool QueueBusy(TDevice* device);
 
     const TPropertyStore& store;
     bool shownOnce = false;
     QPointer<TRichEditCtrl> FMainLog;
+    // The current transport. Every transport the window creates is its QObject child and lives as
+    // long as the window; a replaced one is only made inactive.
+    ISend* FISend = nullptr;
+    TJobPool* jobPool = nullptr;
+    QTimer* idleUpdate = nullptr;
 
     // Tool bar
     QToolBar* mainBar = nullptr;
@@ -112,5 +150,6 @@ private:
     QGroupBox* cxGroupBoxLog = nullptr;
     TLogBox* cxRichEditLog = nullptr;
     QPlainTextEdit* cxRichEditSend = nullptr;
+    QWidget* cxButton9 = nullptr;
     QPushButton* cxButton10 = nullptr;
 };

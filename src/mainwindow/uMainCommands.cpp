@@ -1,0 +1,215 @@
+// The main window's commands to the module (config mode, version, node ID, restart, factory
+// restore, free send, parameter read, port open and close) and the parameter panel's traffic.
+#include "uDropDownPanel.h"
+#include "uJobPool.h"
+#include "uLoraPanel.h"
+#include "uMain.h"
+#include "uMainRes.h"
+#include "uPublic.h"
+#include "uRichEditCtrl.h"
+#include "uSendIntf.h"
+#include "uUartTrx.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int ConfigModeTimeoutMs = 4000;
+const char* const RestartWord = "Z";
+
+} // namespace
+
+void TfrmMain::UpdateActions()
+{
+    const bool active = FISend && FISend->GetIsActive();
+    for (QAction* action : {ActionEnCfg, ActionEntm, ActionUartQuery})
+        action->setEnabled(active);
+    QAction* next = active ? ActionUartClose : ActionUartOpen;
+    if (dxBarLargeButtonUartSwitch->defaultAction() != next) {
+        QMenu* settings = dxBarLargeButtonUartSwitch->menu();
+        dxBarLargeButtonUartSwitch->setDefaultAction(next);
+        dxBarLargeButtonUartSwitch->setMenu(settings);
+    }
+}
+
+// --- Config mode --------------------------------------------------------------------------------
+
+void TfrmMain::ActionEnCfgExecute()
+{
+    ActionEnCfg->setEnabled(false);
+    // A new click ends any unfinished handshake: the time-out runs from this click.
+    jobPool->Clear();
+    jobPool->Delay(ConfigModeTimeoutMs, [this] {
+        FMainLog->AddWarn(QStringLiteral("Enter config mode Failure!   T_T "));
+        jobPool->Clear();
+    });
+    jobPool->WaitSignal(TUartTrx::SignalGotA, [this] {
+        jobPool->ClearSignalWaits(TUartTrx::SignalGotA);
+        jobPool->WaitSignal(TUartTrx::SignalGotOk, [this] {
+            jobPool->Clear();
+            FMainLog->AddOk(QStringLiteral("Enter config mode Succeed   (^_^) "));
+        });
+        if (FISend)
+            FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("a"));
+    });
+    if (FISend)
+        FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("+++"));
+    ActionEnCfg->setEnabled(FISend && FISend->GetIsActive());
+}
+
+void TfrmMain::ActionEntmExecute()
+{
+    if (FISend)
+        FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("AT+ENTM\r\n"));
+}
+
+// --- Module buttons -----------------------------------------------------------------------------
+
+void TfrmMain::SendToCurrentDev(const QString& text)
+{
+    if (FISend && FISend->GetIsActive())
+        FISend->SendStrToDev(FISend->GetCurrentDev(), text);
+}
+
+void TfrmMain::ButtonRecoverClick()
+{
+    if (!FISend || !FISend->GetIsActive())
+        return;
+    const auto answer =
+        QMessageBox::question(this, GetResString(resInformationtitle), GetResString(resInformationText),
+                              QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("AT+RELD\r\n"));
+}
+
+// --- Free send ----------------------------------------------------------------------------------
+
+void TfrmMain::ActionSendExecute()
+{
+    ActionSend->setEnabled(false);
+    cxRichEditSend->setReadOnly(true);
+    const auto restore = qScopeGuard([this] {
+        ActionSend->setEnabled(true);
+        cxRichEditSend->setReadOnly(false);
+    });
+
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != cxRichEditSend && focused != cxButton9)
+        return;
+    QString text = cxRichEditSend->toPlainText();
+    QString probe = text;
+    if (StartsWithCut(probe, QStringLiteral("AT"), false, true) &&
+        !EndsWithCut(probe, QStringLiteral("\r"), false, false) &&
+        !EndsWithCut(probe, QStringLiteral("\r\n"), false, false))
+        text += QStringLiteral("\r\n");
+    if (FISend)
+        FISend->SendStrToDevs(text);
+}
+
+// --- Parameter read and the serial port ---------------------------------------------------------
+
+void TfrmMain::ActionUartQueryExecute()
+{
+    ActionUartQuery->setEnabled(false);
+    if (FISend)
+        QueryDevParams(FISend->GetCurrentDev());
+    UpdateActions();
+}
+
+void TfrmMain::ActionUartOpenExecute()
+{
+    ApplyUartParams();
+    if (FISend && FISend->SetIsActive(true))
+        UpdateActions();
+    else
+        ShowSerialSettings();
+}
+
+void TfrmMain::ActionUartCloseExecute()
+{
+    if (!FISend || !FISend->SetIsActive(false))
+        return;
+    UpdateActions();
+    ShowSerialSettings();
+}
+
+void TfrmMain::ShowSerialSettings()
+{
+    // Opened without a nested event loop, so the handler returns while the user corrects settings.
+    QToolButton* button = dxBarLargeButtonUartSwitch;
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+// --- Parameter panel ----------------------------------------------------------------------------
+
+void TfrmMain::DoRcvQuery(TDevice* device, TQueryOrder* order)
+{
+    const QString line = QStringLiteral("%1-%2-[%3]");
+    switch (order->OrderStatus()) {
+    case osFailure:
+        FMainLog->AddWarn(line.arg(GetResString(resQueryFail), device->DsMac(), order->sCmdWord()));
+        break;
+    case osSuccess:
+        FMainLog->AddOk(line.arg(GetResString(resQuerySuccess), device->DsMac(), order->sCmdWord()));
+        break;
+    case osRequestTimedOut:
+        FMainLog->AddWarn(line.arg(GetResString(resRequestTimedOut), device->DsMac(), order->sCmdWord()));
+        break;
+    default:
+        break;
+    }
+    loraPanel->FillFromQuery(order->sCmdWord(), order->Params().sParamsQueried());
+}
+
+void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
+{
+    const QString word = order->OrderClass() == ocSaveOrder ? static_cast<TSaveOrder*>(order)->sCmdWord()
+                                                            : static_cast<TManagerOrder*>(order)->sCmdWord();
+    const QString line = QStringLiteral("%1-%2-[%3]");
+    switch (order->OrderStatus()) {
+    case osFailure:
+        FMainLog->AddWarn(line.arg(GetResString(resSetFail), device->DsMac(), word));
+        break;
+    case osSuccess:
+        FMainLog->AddOk(line.arg(GetResString(resSetSuccess), device->DsMac(), word));
+        break;
+    case osRequestTimedOut:
+        FMainLog->AddWarn(line.arg(GetResString(resRequestTimedOut), device->DsMac(), word));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::btnSetClick()
+{
+    if (!FISend || !FISend->GetIsActive())
+        return;
+    TDevice* device = FISend->GetCurrentDev();
+    // Queued orders are only referred to by the queue: removing them from the list now would
+    // leave the queue pointing at freed orders.
+    if (!device || QueueBusy(device))
+        return;
+    TOrders& orders = device->Orders();
+    orders.RemoveAll(ocSaveOrder);
+    for (const TLoraPanel::TSetText& set : loraPanel->OneKeySetTexts())
+        orders.AddSave(set.first, set.second);
+    for (int i = 0; i < orders.Count(); ++i) {
+        TOrder* order = orders.Items(i);
+        if (order->OrderClass() != ocSaveOrder)
+            continue;
+        order->SetOrderStatus(osUnExecuted);
+        device->Queue().push_back(order);
+    }
+    TManagerOrder* restart = orders.FindManagerCmd(QLatin1String(RestartWord));
+    if (!restart)
+        restart = orders.AddManager(QLatin1String(RestartWord));
+    restart->SetOrderStatus(osUnExecuted);
+    device->Queue().push_back(restart);
+}

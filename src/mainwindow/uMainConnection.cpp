@@ -1,0 +1,203 @@
+// The main window's connection modes, settings hand-over and network device list.
+#include "uCommNames.h"
+#include "uDelay.h"
+#include "uDeviceListBox.h"
+#include "uJobPool.h"
+#include "uLogBox.h"
+#include "uMain.h"
+#include "uMainRes.h"
+#include "uRichEditCtrl.h"
+#include "uSettings.h"
+#include "uUartTrx.h"
+#include "uUdpTrx.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolBar>
+
+namespace {
+
+constexpr int SearchWaitMs = 500;
+constexpr int UartReadIntervalMs = 50;
+constexpr quint32 FallbackBaud = 115200;
+
+// The twelve parameters a serial module is asked for, in the order they are read.
+const char* const SerialQueryWords[] = {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM",
+                                        "UART",  "SPD",   "CH",    "ADDR", "FEC",   "PWR"};
+
+template <typename Enum> Enum positionOr(int position, Enum fallback)
+{
+    return position >= 0 ? static_cast<Enum>(position) : fallback;
+}
+
+} // namespace
+
+void TfrmMain::ActionUseUartExecute()
+{
+    EnterConnectionMode(false);
+}
+
+void TfrmMain::ActionUseUdpExecute()
+{
+    EnterConnectionMode(true);
+}
+
+void TfrmMain::EnterConnectionMode(bool network)
+{
+    ActionUseUart->setEnabled(false);
+    ActionUseUdp->setEnabled(false);
+
+    if (FISend && FISend->GetIsActive())
+        FISend->SetIsActive(false);
+    TTrx* transport = nullptr;
+    if (network) {
+        transport = new TUdpTrx(this);
+    } else {
+        auto* serial = new TUartTrx(this);
+        connect(serial, &TUartTrx::NamedSignal, jobPool, &TJobPool::Signal);
+        transport = serial;
+    }
+    FISend = transport;
+    FISend->CreatLogCtrl(cxRichEditLog->sink());
+
+    if (network)
+        FISend->RegisterOnNewDev([this](TDevice* device) { DoNewDev(device); });
+    FISend->RegisterOnRcvQuery([this](TDevice* device, TQueryOrder* order) { DoRcvQuery(device, order); });
+    FISend->RegisterOnRcvSave([this](TDevice* device, TOrder* order) { DoRcvSave(device, order); });
+
+    if (!network) {
+        TOrders& orders = FISend->GetCurrentDev()->Orders();
+        for (const char* word : SerialQueryWords)
+            orders.AddQuery(QLatin1String(word));
+    }
+
+    ShowConnectionMode(network);
+    cxGroupBoxDevs->SetDevices(&FISend->GetDevices());
+    if (network)
+        ApplySearchParams();
+    else
+        ApplyUartParams();
+
+    ActionUseUart->setEnabled(true);
+    ActionUseUdp->setEnabled(true);
+    UpdateActions();
+}
+
+void TfrmMain::ShowConnectionMode(bool network)
+{
+    ActionSetCare->setVisible(false);
+    ActionUiDebug->setVisible(false);
+    ActionParamsIE->setVisible(false);
+    ActionParamsIE->setChecked(false);
+    ActionSoftCfg->setVisible(false);
+
+    cxGroupBoxDevs->setVisible(network);
+    ActionSearch->setVisible(network);
+
+    ActionUartQuery->setVisible(!network);
+    ActionUartOpen->setVisible(!network);
+    ActionUartClose->setVisible(!network);
+    uartSwitchItem->setVisible(!network);
+    ShowGroupSeparators();
+}
+
+void TfrmMain::ShowGroupSeparators()
+{
+    // A group's separator shows only when an item of the group, or of one before it, is visible,
+    // so hidden groups leave no run of empty separators behind.
+    bool itemBefore = false;
+    QAction* pendingSeparator = nullptr;
+    for (QAction* item : mainBar->actions()) {
+        if (item->isSeparator()) {
+            if (pendingSeparator)
+                pendingSeparator->setVisible(false);
+            pendingSeparator = item;
+            continue;
+        }
+        if (!item->isVisible())
+            continue;
+        if (pendingSeparator) {
+            pendingSeparator->setVisible(itemBefore);
+            pendingSeparator = nullptr;
+        }
+        itemBefore = true;
+    }
+    if (pendingSeparator)
+        pendingSeparator->setVisible(false);
+}
+
+void TfrmMain::ApplyUartParams()
+{
+    if (!FISend)
+        return;
+    TrOpenCom params;
+    params.sComName = dxBarComboCommName->currentText();
+    bool ok = false;
+    const quint32 baud = dxBarComboBaud->currentText().trimmed().toUInt(&ok);
+    params.BaudRate = ok ? baud : FallbackBaud;
+    // The lists hold only member names, so a position is always found; the fallbacks keep a stray
+    // text from reaching the port as an undefined value.
+    params.Parity = positionOr(StrToParity(dxBarComboParity->currentText()), Parity_None);
+    params.ByteSize = positionOr(StrToByteSize(dxBarComboByteSize->currentText()), ByteSize_8);
+    params.StopBits = positionOr(StrToStopBits(dxBarComboStopBits->currentText()), StopBits_1);
+    params.FcType = StrToFcType(dxBarComboFC->currentText());
+    params.iReadIntervalTimeout = UartReadIntervalMs;
+    FISend->SetTrxParam(params);
+}
+
+void TfrmMain::ApplySearchParams()
+{
+    TrUdpTrxParam params;
+    params._sSearchWord = dxBarEditSearchWord->text();
+    bool ok = false;
+    const int port = dxBarEditSearchPort->text().trimmed().toInt(&ok);
+    params._iSearchPort = quint16((ok ? port : DefaultSearchPort) & 0xFFFF);
+    params._iBindPort = params._iSearchPort;
+    IniSearch->SearchWord = params._sSearchWord;
+    IniSearch->SearchPort = params._iSearchPort;
+    if (FISend)
+        FISend->SetTrxParam(params);
+}
+
+void TfrmMain::ActionSearchExecute()
+{
+    ActionSearch->setEnabled(false);
+    if (FISend)
+        FISend->Search();
+    DelayMs(SearchWaitMs);
+    ActionSearch->setEnabled(true);
+}
+
+void TfrmMain::DoNewDev(TDevice* device)
+{
+    cxGroupBoxDevs->DoNewDev(device);
+}
+
+void TfrmMain::DevicesSelectionChanged()
+{
+    if (FISend)
+        RzToolbarPfm->setVisible(FISend->GetDevices().SelectedCount() > 0);
+}
+
+void TfrmMain::QueryDevParams(TDevice* device)
+{
+    if (!device || QueueBusy(device))
+        return;
+    TOrders& orders = device->Orders();
+    for (int i = 0; i < orders.Count(); ++i) {
+        TOrder* order = orders.Items(i);
+        if (order->OrderClass() != ocQueryOrder)
+            continue;
+        order->SetOrderStatus(osUnExecuted);
+        device->Queue().push_back(order);
+    }
+}
+
+bool TfrmMain::QueueBusy(TDevice* device)
+{
+    if (device->Queue().empty())
+        return false;
+    FMainLog->AddHint(GetResString(resPlsWaitMoment) + QStringLiteral(" !"));
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The module simulator started for one test: its serial port path and its state file, stopped
+// (by its own PID) when the object goes.
+class ModuleSimulator
+{
+public:
+    ModuleSimulator() = default;
+    ModuleSimulator(const ModuleSimulator&) = delete;
+    ModuleSimulator& operator=(const ModuleSimulator&) = delete;
+    ~ModuleSimulator();
+
+    // Starts tarvo-modsim with the arguments, plus a state file in folder; false when it did not
+    // report its port within a few seconds.
+    bool Start(const QString& folder, const QStringList& arguments = {});
+    void Stop();
+
+    QString PortPath() const { return portPath; }
+    QString StatePath() const { return statePath; }
+    // The applied value of a command word in the state file ("" when absent).
+    QString StateValue(const QString& word) const;
+
+private:
+    QProcess process;
+    QString portPath;
+    QString statePath;
+};
