@@ -21,7 +21,6 @@ public:
     // When the next byte will have left the line; -1 when nothing is queued.
     qint64 NextDueUs() const;
     bool IsIdle() const { return FItems.isEmpty(); }
-    double ByteUs() const { return FByteUs; }
 
 private:
     struct TItem

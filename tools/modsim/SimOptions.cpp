@@ -23,8 +23,8 @@ struct TSwitches
     QCommandLineOption fwVersion{"fw-version", "Firmware version text of every module (default V1.0.2).",
                                  "TEXT"};
     QCommandLineOption nid{"nid",
-                           "Node id of the serial module (default 00000001); network modules "
-                           "count up from it.",
+                           "Node id of the serial module (default 00000001); a network module's "
+                           "is the last 8 digits of its MAC.",
                            "TEXT"};
     // Misbehaviour
     QCommandLineOption echo{"echo", "Echo each received command line before its reply."};

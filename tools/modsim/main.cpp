@@ -3,6 +3,7 @@
 #include "PtyModule.h"
 #include "QuitSignals.h"
 #include "SimOptions.h"
+#include "UdpFrontEnd.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -38,6 +39,23 @@ int main(int argc, char* argv[])
         }
         QObject::connect(pty.get(), &TPtyModule::Unplugged, &app, &QCoreApplication::quit);
         std::printf("PTY %s\n", qPrintable(pty->SlavePath()));
+        std::fflush(stdout);
+    }
+
+    std::unique_ptr<TNetModules> netModules;
+    std::unique_ptr<TUdpFrontEnd> udp;
+    if (!options->udpAddresses.isEmpty()) {
+        netModules =
+            std::make_unique<TNetModules>(options->udpAddresses, options->searchWord, options->baseName,
+                                          options->identity.version, options->misbehaviour);
+        udp = std::make_unique<TUdpFrontEnd>(netModules.get(), options->udpPort, options->stateDir);
+        if (!udp->Start(&error)) {
+            std::fprintf(stderr, "tarvo-modsim: %s\n", qPrintable(error));
+            return 1;
+        }
+        for (int i = 0; i < netModules->Count(); ++i)
+            std::printf("UDP %s:%u %s\n", qPrintable(netModules->Module(i).identity.ip), options->udpPort,
+                        qPrintable(netModules->Module(i).identity.mac));
         std::fflush(stdout);
     }
     return app.exec();
