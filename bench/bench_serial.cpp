@@ -2,6 +2,9 @@
 // queueing to the last reply against the floor the pacing sets (the wait for the next tick plus
 // twelve post-send waits); and the CPU an open, idle port costs.
 //
+// A ratio below 1 is expected: a reply completes inside the 200 ms wait after its send (one read
+// interval after its last byte), and the next order goes out from there, so the waits overlap.
+//
 //   bench_serial [runs=5] [idle-seconds=10]
 //
 // The peer is the module simulator when it has been built beside this program, otherwise a

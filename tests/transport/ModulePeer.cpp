@@ -17,7 +17,8 @@ std::unique_ptr<ModulePeer> ModulePeer::StartSimulator(const QString& ABinary, i
         return nullptr;
     std::unique_ptr<ModulePeer> peer(new ModulePeer);
     peer->simulator = std::make_unique<QProcess>();
-    peer->simulator->start(ABinary, {"--baud", QString::number(ABaud)});
+    // With the lifeline the simulator also ends should this process die first.
+    peer->simulator->start(ABinary, {"--baud", QString::number(ABaud), "--stdin-lifeline"});
     // The first line names the line: "PTY <path>".
     if (!peer->simulator->waitForReadyRead(5000))
         return nullptr;

@@ -25,9 +25,7 @@ private slots:
         std::unique_ptr<ModulePeer> peer =
             simulator ? ModulePeer::StartSimulator(TARVO_BIN_DIR "/tarvo-modsim", baud)
                       : ModulePeer::StartPlayed(baud);
-        if (!peer && simulator)
-            QSKIP("the module simulator is not built");
-        QVERIFY(peer);
+        QVERIFY2(peer, "no module at the far end");
 
         TUartTrx trx;
         TrOpenCom line;
