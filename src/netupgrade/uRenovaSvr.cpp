@@ -82,12 +82,13 @@ TRichEditCtrl* TRenovaSvr::LogCtrl() const
 
 void TRenovaSvr::DoLog(const QString& AsMsg, TeLineType ALineType, const QString& AsWhois, THexAscType AHat)
 {
-    TRichEditCtrl* ctrl = LogCtrl();
-    if (!ctrl)
+    // Held through the write, so that CreatLogCtrl cannot free the controller under another thread.
+    QMutexLocker lock(&FLogLock);
+    if (!FLogCtrl)
         return;
     const bool isData =
         ALineType == ltTx || ALineType == ltRxOk || ALineType == ltRxErr || ALineType == ltRxOther;
-    ctrl->AddLine(AsMsg, ALineType, AsWhois, isData ? AHat : haUnknow, QString());
+    FLogCtrl->AddLine(AsMsg, ALineType, AsWhois, isData ? AHat : haUnknow, QString());
 }
 
 void TRenovaSvr::SetTftpLimits(const TTftpLimits& ALimits)

@@ -30,7 +30,6 @@ TTftpServer::TTftpServer(quint16 APort, QObject* AParent)
 
 TTftpServer::~TTftpServer()
 {
-    std::list<TRunning> running;
     {
         QMutexLocker lock(&FRunningLock);
         for (TRunning& transfer : FRunning)
