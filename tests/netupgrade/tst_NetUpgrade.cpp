@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -293,6 +294,32 @@ private slots:
         // Each reply leaves through the binding that heard its request.
         QCOMPARE(sink.LinesOf("198.18.1.1:67 -> 255.255.255.255:68").size(), 1);
         QCOMPARE(sink.LinesOf("198.18.2.1:67 -> 255.255.255.255:68").size(), 1);
+    }
+
+    void wakeUpLeavesFromTheChosenBindingOrFromEvery()
+    {
+        BootpSpy spy;
+        svr->RegisterObserver(&spy);
+        QVERIFY(svr->StartServer());
+        auto device = moduleSocket("198.18.1.2", 9);
+        QVERIFY(device);
+        svr->TurnToUpMode("0A1B2C3D4E5", "198.18.1.2", -1);
+        svr->TurnToUpMode("0A1B2C3D4E5G", "198.18.1.2", -1);
+        QVERIFY(sink.Lines().isEmpty());
+
+        svr->TurnToUpMode(MacA, "198.18.1.2", 0);
+        QTRY_VERIFY(device->hasPendingDatagrams());
+        QCOMPARE(
+            device->receiveDatagram().data().toHex(' ').toUpper(),
+            QByteArray(
+                "AA AA AA AA AA AA 0A 1B 2C 3D 4E 5F 0A 1B 2C 3D 4E 5F 0A 1B 2C 3D 4E 5F 0A 1B 2C 3D 4E 5F"));
+        QCOMPARE(sink.Lines().size(), 1);
+        QCOMPARE(sink.LinesOf("198.18.1.1:9 -> 198.18.1.2:9").size(), 1);
+
+        svr->TurnToUpMode(MacA, "198.18.1.2", 5);
+        QCOMPARE(sink.LinesOf("198.18.1.1:9 -> 198.18.1.2:9").size(), 2);
+        QCOMPARE(sink.LinesOf("198.18.2.1:9 -> 198.18.1.2:9").size(), 1);
+        svr->UnregisterObserver(&spy);
     }
 
     void oddDatagramsAreLoggedAndDropped()
