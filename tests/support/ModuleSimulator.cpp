@@ -8,22 +8,47 @@ ModuleSimulator::~ModuleSimulator()
     Stop();
 }
 
+bool ModuleSimulator::Launch(const QStringList& arguments)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The simulator ends with this process even when a test is killed: its input closes then.
+    process.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim"),
+                  QStringList{QStringLiteral("--stdin-lifeline")} + arguments);
+    return process.waitForStarted(5000);
+}
+
+QByteArray ModuleSimulator::ReadLine()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.canReadLine() && clock.elapsed() < 5000 && process.state() == QProcess::Running)
+        process.waitForReadyRead(100);
+    const QByteArray line = process.readLine();
+    return line.endsWith('\n') ? line.chopped(1) : QByteArray();
+}
+
 bool ModuleSimulator::Start(const QString& folder, const QStringList& arguments)
 {
     statePath = folder + QStringLiteral("/module.state");
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim"),
-                  QStringList{QStringLiteral("--state"), statePath} + arguments);
-    if (!process.waitForStarted(5000))
+    if (!Launch(QStringList{QStringLiteral("--state"), statePath} + arguments))
         return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.canReadLine() && clock.elapsed() < 5000)
-        process.waitForReadyRead(100);
-    const QByteArray line = process.readLine();
-    if (!line.startsWith("PTY ") || !line.endsWith('\n'))
+    const QByteArray line = ReadLine();
+    if (!line.startsWith("PTY "))
         return false;
-    portPath = QString::fromLocal8Bit(line.mid(4).chopped(1));
+    portPath = QString::fromLocal8Bit(line.mid(4));
+    return true;
+}
+
+bool ModuleSimulator::StartNetwork(const QString& folder, const QStringList& arguments, int modules)
+{
+    if (!Launch(QStringList{QStringLiteral("--state-dir"), folder} + arguments))
+        return false;
+    while (networkModules.size() < modules) {
+        const QByteArray line = ReadLine();
+        if (!line.startsWith("UDP "))
+            return false;
+        networkModules << QString::fromLocal8Bit(line.mid(4));
+    }
     return true;
 }
 

@@ -17,15 +17,23 @@ public:
     // Starts tarvo-modsim with the arguments, plus a state file in folder; false when it did not
     // report its port within a few seconds.
     bool Start(const QString& folder, const QStringList& arguments = {});
+    // Starts network modules only; false unless `modules` of them reported their address in time.
+    bool StartNetwork(const QString& folder, const QStringList& arguments, int modules);
     void Stop();
 
     QString PortPath() const { return portPath; }
     QString StatePath() const { return statePath; }
     // The applied value of a command word in the state file ("" when absent).
     QString StateValue(const QString& word) const;
+    // "ip:port MAC" of each network module, in the order the simulator reported them.
+    QStringList NetworkModules() const { return networkModules; }
 
 private:
+    bool Launch(const QStringList& arguments);
+    QByteArray ReadLine();
+
     QProcess process;
+    QStringList networkModules;
     QString portPath;
     QString statePath;
 };

@@ -1,0 +1,131 @@
+// The window in network mode against simulated modules in a test network: the search fills the
+// device list, selection and find work on it, and free text reaches every selected module.
+#include "ModuleSimulator.h"
+#include "TestLan.h"
+#include "uDevice.h"
+#include "uLogBox.h"
+#include "uMain.h"
+#include "uPropertyStore.h"
+#include "uSettings.h"
+#include "uSoftCfg.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+class TestWindowNetwork : public QObject
+{
+    Q_OBJECT
+
+    QString folder;
+    std::unique_ptr<TestLan> lan;
+    ModuleSimulator simulator;
+    std::unique_ptr<TPropertyStore> store;
+    std::unique_ptr<TfrmMain> window;
+
+    template <typename T> T* child(const char* name) const
+    {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("no control named %s", name);
+        return found;
+    }
+    QString log() const
+    {
+        auto* box = child<TLogBox>("cxRichEditLog");
+        box->sink()->Flush();
+        return box->toPlainText();
+    }
+    QTreeWidget* list() const { return child<QTreeWidget>("cxListViewDevs"); }
+
+private slots:
+    void initTestCase()
+    {
+        const QString why = TestLan::Unavailable();
+        if (!why.isEmpty())
+            QSKIP(qPrintable("needs a test network: " + why));
+        folder = QDir::currentPath();
+        lan = std::make_unique<TestLan>(
+            QList<TestLan::Link>{{"198.18.1.1/24", {"198.18.1.10/24", "198.18.1.11/24", "198.18.1.12/24"}}});
+        QVERIFY2(lan->Error().isEmpty(), qPrintable(lan->Error()));
+        QVERIFY(lan->EnterModules());
+        QVERIFY(simulator.StartNetwork(folder,
+                                       {"--udp-addr", "198.18.1.10", "--udp-addr", "198.18.1.11",
+                                        "--udp-addr", "198.18.1.12", "--search-word", "find-modules"},
+                                       3));
+        QVERIFY(lan->EnterTool());
+
+        CreateSettings(folder + "/Cfg.ini");
+        IniSearch->SearchWord = "find-modules";
+        store = std::make_unique<TPropertyStore>(folder + "/SoftCfg.ini", SoftCfgControls());
+        window = std::make_unique<TfrmMain>(*store);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        child<QAction>("ActionUseUdp")->trigger();
+    }
+    void cleanupTestCase()
+    {
+        window.reset();
+        simulator.Stop();
+        if (IniOpt)
+            FreeSettings();
+        if (lan)
+            lan->EnterHost();
+        lan.reset();
+    }
+
+    void searchListsEveryModule()
+    {
+        QVERIFY(child<QWidget>("cxGroupBoxDevs")->isVisible());
+        child<QAction>("ActionSearch")->trigger();
+        QCOMPARE(list()->topLevelItemCount(), 3);
+        QStringList ips;
+        for (int i = 0; i < 3; ++i)
+            ips << list()->topLevelItem(i)->text(1);
+        ips.sort();
+        QCOMPARE(ips, QStringList({"198.18.1.10", "198.18.1.11", "198.18.1.12"}));
+        QVERIFY(log().contains("198.18.1.1:48899 -> 255.255.255.255:48899"));
+    }
+
+    void selectionShowsTheModuleToolBar()
+    {
+        child<QPushButton>("cxButton8")->click();
+        QVERIFY(child<QToolBar>("RzToolbarPfm")->isVisible());
+        child<QPushButton>("cxButton4")->click();
+        QVERIFY(!child<QToolBar>("RzToolbarPfm")->isVisible());
+    }
+
+    void findSelectsByMacPart()
+    {
+        const QString mac = list()->topLevelItem(1)->text(3);
+        auto* find = child<QLineEdit>("cxTextEditPos");
+        find->setFocus();
+        find->selectAll();
+        QTest::keyClicks(find, mac.right(4).toLower());
+        QCOMPARE(list()->currentItem(), list()->topLevelItem(1));
+    }
+
+    void freeTextReachesEverySelectedModule()
+    {
+        child<QPushButton>("cxButton8")->click();
+        auto* send = child<QPlainTextEdit>("cxRichEditSend");
+        send->setFocus();
+        send->setPlainText("at+ver");
+        QTest::keyClick(send, Qt::Key_Return, Qt::ControlModifier);
+        for (const char* ip : {"198.18.1.10", "198.18.1.11", "198.18.1.12"}) {
+            QTRY_VERIFY_WITH_TIMEOUT(log().contains(QString("198.18.1.1:48899 <- %1:48899").arg(ip)), 3000);
+            QVERIFY(log().contains(QString("198.18.1.1:48899 -> %1:48899").arg(ip)));
+        }
+        QVERIFY(log().contains("at+ver"));
+        QCOMPARE(send->toPlainText(), QString("at+ver")); // the box keeps its text
+    }
+};
+
+QTEST_MAIN(TestWindowNetwork)
+#include "tst_window_network.moc"
