@@ -103,9 +103,9 @@ void TTftpServer::Request(const QByteArray& AData, const TrSocketBinding& ABindi
     running.PeerIP = peerIP;
     running.PeerPort = ABinding.PeerPort;
     QIODevice* source = stream.release();
-    running.Thread =
-        QThread::create([this, &running, local = QHostAddress(ABinding.IP), source, request = *request] {
-            Run(running, local, std::unique_ptr<QIODevice>(source), request);
+    running.Thread = QThread::create(
+        [this, &running, local = QHostAddress(ABinding.IP), source, request = *request, limits = FLimits] {
+            Run(running, local, std::unique_ptr<QIODevice>(source), request, limits);
         });
     source->moveToThread(running.Thread);
     QThread* thread = running.Thread;
@@ -128,11 +128,11 @@ void TTftpServer::Refuse(const TrSocketBinding& ABinding, TTftpErrorCode ACode, 
 }
 
 void TTftpServer::Run(TRunning& ARunning, const QHostAddress& ALocal, std::unique_ptr<QIODevice> AStream,
-                      const TTftpRequest& ARequest)
+                      const TTftpRequest& ARequest, const TTftpLimits& ALimits)
 {
     const QHostAddress peer = ARunning.PeerIP;
     const quint16 peerPort = ARunning.PeerPort;
-    TTftpTransfer transfer(*AStream, ARequest, FLimits);
+    TTftpTransfer transfer(*AStream, ARequest, ALimits);
     QUdpSocket socket;
     if (!socket.bind(ALocal, 0)) {
         Status(QStringLiteral("%1 transfer port cannot be opened: %2")

@@ -67,7 +67,7 @@ private:
                 const QString& AsStatus);
     bool IsRunning(const QHostAddress& APeer, quint16 APort) const;
     void Run(TRunning& ARunning, const QHostAddress& ALocal, std::unique_ptr<QIODevice> AStream,
-             const TTftpRequest& ARequest);
+             const TTftpRequest& ARequest, const TTftpLimits& ALimits);
     void Status(const QString& AsText);
 
     TUdpBindingSet FBindings;
