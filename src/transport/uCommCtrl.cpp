@@ -56,9 +56,8 @@ TCommCtrl::TCommCtrl(QObject* AOwner)
     connect(FPort, &QSerialPort::readyRead, this, &TCommCtrl::ReadArrived);
     connect(FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError AError) {
         // A vanished device shows as a resource error, a hung-up line as a read error whose
-        // notifier keeps firing. Closing from inside the port's own notification is not safe; do
-        // it right after.
-        // A reopen in between has a new descriptor that must be left alone.
+        // notifier keeps firing. Closing from inside the port's own notification is not safe, so
+        // it happens right after, unless a reopen in between brought a new descriptor.
         if (AError == QSerialPort::ResourceError || AError == QSerialPort::ReadError)
             QMetaObject::invokeMethod(
                 this,
