@@ -1,6 +1,6 @@
 // TFTP benchmark: the same 4 MiB file fetched by the same client from our server and from tftpd-hpa,
 // both run here on loopback and pinned with taskset, same CPU and across CPUs. Prints seconds per
-// fetch (median of several) and our time over tftpd-hpa's.
+// fetch (median of several, the two servers in turns) and our time over tftpd-hpa's.
 //   bench_tftp                    run everything (needs in.tftpd from the tftpd-hpa package)
 //   bench_tftp --serve PORT FILE  our server alone, on 127.0.0.1:PORT (used by the run above)
 #include "uTftpServer.h"
@@ -123,18 +123,20 @@ double Median(std::vector<double> AValues)
     return AValues[AValues.size() / 2];
 }
 
-// Median seconds of Runs fetches; negative when one failed.
-double Measure(quint16 APort, const TClientOptions& AOptions)
+// Median seconds of Runs fetches from each port, fetched in turns so that both see the same load;
+// negative for a port without a server or with a failed fetch.
+std::vector<double> MeasureInTurns(const std::vector<quint16>& APorts, const TClientOptions& AOptions)
 {
-    Fetch(APort, AOptions); // warm-up: page cache, first thread
-    std::vector<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        const double seconds = Fetch(APort, AOptions);
-        if (seconds < 0)
-            return seconds;
-        times.push_back(seconds);
-    }
-    return Median(times);
+    std::vector<std::vector<double>> times(APorts.size());
+    for (quint16 port : APorts)
+        Fetch(port, AOptions); // warm-up: page cache, first thread
+    for (int run = 0; run < Runs; ++run)
+        for (size_t i = 0; i < APorts.size(); ++i)
+            times[i].push_back(Fetch(APorts[i], AOptions));
+    std::vector<double> medians;
+    for (const std::vector<double>& series : times)
+        medians.push_back(*std::min_element(series.begin(), series.end()) < 0 ? -1.0 : Median(series));
+    return medians;
 }
 
 std::unique_ptr<QProcess> StartPinned(int ACpu, const QString& AProgram, const QStringList& AArgs)
@@ -233,8 +235,10 @@ int main(int argc, char* argv[])
                                 {"--serve", QString::number(OurPort), path});
         PinThisThread(layout.ClientCpu);
         for (const Case& test : cases) {
-            const double hpaSeconds = theirs ? Measure(HpaPort, test.Options) : -1;
-            const double ourSeconds = Measure(OurPort, test.Options);
+            const std::vector<double> seconds = theirs ? MeasureInTurns({HpaPort, OurPort}, test.Options)
+                                                       : MeasureInTurns({OurPort}, test.Options);
+            const double hpaSeconds = theirs ? seconds[0] : -1.0;
+            const double ourSeconds = seconds.back();
             const QString ratio = hpaSeconds > 0 && ourSeconds > 0
                                       ? QString::number(ourSeconds / hpaSeconds, 'f', 2)
                                       : QStringLiteral("-");
