@@ -46,7 +46,7 @@ TDevice* TDevices::GetSelectedItem(int AIndex) const
 TDevice* TDevices::GetDevByPeer(const TrSocketBinding& ABinding) const
 {
     for (const auto& dev : FItems)
-        if (dev->BindPeerIP() == ABinding.PeerIP && dev->BindPeerPort() == ABinding.PeerPort)
+        if (dev->BindPeerPort() == ABinding.PeerPort && dev->BindPeerIP() == ABinding.PeerIP)
             return dev.get();
     return nullptr;
 }

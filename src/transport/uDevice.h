@@ -39,8 +39,9 @@ public:
     int NotifyLogId() const { return FNotifyLogId; }
     void SetNotifyLogId(int AValue) { FNotifyLogId = AValue; }
 
-    QString BindIP() const { return FBinding.IP; }
-    QString BindPeerIP() const { return FBinding.PeerIP; }
+    // By reference: a network transport looks a peer up among all devices for every datagram.
+    const QString& BindIP() const { return FBinding.IP; }
+    const QString& BindPeerIP() const { return FBinding.PeerIP; }
     quint16 BindPort() const { return FBinding.Port; }
     quint16 BindPeerPort() const { return FBinding.PeerPort; }
     int BindIndex() const { return FBinding.BindIndex; }
