@@ -3,6 +3,8 @@
 #include "NetTestFixture.h"
 #include "uUdpTrx.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QUdpSocket>
 #include <QtTest>
 #include <unistd.h>
@@ -168,6 +170,48 @@ private slots:
         QCOMPARE(modules().HeardBy(module).size(), 1);
         QCOMPARE(modules().HeardBy(module)[0].Data, QByteArray("AT+WMODE\r\n"));
         QCOMPARE(modules().HeardBy(module)[0].Sender, QHostAddress("198.18.2.1"));
+    }
+
+    void searchAndQueryAgainstTheModuleSimulator()
+    {
+        const QString simulator = QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim");
+        if (!QFileInfo::exists(simulator))
+            QSKIP("the module simulator is not built");
+        // Its own port, clear of the socket-played modules on 48899.
+        constexpr quint16 SimPort = 48900;
+        QVERIFY(lan.Lan->AddModuleAddresses(0, {"198.18.1.20/24"}));
+        QVERIFY(lan.Lan->AddModuleAddresses(1, {"198.18.2.20/24"}));
+        QProcess sim;
+        // Started from the module namespace, which the simulator inherits.
+        QVERIFY(lan.Lan->EnterModules());
+        sim.start(simulator, {"--udp-addr", "198.18.1.20", "--udp-addr", "198.18.2.20", "--udp-port",
+                              QString::number(SimPort), "--search-word", lan.SearchWord, "--stdin-lifeline"});
+        QVERIFY(lan.Lan->EnterTool());
+        QVERIFY(sim.waitForStarted());
+        auto stopSim = qScopeGuard([&sim] {
+            sim.closeWriteChannel();
+            if (!sim.waitForFinished(3000))
+                sim.kill();
+        });
+        QByteArray announced;
+        QTRY_COMPARE((announced += sim.readAllStandardOutput()).count("UDP "), 2);
+
+        trx->SetTrxParam(TrUdpTrxParam{lan.SearchWord, SimPort, SimPort});
+        trx->Search();
+        QTRY_COMPARE(trx->Devices().Count(), 2);
+        QList<TDevice*> answered;
+        trx->RegisterOnRcvQuery([&answered](TDevice* ADev, TQueryOrder* AOrder) {
+            if (AOrder->OrderStatus() == osSuccess && AOrder->Params().sParamsQueried() == "TRANS")
+                answered << ADev;
+        });
+        for (int i = 0; i < 2; ++i) {
+            TDevice* dev = trx->Devices().GetItem(i);
+            QCOMPARE(dev->BindIndex(), dev->DsIp() == "198.18.2.20" ? 1 : 0);
+            TQueryOrder* query = dev->Orders().AddQuery(QStringLiteral("WMODE"));
+            query->SetOrderStatus(osUnExecuted);
+            dev->Queue().push_back(query);
+        }
+        QTRY_COMPARE(answered.size(), 2);
     }
 
     void deviceWhoseBindingIsGoneIsReachedThroughEveryBinding()
