@@ -7,6 +7,7 @@
 #include "uJobPool.h"
 #include "uLogBox.h"
 #include "uLoraPanel.h"
+#include "uPluginHost.h"
 #include "uPortComboBox.h"
 #include "uPropertyStore.h"
 #include "uRichEditCtrl.h"
@@ -376,6 +377,8 @@ void TfrmMain::FormCreate()
     gbShowStream = IniOpt->ATShowStream;
 
     jobPool = new TJobPool(this);
+    plugins = std::make_unique<TPluginHost>();
+    ConnectPlugins();
     ConnectHandlers();
     // Actions that depend on the transport's state follow it while the window is idle.
     idleUpdate = new QTimer(this);
@@ -404,6 +407,7 @@ void TfrmMain::ConnectHandlers()
             [this] { SendToCurrentDev(QStringLiteral("AT+Z\r\n")); });
     connect(ButtonRecover, &QPushButton::clicked, this, &TfrmMain::ButtonRecoverClick);
     connect(btnSet, &QPushButton::clicked, this, &TfrmMain::btnSetClick);
+    connect(ActionRenova, &QAction::triggered, this, &TfrmMain::ActionRenovaExecute);
 
     for (QComboBox* serial : {dxBarComboCommName, dxBarComboBaud, dxBarComboParity, dxBarComboByteSize,
                               dxBarComboStopBits, dxBarComboFC})
@@ -429,9 +433,27 @@ void TfrmMain::FormShow()
     const QString caption = QStringLiteral("%1-%2 V%3")
                                 .arg(QStringLiteral("Velmar"), QStringLiteral("Tarvo-P"),
                                      GetFileVersionText(QCoreApplication::applicationFilePath()));
+    plugins->LoadPlugins(GetAppPath());
+    plugins->FillDeviceMenu(cxGroupBoxDevs->DeviceMenu(), [this] { return cxGroupBoxDevs->MenuDevice(); });
     setWindowTitle(caption);
     QGuiApplication::setApplicationDisplayName(caption);
     ActionUseUart->trigger();
+}
+
+void TfrmMain::ConnectPlugins()
+{
+    plugins->CurrentTransport = [this] { return FISend; };
+    plugins->IsSerialMode = [this] { return ActionUseUart->isChecked(); };
+    plugins->OnLogHint = [this](const QString& text) {
+        FMainLog->AddLine(text, ltHint, QString(), haUnknow, QString());
+    };
+    plugins->OnLogWarn = [this](const QString& text) { FMainLog->AddWarn(text); };
+    plugins->OnTransportReleased = [this] { UpdateActions(); };
+}
+
+void TfrmMain::ActionRenovaExecute()
+{
+    plugins->ActionRenovaExecute();
 }
 
 void TfrmMain::FormDestroy()

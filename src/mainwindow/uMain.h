@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class ISend;
 class QAction;
@@ -19,6 +20,7 @@ class TDevice;
 class TDeviceListBox;
 class TJobPool;
 class TOrder;
+class TPluginHost;
 class TQueryOrder;
 class TLogBox;
 class TLoraPanel;
@@ -85,6 +87,8 @@ private:
     void ActionUartOpenExecute();
     void ActionUartCloseExecute();
     void ShowSerialSettings();
+    void ActionRenovaExecute();
+    void ConnectPlugins();
 
     // Parameter panel
     void DoRcvQuery(TDevice* device, TQueryOrder* order);
@@ -99,6 +103,7 @@ private:
     // long as the window; a replaced one is only made inactive.
     ISend* FISend = nullptr;
     TJobPool* jobPool = nullptr;
+    std::unique_ptr<TPluginHost> plugins;
     QTimer* idleUpdate = nullptr;
 
     // Tool bar

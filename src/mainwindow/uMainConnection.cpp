@@ -6,6 +6,7 @@
 #include "uLogBox.h"
 #include "uMain.h"
 #include "uMainRes.h"
+#include "uPluginHost.h"
 #include "uRichEditCtrl.h"
 #include "uSettings.h"
 #include "uUartTrx.h"
@@ -65,6 +66,8 @@ void TfrmMain::EnterConnectionMode(bool network)
         FISend->RegisterOnNewDev([this](TDevice* device) { DoNewDev(device); });
     FISend->RegisterOnRcvQuery([this](TDevice* device, TQueryOrder* order) { DoRcvQuery(device, order); });
     FISend->RegisterOnRcvSave([this](TDevice* device, TOrder* order) { DoRcvSave(device, order); });
+    FISend->RegisterOnRcvStr(
+        [this](TDevice* device, const QString& text) { plugins->DoRcvStr(device, text); });
 
     if (!network) {
         TOrders& orders = FISend->GetCurrentDev()->Orders();

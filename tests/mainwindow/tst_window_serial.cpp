@@ -167,6 +167,22 @@ private slots:
         button->menu()->close();
     }
 
+    void manualUpgradeFreesThePortFirst()
+    {
+        openWindow();
+        trigger("ActionRenova");
+        QVERIFY2(log().contains("Serial port " + simulator.PortPath() + " closed"), qPrintable(log()));
+        QCOMPARE(child<QToolButton>("dxBarLargeButtonUartSwitch")->defaultAction(),
+                 child<QAction>("ActionUartOpen"));
+        QWidget* upgrade = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmRenova")
+                upgrade = top;
+        QVERIFY(upgrade);
+        QTRY_VERIFY(upgrade->isVisible());
+        upgrade->close();
+    }
+
     void portThatCannotOpenShowsTheSettings()
     {
         openWindow();

@@ -99,6 +99,10 @@ void TPluginManager::Stop()
         FPlugins.pop_back();
         plugin.Unload();
     }
+    // A later start (a new host in the same process) loads and registers everything again.
+    FLoaders.clear();
+    FiStartedLoaders = 0;
+    FTriedFiles.clear();
 }
 
 QStringList TPluginManager::LoadedPlugins() const
