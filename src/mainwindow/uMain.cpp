@@ -417,6 +417,7 @@ void TfrmMain::ConnectHandlers()
 
     connect(cxGroupBoxDevs, &TDeviceListBox::SelectionChanged, this, &TfrmMain::DevicesSelectionChanged);
     connect(cxGroupBoxDevs, &TDeviceListBox::QueryRequested, this, &TfrmMain::QueryDevParams);
+    connect(cxGroupBoxDevs, &TDeviceListBox::UpgradeRequested, this, &TfrmMain::UpgradeDevice);
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -463,6 +464,7 @@ void TfrmMain::FormDestroy()
     if (FISend && FISend->GetIsActive())
         FISend->SetIsActive(false);
     FISend = nullptr;
+    FISubject_Renova.reset();
 }
 
 // --- Settings hand-over -------------------------------------------------------------------------

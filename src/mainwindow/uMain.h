@@ -5,6 +5,7 @@
 #include <memory>
 
 class ISend;
+class ISubject_Renova;
 class QAction;
 class QTimer;
 class QComboBox;
@@ -75,6 +76,7 @@ private:
     void DoNewDev(TDevice* device);
     void DevicesSelectionChanged();
     void QueryDevParams(TDevice* device);
+    void UpgradeDevice(TDevice* device);
 
     // Module commands
     void UpdateActions();
@@ -104,6 +106,8 @@ private:
     ISend* FISend = nullptr;
     TJobPool* jobPool = nullptr;
     std::unique_ptr<TPluginHost> plugins;
+    // The network upgrade server, created on first use and shared by the upgrade dialogs.
+    std::shared_ptr<ISubject_Renova> FISubject_Renova;
     QTimer* idleUpdate = nullptr;
 
     // Tool bar

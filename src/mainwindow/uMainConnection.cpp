@@ -6,6 +6,7 @@
 #include "uLogBox.h"
 #include "uMain.h"
 #include "uMainRes.h"
+#include "uNetUpgrade.h"
 #include "uPluginHost.h"
 #include "uRichEditCtrl.h"
 #include "uSettings.h"
@@ -203,4 +204,12 @@ bool TfrmMain::QueueBusy(TDevice* device)
         return false;
     FMainLog->AddHint(GetResString(resPlsWaitMoment) + QStringLiteral(" !"));
     return true;
+}
+
+void TfrmMain::UpgradeDevice(TDevice* device)
+{
+    if (!FISubject_Renova)
+        FISubject_Renova = CreateRenovaServer(cxRichEditLog->sink());
+    OpenDevRenova(this, FISubject_Renova, IniRenova->RenovaPath, device->DsMac(), device->BindPeerIP(),
+                  device->BindIP(), device->BindIndex());
 }

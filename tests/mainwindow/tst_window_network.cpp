@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
@@ -124,6 +125,24 @@ private slots:
         }
         QVERIFY(log().contains("at+ver"));
         QCOMPARE(send->toPlainText(), QString("at+ver")); // the box keeps its text
+    }
+
+    void deviceMenuOpensTheUpgradeDialogForItsDevice()
+    {
+        QTreeWidgetItem* row = list()->topLevelItem(2);
+        const QPoint inRow = list()->visualItemRect(row).center();
+        emit list()->customContextMenuRequested(inRow);
+        auto* menu = child<QMenu>("dxBarPopupMenuLv");
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->title(), row->text(3));
+        menu->close();
+        menu->findChild<QAction*>("dxBarLargeButtonLvRenova")->trigger();
+        QWidget* dialog = window->findChild<QWidget*>("FrmDevRenova");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLineEdit*>("cxTextEditDevMac")->text(), row->text(3));
+        QCOMPARE(dialog->findChild<QLineEdit*>("cxTextEditDevIp")->text(), row->text(1));
+        dialog->close();
     }
 };
 
