@@ -27,6 +27,23 @@ QString TestLan::Unavailable()
     ip.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")});
     if (!ip.waitForFinished(10000) || ip.exitStatus() != QProcess::NormalExit || ip.exitCode() != 0)
         return QStringLiteral("\"ip netns\" is not available");
+    // Root inside a container may still be refused namespaces or veth pairs: try both once.
+    const QString probe = NsPrefix + QStringLiteral("probe-%1").arg(getpid());
+    const auto run = [](const QStringList& args) {
+        QProcess step;
+        step.start(QStringLiteral("ip"), args);
+        return step.waitForFinished(10000) && step.exitStatus() == QProcess::NormalExit &&
+               step.exitCode() == 0;
+    };
+    const bool made = run({"netns", "add", probe});
+    const bool veth =
+        made && run({"-n", probe, "link", "add", "probe0", "type", "veth", "peer", "name", "probe1"});
+    if (made)
+        run({"netns", "delete", probe});
+    if (!made)
+        return QStringLiteral("network namespaces cannot be made here");
+    if (!veth)
+        return QStringLiteral("veth pairs cannot be made here");
     return QString();
 }
 
