@@ -2,6 +2,7 @@
 
 #include "uBindFailure.h"
 #include "uUdpPorts.h"
+#include "uUdpSocketDisposal.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -91,17 +92,9 @@ QUdpSocket* TUdpBindingSet::Open(const QHostAddress& AAddress, QString* AsError)
 
 void TUdpBindingSet::Deactivate()
 {
-    auto dispose = [](QPointer<QUdpSocket>& ASocket) {
-        if (!ASocket)
-            return;
-        // Closed now, so the port is free at once; deleted later, as its read handler may be running.
-        ASocket->close();
-        ASocket->deleteLater();
-        ASocket = nullptr;
-    };
     for (TBinding& binding : FBindings)
-        dispose(binding.Socket);
-    dispose(FWildcard);
+        DisposeUdpSocket(binding.Socket);
+    DisposeUdpSocket(FWildcard);
     FbActive = false;
 }
 

@@ -4,6 +4,7 @@
 #include "uPublic.h"
 #include "uSwitches.h"
 #include "uUdpPorts.h"
+#include "uUdpSocketDisposal.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -130,17 +131,9 @@ bool TUdpSvr::Open()
 
 void TUdpSvr::Close()
 {
-    auto dispose = [](QPointer<QUdpSocket>& ASocket) {
-        if (!ASocket)
-            return;
-        // Closed now, so the port is free at once; deleted later, as its read handler may be running.
-        ASocket->close();
-        ASocket->deleteLater();
-        ASocket = nullptr;
-    };
     for (TBinding& binding : FBindings)
-        dispose(binding.Socket);
-    dispose(FBroadcastListener);
+        DisposeUdpSocket(binding.Socket);
+    DisposeUdpSocket(FBroadcastListener);
     FbActive = false;
 }
 
