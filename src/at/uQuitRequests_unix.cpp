@@ -1,8 +1,6 @@
 #include "uQuitRequests.h"
 
-#include <QPointer>
 #include <QSocketNotifier>
-#include <QWidget>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,7 +8,7 @@
 namespace {
 
 // A signal handler may only do async-signal-safe work: it writes one byte into a socket pair whose
-// other end the event loop watches, and the window closes on the main thread.
+// other end the event loop watches.
 int quitPipe[2] = {-1, -1};
 
 void onQuitSignal(int)
@@ -21,17 +19,15 @@ void onQuitSignal(int)
 
 } // namespace
 
-void CloseOnQuitRequests(QWidget* window)
+void OnQuitRequests(QObject* AContext, std::function<void()> AOnQuit)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, quitPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, window);
-    QPointer<QWidget> target(window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [target] {
+    auto* notifier = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, AContext);
+    QObject::connect(notifier, &QSocketNotifier::activated, AContext, [AOnQuit = std::move(AOnQuit)] {
         char drained[16];
         [[maybe_unused]] const ssize_t n = ::read(quitPipe[1], drained, sizeof drained);
-        if (target)
-            target->close();
+        AOnQuit();
     });
 
     struct sigaction action = {};
@@ -39,5 +35,5 @@ void CloseOnQuitRequests(QWidget* window)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
+        ::sigaction(signal, &action, nullptr);
 }

@@ -1,0 +1,28 @@
+#include "uQuitRequests.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <windows.h>
+
+namespace {
+
+QPointer<QObject> quitContext;
+std::function<void()> quitAction;
+
+// Runs on a thread of its own: hand the request to the context's thread.
+BOOL WINAPI onConsoleEvent(DWORD)
+{
+    if (quitContext)
+        QMetaObject::invokeMethod(
+            quitContext, [] { quitAction(); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
+} // namespace
+
+void OnQuitRequests(QObject* AContext, std::function<void()> AOnQuit)
+{
+    quitContext = AContext;
+    quitAction = std::move(AOnQuit);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
