@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -152,6 +154,41 @@ private slots:
         trigger("ActionUartQuery");
         trigger("ActionUartQuery");
         QVERIFY(log().contains("Please wait a moment !"));
+    }
+
+    void freeSendAddsTheLineEndOnlyToAtText()
+    {
+        openWindow({"--echo"});
+        enterConfigMode();
+        auto* send = child<QPlainTextEdit>("cxRichEditSend");
+        send->setFocus();
+        send->setPlainText("at+ver");
+        QTest::keyClick(send, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("+VER:"), 3000); // the module took it as a whole line
+
+        // Ctrl+Enter pressed elsewhere in the window sends nothing.
+        const int before = log().count("Tx ->");
+        auto* channel = child<QLineEdit>("cxtxtdtCH");
+        channel->setFocus();
+        QTest::keyClick(channel, Qt::Key_Return, Qt::ControlModifier);
+        QTest::qWait(300);
+        QCOMPARE(log().count("Tx ->"), before);
+    }
+
+    void factoryRestoreAnsweredNoSendsNothing()
+    {
+        openWindow();
+        const int before = log().count("Tx ->");
+        // Answer the question box as soon as it shows.
+        QTimer::singleShot(100, [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top))
+                    box->button(QMessageBox::No)->click();
+        });
+        child<QPushButton>("ButtonRecover")->click();
+        QTest::qWait(300);
+        QCOMPARE(log().count("Tx ->"), before);
+        QVERIFY(!log().contains("AT+RELD"));
     }
 
     void closingThePortSwitchesTheButton()
