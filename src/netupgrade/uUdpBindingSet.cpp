@@ -1,6 +1,7 @@
 #include "uUdpBindingSet.h"
 
 #include "uBindFailure.h"
+#include "uBroadcastBinding.h"
 #include "uUdpPorts.h"
 #include "uUdpSocketDisposal.h"
 
@@ -116,24 +117,10 @@ void TUdpBindingSet::Read(QUdpSocket* ASocket, int AIndex)
         const QNetworkDatagram datagram = socket->receiveDatagram(MaxDatagramSize);
         if (!datagram.isValid())
             continue;
-        const int index = AIndex >= 0 ? AIndex : BindingOfBroadcast(datagram);
+        const int index = AIndex >= 0 ? AIndex : BindingOfBroadcast(datagram, FBindings);
         if (index >= 0)
             Deliver(index, datagram);
     }
-}
-
-int TUdpBindingSet::BindingOfBroadcast(const QNetworkDatagram& ADatagram) const
-{
-    // Unicast to an address without a binding is not ours; the address bindings read the rest.
-    const QHostAddress destination = ADatagram.destinationAddress();
-    const bool limited = destination == QHostAddress(QHostAddress::Broadcast);
-    for (size_t i = 0; i < FBindings.size(); ++i) {
-        const TBinding& binding = FBindings[i];
-        if (limited ? binding.InterfaceIndex != 0 && binding.InterfaceIndex == int(ADatagram.interfaceIndex())
-                    : !binding.Broadcast.isNull() && destination == binding.Broadcast)
-            return int(i);
-    }
-    return -1;
 }
 
 void TUdpBindingSet::Deliver(int AIndex, const QNetworkDatagram& ADatagram)

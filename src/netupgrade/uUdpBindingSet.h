@@ -55,7 +55,6 @@ private:
 
     QUdpSocket* Open(const QHostAddress& AAddress, QString* AsError);
     void Read(QUdpSocket* ASocket, int AIndex);
-    int BindingOfBroadcast(const QNetworkDatagram& ADatagram) const;
     void Deliver(int AIndex, const QNetworkDatagram& ADatagram);
 
     quint16 FPort;

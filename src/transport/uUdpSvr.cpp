@@ -1,6 +1,7 @@
 #include "uUdpSvr.h"
 
 #include "uAsciiText.h"
+#include "uBroadcastBinding.h"
 #include "uPublic.h"
 #include "uSwitches.h"
 #include "uUdpPorts.h"
@@ -203,24 +204,10 @@ void TUdpSvr::ReadBroadcasts()
         const QNetworkDatagram datagram = socket->receiveDatagram(ReceiveBufferSize);
         if (socket != FBroadcastListener || !datagram.isValid() || IsOwnDatagram(datagram))
             continue;
-        const int index = BindingOfBroadcast(datagram);
+        const int index = BindingOfBroadcast(datagram, FBindings);
         if (index >= 0)
             Deliver(index, datagram);
     }
-}
-
-int TUdpSvr::BindingOfBroadcast(const QNetworkDatagram& ADatagram) const
-{
-    // Unicast to an address without a binding is not for us; the address bindings take the rest.
-    const QHostAddress destination = ADatagram.destinationAddress();
-    const bool limited = destination == QHostAddress(QHostAddress::Broadcast);
-    for (size_t i = 0; i < FBindings.size(); ++i) {
-        const TBinding& binding = FBindings[i];
-        if (limited ? binding.InterfaceIndex != 0 && binding.InterfaceIndex == int(ADatagram.interfaceIndex())
-                    : !binding.Broadcast.isNull() && destination == binding.Broadcast)
-            return int(i);
-    }
-    return -1;
 }
 
 bool TUdpSvr::IsOwnDatagram(const QNetworkDatagram& ADatagram) const

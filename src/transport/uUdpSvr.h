@@ -76,7 +76,6 @@ private:
     void ReadBinding(QUdpSocket* ASocket);
     void ReadBroadcasts();
     int IndexOfSocket(const QUdpSocket* ASocket) const;
-    int BindingOfBroadcast(const QNetworkDatagram& ADatagram) const;
     bool IsOwnDatagram(const QNetworkDatagram& ADatagram) const;
     void Deliver(int AIndex, const QNetworkDatagram& ADatagram);
     void SendThrough(int AIndex, const QHostAddress& ADestination, quint16 AiPort, const QByteArray& ABuf);
