@@ -23,6 +23,7 @@ class TJobPool;
 class TOrder;
 class TPluginHost;
 class TQueryOrder;
+struct TResString;
 class TLogBox;
 class TLoraPanel;
 class TPropertyStore;
@@ -95,6 +96,8 @@ private:
     // Parameter panel
     void DoRcvQuery(TDevice* device, TQueryOrder* order);
     void DoRcvSave(TDevice* device, TOrder* order);
+    void LogOutcome(const TOrder* order, const TResString& success, const TResString& failure,
+                    const QString& mac, const QString& word);
     void btnSetClick();
     bool QueueBusy(TDevice* device);
 

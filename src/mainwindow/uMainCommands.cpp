@@ -148,43 +148,37 @@ void TfrmMain::ShowSerialSettings()
 
 // --- Parameter panel ----------------------------------------------------------------------------
 
-void TfrmMain::DoRcvQuery(TDevice* device, TQueryOrder* order)
+void TfrmMain::LogOutcome(const TOrder* order, const TResString& success, const TResString& failure,
+                          const QString& mac, const QString& word)
 {
     const QString line = QStringLiteral("%1-%2-[%3]");
     switch (order->OrderStatus()) {
     case osFailure:
-        FMainLog->AddWarn(line.arg(GetResString(resQueryFail), device->DsMac(), order->sCmdWord()));
+        FMainLog->AddWarn(line.arg(GetResString(failure), mac, word));
         break;
     case osSuccess:
-        FMainLog->AddOk(line.arg(GetResString(resQuerySuccess), device->DsMac(), order->sCmdWord()));
+        FMainLog->AddOk(line.arg(GetResString(success), mac, word));
         break;
     case osRequestTimedOut:
-        FMainLog->AddWarn(line.arg(GetResString(resRequestTimedOut), device->DsMac(), order->sCmdWord()));
+        FMainLog->AddWarn(line.arg(GetResString(resRequestTimedOut), mac, word));
         break;
     default:
         break;
     }
+}
+
+void TfrmMain::DoRcvQuery(TDevice* device, TQueryOrder* order)
+{
+    LogOutcome(order, resQuerySuccess, resQueryFail, device->DsMac(), order->sCmdWord());
     loraPanel->FillFromQuery(order->sCmdWord(), order->Params().sParamsQueried());
 }
 
 void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
 {
+    // Set orders and the restart order come here; both carry their command word.
     const QString word = order->OrderClass() == ocSaveOrder ? static_cast<TSaveOrder*>(order)->sCmdWord()
                                                             : static_cast<TManagerOrder*>(order)->sCmdWord();
-    const QString line = QStringLiteral("%1-%2-[%3]");
-    switch (order->OrderStatus()) {
-    case osFailure:
-        FMainLog->AddWarn(line.arg(GetResString(resSetFail), device->DsMac(), word));
-        break;
-    case osSuccess:
-        FMainLog->AddOk(line.arg(GetResString(resSetSuccess), device->DsMac(), word));
-        break;
-    case osRequestTimedOut:
-        FMainLog->AddWarn(line.arg(GetResString(resRequestTimedOut), device->DsMac(), word));
-        break;
-    default:
-        break;
-    }
+    LogOutcome(order, resSetSuccess, resSetFail, device->DsMac(), word);
 }
 
 void TfrmMain::btnSetClick()

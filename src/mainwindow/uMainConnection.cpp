@@ -7,6 +7,7 @@
 #include "uMain.h"
 #include "uMainRes.h"
 #include "uNetUpgrade.h"
+#include "uOrder.h"
 #include "uPluginHost.h"
 #include "uRichEditCtrl.h"
 #include "uSettings.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr int SearchWaitMs = 500;
 constexpr int UartReadIntervalMs = 50;
 constexpr quint32 FallbackBaud = 115200;
-
-// The twelve parameters a serial module is asked for, in the order they are read.
-const char* const SerialQueryWords[] = {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM",
-                                        "UART",  "SPD",   "CH",    "ADDR", "FEC",   "PWR"};
 
 template <typename Enum> Enum positionOr(int position, Enum fallback)
 {
@@ -71,9 +68,10 @@ void TfrmMain::EnterConnectionMode(bool network)
         [this](TDevice* device, const QString& text) { plugins->DoRcvStr(device, text); });
 
     if (!network) {
+        // Every parameter word but the data key, which is never read.
         TOrders& orders = FISend->GetCurrentDev()->Orders();
-        for (const char* word : SerialQueryWords)
-            orders.AddQuery(QLatin1String(word));
+        for (int word = 0; word < int(TCmd::KEY); ++word)
+            orders.AddQuery(QLatin1String(CmdWords[word]));
     }
 
     ShowConnectionMode(network);
