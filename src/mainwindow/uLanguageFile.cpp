@@ -1,0 +1,212 @@
+#include "uLanguageFile.h"
+
+#include "uLanguageRes.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+const QByteArray utf16LeBom("\xFF\xFE", 2);
+
+// The default ANSI code page of a locale, as ICU names it.
+const char* CodePageOfLocale(const QString& ASection)
+{
+    switch (ASection.toInt()) {
+    case 2052:
+        return "GB18030";
+    case 1028:
+        return "Big5";
+    case 1049:
+        return "windows-1251";
+    case 1031:
+    case 1033:
+    case 1036:
+    case 2070:
+    case 3082:
+        return "windows-1252";
+    default:
+        return "ISO-8859-1";
+    }
+}
+
+bool IsLocaleName(const QString& AName)
+{
+    static const QRegularExpression decimal("^[0-9]+$");
+    return decimal.match(AName).hasMatch();
+}
+
+// The bracketed name of a section line, or a null string for any other line.
+QString SectionNameOf(const QString& ALine)
+{
+    const QString line = ALine.trimmed();
+    if (line.size() < 2 || !line.startsWith('[') || !line.endsWith(']'))
+        return {};
+    return line.mid(1, line.size() - 2).trimmed();
+}
+
+void AddEntry(TLanguageSection& ASection, const QString& ALine)
+{
+    const qsizetype equals = ALine.indexOf('=');
+    if (equals <= 0)
+        return;
+    const QString name = ALine.left(equals).trimmed();
+    if (!name.isEmpty())
+        ASection.entries.append({name, DecodeLanguageValue(ALine.mid(equals + 1).trimmed())});
+}
+
+// Sections whose name is neither a locale nor the custom section are reported and their lines dropped.
+class TSectionCollector
+{
+public:
+    TLanguageFileContent content;
+
+    // Returns whether the following lines belong to an accepted section.
+    bool StartSection(const QString& AName)
+    {
+        current = nullptr;
+        if (AName != LanguageCustomSection && !IsLocaleName(AName)) {
+            content.warnings.append(QStringLiteral("Section [%1] is not a locale id; skipped").arg(AName));
+            return false;
+        }
+        content.sections.append({AName, {}});
+        current = &content.sections.last();
+        return true;
+    }
+    void AddLine(const QString& ALine)
+    {
+        if (current)
+            AddEntry(*current, ALine);
+    }
+
+private:
+    TLanguageSection* current = nullptr;
+};
+
+TLanguageFileContent ParseUnicode(const QString& AText)
+{
+    TSectionCollector collector;
+    for (const QString& line : AText.split(QRegularExpression("\r\n|\r|\n"))) {
+        const QString section = SectionNameOf(line);
+        if (!section.isNull())
+            collector.StartSection(section);
+        else
+            collector.AddLine(line);
+    }
+    return std::move(collector.content);
+}
+
+// Section lines are plain ASCII and no lead byte of these code pages pairs with CR or LF, so the
+// bytes can be split into lines before the section's code page is known.
+TLanguageFileContent ParseAnsi(const QByteArray& AData)
+{
+    TSectionCollector collector;
+    const char* codePage = nullptr;
+    QByteArray normalized = AData;
+    normalized.replace("\r\n", "\n").replace('\r', '\n');
+    for (const QByteArray& raw : normalized.split('\n')) {
+        const QString section = SectionNameOf(QString::fromLatin1(raw));
+        if (!section.isNull()) {
+            codePage = collector.StartSection(section) ? CodePageOfLocale(section) : nullptr;
+        } else if (codePage) {
+            QStringDecoder decoder(codePage);
+            collector.AddLine(decoder.isValid() ? QString(decoder(raw)) : QString::fromLatin1(raw));
+        }
+    }
+    return std::move(collector.content);
+}
+
+QString FormatText(const QList<TLanguageSection>& ASections)
+{
+    QString text;
+    for (const TLanguageSection& section : ASections) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += '[' + section.name + QStringLiteral("]\r\n");
+        for (const TLanguageEntry& entry : section.entries)
+            text += entry.name + '=' + EncodeLanguageValue(entry.text) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QList<TLanguageSection> DefaultSections()
+{
+    TLanguageSection chinese{QStringLiteral("2052"), {}};
+    TLanguageSection english{LanguageCustomSection, {}};
+    for (const TLanguageResEntry& res : LanguageResTable()) {
+        chinese.entries.append({res.name, res.chinese});
+        english.entries.append({res.name, res.english});
+    }
+    return {chinese, english};
+}
+
+} // namespace
+
+QString EncodeLanguageValue(const QString& AText)
+{
+    // Reading matches backslash-n in either case, so both cases are doubled.
+    QString value = AText;
+    value.replace(QStringLiteral("\\n"), QStringLiteral("\\\\n"));
+    value.replace(QStringLiteral("\\N"), QStringLiteral("\\\\N"));
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" \\n"));
+    value.replace(QChar('\n'), QStringLiteral(" \\n"));
+    return '"' + value + '"';
+}
+
+QString DecodeLanguageValue(const QString& AValue)
+{
+    // Line breaks first: a doubled backslash-n never has a blank right before the backslash it keeps.
+    QString text = AValue;
+    text.replace(QStringLiteral(" \\n"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    text.replace(QStringLiteral("\\\\n"), QStringLiteral("\\n"));
+    text.replace(QStringLiteral("\\\\N"), QStringLiteral("\\N"));
+    return text.size() < 2 ? QString() : text.mid(1, text.size() - 2);
+}
+
+TLanguageFileContent ParseLanguageFile(const QByteArray& AData)
+{
+    if (AData.startsWith(utf16LeBom)) {
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        return ParseUnicode(decoder(AData.mid(utf16LeBom.size())));
+    }
+    return ParseAnsi(AData);
+}
+
+TLanguageFileContent ReadLanguageFile(const QString& APath)
+{
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, {QStringLiteral("Cannot read %1: %2").arg(APath, file.errorString())}};
+    return ParseLanguageFile(file.readAll());
+}
+
+QByteArray FormatLanguageFile(const QList<TLanguageSection>& ASections)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder(FormatText(ASections));
+}
+
+bool WriteLanguageFile(const QString& APath, const QList<TLanguageSection>& ASections)
+{
+    QSaveFile file(APath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(FormatLanguageFile(ASections));
+    return file.commit();
+}
+
+QByteArray DefaultLanguageFileData()
+{
+    QStringEncoder encoder("GB18030");
+    return encoder(FormatText(DefaultSections()));
+}
+
+bool CreateDefaultLanguageFile(const QString& APath)
+{
+    if (QFile::exists(APath))
+        return true;
+    return WriteLanguageFile(APath, ParseLanguageFile(DefaultLanguageFileData()).sections);
+}

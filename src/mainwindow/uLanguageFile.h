@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The section after the languages, holding the English default of every resource string.
+inline const QString LanguageCustomSection = QStringLiteral("Custom Resource Strings");
+
+struct TLanguageEntry
+{
+    QString name;
+    QString text;
+};
+
+// A language section is named by its Windows locale id in decimal; entries keep their file order.
+struct TLanguageSection
+{
+    QString name;
+    QList<TLanguageEntry> entries;
+};
+
+struct TLanguageFileContent
+{
+    QList<TLanguageSection> sections;
+    QStringList warnings;
+};
+
+// A text as it stands in the file: quoted, line breaks and backslash-n escaped.
+QString EncodeLanguageValue(const QString& AText);
+QString DecodeLanguageValue(const QString& AValue);
+
+// UTF-16LE when the data starts with its byte-order mark, else each section in its locale's code page.
+TLanguageFileContent ParseLanguageFile(const QByteArray& AData);
+TLanguageFileContent ReadLanguageFile(const QString& APath);
+
+// Always UTF-16LE with a byte-order mark.
+QByteArray FormatLanguageFile(const QList<TLanguageSection>& ASections);
+// Replaces the file as a whole, so a failed write leaves the old one.
+bool WriteLanguageFile(const QString& APath, const QList<TLanguageSection>& ASections);
+
+// The built-in file: "[2052]" with the Chinese texts, then the English defaults, as GB18030 bytes.
+QByteArray DefaultLanguageFileData();
+// Writes the built-in file (as UTF-16LE) only where no file exists; false when that write fails.
+bool CreateDefaultLanguageFile(const QString& APath);
