@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uCommonRes.h"
 #include "uResString.h"
 
 // Texts of the network upgrade dialog.
@@ -14,7 +15,6 @@ inline constexpr TResString resRenova1EnterState{"resRenova1EnterState", "1. Ent
 inline constexpr TResString resRenova2VerifyInfo{"resRenova2VerifyInfo", "2. Verify upgrade info"};
 inline constexpr TResString resRenova3TransferFile{"resRenova3TransferFile", "3. Transfer the file"};
 inline constexpr TResString resOutTime{"resOutTime", "Timeout"};
-inline constexpr TResString resPlsWaitMoment{"resPlsWaitMoment", "Please wait a moment"};
 inline constexpr TResString resPlsWait{"resPlsWait", "Please wait patiently..."};
 inline constexpr TResString resMacNotMatch{"resMacNotMatch", "MAC does not match"};
 inline constexpr TResString resFwTagNotMatch{"resFwTagNotMatch", "Firmware does not match"};
