@@ -1,4 +1,5 @@
 // The main window: layout, start-up and shut-down steps, the log, the stored control values.
+#include "WindowProbe.h"
 #include "uLogBox.h"
 #include "uMain.h"
 #include "uPropertyStore.h"
@@ -45,10 +46,7 @@ class TestMainWindow : public QObject
 
     template <typename T> static T* child(QWidget* window, const char* name)
     {
-        T* found = window->findChild<T*>(QLatin1String(name));
-        if (!found)
-            qFatal("no control named %s", name);
-        return found;
+        return FindControl<T>(window, name);
     }
 
     static bool itemShown(QWidget* window, const char* buttonName)

@@ -2,6 +2,7 @@
 // device list, selection and find work on it, and free text reaches every selected module.
 #include "ModuleSimulator.h"
 #include "TestLan.h"
+#include "WindowProbe.h"
 #include "uDevice.h"
 #include "uLogBox.h"
 #include "uMain.h"
@@ -30,19 +31,8 @@ class TestWindowNetwork : public QObject
     std::unique_ptr<TPropertyStore> store;
     std::unique_ptr<TfrmMain> window;
 
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = window->findChild<T*>(QLatin1String(name));
-        if (!found)
-            qFatal("no control named %s", name);
-        return found;
-    }
-    QString log() const
-    {
-        auto* box = child<TLogBox>("cxRichEditLog");
-        box->sink()->Flush();
-        return box->toPlainText();
-    }
+    template <typename T> T* child(const char* name) const { return FindControl<T>(window.get(), name); }
+    QString log() const { return MainLogText(window.get()); }
     QTreeWidget* list() const { return child<QTreeWidget>("cxListViewDevs"); }
 
 private slots:

@@ -2,6 +2,7 @@
 // mode, read every parameter into the panel, write them back with the one-key set, and the ways
 // this fails.
 #include "ModuleSimulator.h"
+#include "WindowProbe.h"
 #include "uLogBox.h"
 #include "uMain.h"
 #include "uPropertyStore.h"
@@ -30,21 +31,10 @@ class TestWindowSerial : public QObject
     std::unique_ptr<TPropertyStore> store;
     std::unique_ptr<TfrmMain> window;
 
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = window->findChild<T*>(QLatin1String(name));
-        if (!found)
-            qFatal("no control named %s", name);
-        return found;
-    }
+    template <typename T> T* child(const char* name) const { return FindControl<T>(window.get(), name); }
     void trigger(const char* action) { child<QAction>(action)->trigger(); }
     TUartTrx* transport() const { return window->findChildren<TUartTrx*>().last(); }
-    QString log() const
-    {
-        auto* box = child<TLogBox>("cxRichEditLog");
-        box->sink()->Flush();
-        return box->toPlainText();
-    }
+    QString log() const { return MainLogText(window.get()); }
 
     // Opens the window on the simulator's port; the queue runs faster than its one second so the
     // time-outs of these tests stay short.
