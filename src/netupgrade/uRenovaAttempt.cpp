@@ -1,0 +1,235 @@
+#include "uRenovaAttempt.h"
+
+#include "uDevRenovaRes.h"
+#include "uPublic.h"
+#include "uRenovaRes.h"
+#include "uSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int TagSize = 4;
+
+} // namespace
+
+TRenovaAttempt::TRenovaAttempt(std::shared_ptr<ISubject_Renova> APIRenovaSvr, int AiWaitSeconds)
+    : FiWaitSeconds(AiWaitSeconds)
+    , FRenovaSvr(std::move(APIRenovaSvr))
+{}
+
+TRenovaAttempt::~TRenovaAttempt()
+{
+    // Waits for a notification that is reaching this attempt right now. A derived class whose hooks
+    // a notification may call unregisters in its own destructor already.
+    FRenovaSvr->UnregisterObserver(this);
+}
+
+void TRenovaAttempt::ShowStep(int Index, const QString& AText, bool AFailed)
+{
+    static const TResString* const names[] = {&resRenova1EnterState, &resRenova2VerifyInfo,
+                                              &resRenova3TransferFile};
+    if (Index < 0 || Index >= StepCount)
+        return;
+    const QString caption = AText.isEmpty() ? GetResString(*names[Index])
+                                            : GetResString(*names[Index]) + QStringLiteral("(%1)").arg(AText);
+    // The attempt ends here and now, so that no later callback acts on it.
+    if (AFailed)
+        SetbEnable(false);
+    StepShown(Index, caption, AFailed, !AText.isEmpty());
+}
+
+QString TRenovaAttempt::GetDevIp() const
+{
+    QMutexLocker lock(&FLock);
+    return FsDevIp;
+}
+
+bool TRenovaAttempt::bEnable() const
+{
+    QMutexLocker lock(&FLock);
+    return FbEnable;
+}
+
+void TRenovaAttempt::SetbEnable(bool v)
+{
+    {
+        QMutexLocker lock(&FLock);
+        FbEnable = v;
+        if (!v) {
+            SwWaitBootp.Stop();
+            SwWaitTftp.Stop();
+        }
+    }
+    EnableChanged(v);
+}
+
+bool TRenovaAttempt::NoChkMac() const
+{
+    QMutexLocker lock(&FLock);
+    return FbNoChkMac;
+}
+
+void TRenovaAttempt::SetNoChkMac(bool AValue)
+{
+    QMutexLocker lock(&FLock);
+    FbNoChkMac = AValue;
+}
+
+int TRenovaAttempt::BindingIndex() const
+{
+    QMutexLocker lock(&FLock);
+    return FiBindingIndex;
+}
+
+void TRenovaAttempt::ParamInit(const QString& AsFileName, const QString& AsMac, const QString& AsDevIp,
+                               const QString& AsSvrIp, int AiBindingIndex)
+{
+    QMutexLocker lock(&FLock);
+    FiBindingIndex = AiBindingIndex;
+}
+
+bool TRenovaAttempt::StartUp(const QString& AsFileName, const QString& AsMac, const QString& AsDevIp,
+                             const QString& AsSvrIp, int AiBindingIndex)
+{
+    if (!IsMacText(AsMac, QString()) || !IsIPv4Text(AsDevIp) || !IsIPv4Text(AsSvrIp) ||
+        !QFileInfo(AsFileName).isFile())
+        return false;
+    // This attempt counts too: a second attempt for the same device needs a fresh one.
+    if (FRenovaSvr->ObserverDevIpExists(AsDevIp))
+        return false;
+    QFile file(AsFileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < TagSize)
+        return false;
+    const QByteArray tag = file.read(TagSize);
+    file.close();
+    if (tag.size() != TagSize)
+        return false;
+    bool noChkMac;
+    {
+        QMutexLocker lock(&FLock);
+        FsFileFlag = tag;
+        FsFileName = AsFileName;
+        FsDevMac = AsMac.toUpper();
+        FsDevIp = AsDevIp;
+        FsSvrIp = AsSvrIp;
+        FiBindingIndex = AiBindingIndex;
+        // Armed before the wake-up leaves: a quick boot loader's request must find the attempt open.
+        FbEnable = true;
+        SwWaitBootp.Restart();
+        SwWaitTftp.Stop();
+        noChkMac = FbNoChkMac;
+    }
+    EnableChanged(true);
+    FRenovaSvr->RegisterObserver(this);
+    FRenovaSvr->TurnToUpMode(AsMac.toUpper(), AsDevIp, AiBindingIndex);
+    if (IniRenova) {
+        IniRenova->RenovaDevMac = AsMac;
+        IniRenova->RenovaDevIp = AsDevIp;
+        IniRenova->RenovaLoIp = AsSvrIp;
+        IniRenova->RenovaPath = AsFileName;
+        IniRenova->RenovaChkMac = noChkMac;
+    }
+    return true;
+}
+
+void TRenovaAttempt::HandleBootpPkt(const TBootpPacket& ABootpPkt, const TrSocketBinding& ABinding)
+{
+    // Only a boot loader without an address asks from 0.0.0.0:68.
+    if (ABinding.PeerIP != QLatin1String("0.0.0.0") || ABinding.PeerPort != 68)
+        return;
+    QString devMac, devIp, svrIp;
+    QByteArray tag;
+    bool noChkMac;
+    {
+        QMutexLocker lock(&FLock);
+        if (!FbEnable)
+            return;
+        devMac = FsDevMac;
+        devIp = FsDevIp;
+        svrIp = FsSvrIp;
+        tag = FsFileFlag;
+        noChkMac = FbNoChkMac;
+    }
+    if (!noChkMac && ABootpPkt.MacText() != devMac) {
+        // Another device may have asked; the wait goes on.
+        ShowStep(1, GetResString(resMacNotMatch), false);
+        return;
+    }
+    if (ABootpPkt.Tag() != tag) {
+        ShowStep(1, GetResString(resFwTagNotMatch), true);
+        return;
+    }
+    {
+        QMutexLocker lock(&FLock);
+        SwWaitBootp.Stop();
+    }
+    ShowStep(0, GetResString(resSuccess), false);
+    FRenovaSvr->RespondBootp(MakeBootpReply(ABootpPkt, devIp, svrIp).ArrByte(), ABinding.BindIndex);
+    QMutexLocker lock(&FLock);
+    SwWaitTftp.Restart();
+}
+
+void TRenovaAttempt::HandleReadFile(const TPeerInfo& PeerInfo, bool& GrantAccess,
+                                    std::unique_ptr<QIODevice>& AStream)
+{
+    QString fileName;
+    {
+        QMutexLocker lock(&FLock);
+        if (!FbEnable || PeerInfo.PeerIP != FsDevIp)
+            return;
+        fileName = FsFileName;
+    }
+    auto file = std::make_unique<QFile>(fileName);
+    // A file of no more than its tag has nothing to serve; it is closed again here.
+    if (!file->open(QIODevice::ReadOnly) || file->size() <= TagSize || !file->seek(TagSize))
+        return;
+    {
+        QMutexLocker lock(&FLock);
+        SwWaitBootp.Stop();
+        SwWaitTftp.Stop();
+    }
+    ShowStep(1, GetResString(resSuccess), false);
+    ShowStep(2, GetResString(resPlsWait), false);
+    AStream = std::move(file);
+    GrantAccess = true;
+}
+
+void TRenovaAttempt::HandleTftpTransferComplete(bool Success, const TPeerInfo& PeerInfo)
+{
+    if (PeerInfo.PeerIP != GetDevIp())
+        return;
+    SetbEnable(false);
+    ShowStep(2, GetResString(Success ? resSuccess : resFailure), !Success);
+}
+
+void TRenovaAttempt::TimerGlbTimer()
+{
+    struct Wait
+    {
+        TStopwatch& Watch;
+        int Step;
+    };
+    for (const Wait& wait : {Wait{SwWaitBootp, 0}, Wait{SwWaitTftp, 1}}) {
+        qint64 left;
+        {
+            QMutexLocker lock(&FLock);
+            if (!wait.Watch.IsRunning())
+                continue;
+            left = FiWaitSeconds - wait.Watch.ElapsedSeconds();
+            if (left < 0)
+                wait.Watch.Stop();
+        }
+        if (left < 0)
+            ShowStep(wait.Step,
+                     QStringLiteral("%1%2s,%3")
+                         .arg(GetResString(resOutTime))
+                         .arg(FiWaitSeconds)
+                         .arg(GetResString(resFailure)),
+                     true);
+        else
+            ShowStep(wait.Step, QStringLiteral("%1s,%2").arg(left).arg(GetResString(resPlsWaitMoment)),
+                     false);
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "uObservers.h"
+#include "uStopwatch.h"
+
+#include <QMutex>
+#include <memory>
+
+// The network upgrade of one device, without a window: wake the device into its boot loader, check
+// and answer its BOOTP request, serve it the firmware by TFTP, and count down the two waits. The
+// server calls the Handle... decisions on its own threads; what a window or a console shows of the
+// attempt reaches it through StepShown and EnableChanged, called on whichever thread made the change.
+class TRenovaAttempt : public IObserver_Renova
+{
+public:
+    static constexpr int DefaultWaitSeconds = 30;
+    static constexpr int StepCount = 3;
+
+    // AiWaitSeconds: how long each of the two waits lasts (BOOTP request, TFTP request).
+    explicit TRenovaAttempt(std::shared_ptr<ISubject_Renova> APIRenovaSvr,
+                            int AiWaitSeconds = DefaultWaitSeconds);
+    ~TRenovaAttempt() override;
+    TRenovaAttempt(const TRenovaAttempt&) = delete;
+    TRenovaAttempt& operator=(const TRenovaAttempt&) = delete;
+
+    void HandleBootpPkt(const TBootpPacket& ABootpPkt, const TrSocketBinding& ABinding) override;
+    void HandleTftpTransferComplete(bool Success, const TPeerInfo& PeerInfo) override;
+    void HandleReadFile(const TPeerInfo& PeerInfo, bool& GrantAccess,
+                        std::unique_ptr<QIODevice>& AStream) override;
+    // Keeps the binding index; a window fills its boxes with the rest.
+    void ParamInit(const QString& AsFileName, const QString& AsMac, const QString& AsDevIp,
+                   const QString& AsSvrIp, int AiBindingIndex) override;
+    // Checks the texts and the file's tag, then sends the wake-up; false, and nothing sent, when a
+    // text or the file is wrong or another attempt already serves AsDevIp.
+    bool StartUp(const QString& AsFileName, const QString& AsMac, const QString& AsDevIp,
+                 const QString& AsSvrIp, int AiBindingIndex) override;
+    QString GetDevIp() const override;
+    bool bEnable() const override;
+    void SetbEnable(bool v) override;
+
+    // Caption of step Index: its name, then AText in brackets; a failed step ends the attempt.
+    void ShowStep(int Index, const QString& AText, bool AFailed);
+    // Once a second: the count-down of the wait that runs, or its time-out.
+    void TimerGlbTimer();
+
+    bool NoChkMac() const;
+    // Answers a BOOTP request from any MAC whose firmware tag matches.
+    void SetNoChkMac(bool AValue);
+    int BindingIndex() const;
+
+protected:
+    const std::shared_ptr<ISubject_Renova>& RenovaSvr() const { return FRenovaSvr; }
+    // ACurrent: the step has something to say, so it is the one to look at now.
+    virtual void StepShown(int AIndex, const QString& ACaption, bool AFailed, bool ACurrent) {}
+    virtual void EnableChanged(bool AbEnable) {}
+
+private:
+    const int FiWaitSeconds;
+    std::shared_ptr<ISubject_Renova> FRenovaSvr;
+
+    // What the server's threads read and the owner's thread writes.
+    mutable QMutex FLock;
+    bool FbEnable = false;
+    QByteArray FsFileFlag;
+    QString FsFileName;
+    QString FsDevMac;
+    QString FsDevIp;
+    QString FsSvrIp;
+    int FiBindingIndex = -1;
+    bool FbNoChkMac = false;
+    TStopwatch SwWaitBootp;
+    TStopwatch SwWaitTftp;
+};
