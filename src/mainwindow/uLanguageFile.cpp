@@ -179,7 +179,11 @@ TLanguageFileContent ReadLanguageFile(const QString& APath)
 {
     QFile file(APath);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, {QStringLiteral("Cannot read %1: %2").arg(APath, file.errorString())}};
+        return {{}, {QStringLiteral("Cannot read %1: %2").arg(APath, file.errorString())}, false};
+    if (file.size() > MaxLanguageFileSize)
+        return {{},
+                {QStringLiteral("%1 is larger than %2 bytes; not read").arg(APath).arg(MaxLanguageFileSize)},
+                false};
     return ParseLanguageFile(file.readAll());
 }
 

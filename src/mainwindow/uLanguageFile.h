@@ -25,6 +25,7 @@ struct TLanguageFileContent
 {
     QList<TLanguageSection> sections;
     QStringList warnings;
+    bool fileRead = true; // false when the file could not be read at all
 };
 
 // A text as it stands in the file: quoted, line breaks and backslash-n escaped.
@@ -33,6 +34,8 @@ QString DecodeLanguageValue(const QString& AValue);
 
 // UTF-16LE when the data starts with its byte-order mark, else each section in its locale's code page.
 TLanguageFileContent ParseLanguageFile(const QByteArray& AData);
+// Files beyond MaxLanguageFileSize are refused rather than read into memory.
+inline constexpr qint64 MaxLanguageFileSize = 16 * 1024 * 1024;
 TLanguageFileContent ReadLanguageFile(const QString& APath);
 
 // Always UTF-16LE with a byte-order mark.

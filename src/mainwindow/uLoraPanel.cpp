@@ -216,7 +216,7 @@ void TLoraPanel::BuildLayout()
     addRow(loraGrid, label("cxlblAddr", QStringLiteral("目标地址：")), row({cxtxtdtADDR}));
     addRow(loraGrid, label("cxlblFEC", QStringLiteral("前向纠错：")), radioPair(rbFECOn, rbFECOff));
     // The data key is never sent nor filled; its row stays out of sight.
-    QLabel* keyCaption = label("cxlblKEY", QStringLiteral("数据加密字："));
+    QLabel* keyCaption = label("cxlblDataEWord", QStringLiteral("数据加密字："));
     QWidget* keyRow = row({cxtxtdtKEY, cxchckbxDataEWord});
     addRow(loraGrid, keyCaption, keyRow);
     keyCaption->hide();

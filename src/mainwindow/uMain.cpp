@@ -374,6 +374,7 @@ void TfrmMain::FormCreate()
 
     FillSerialDropDowns();
     FillSearchEdits();
+    LanguageStartup();
     gbShowStream = IniOpt->ATShowStream;
 
     jobPool = new TJobPool(this);
@@ -459,6 +460,7 @@ void TfrmMain::ActionRenovaExecute()
 
 void TfrmMain::FormDestroy()
 {
+    LanguageShutdown();
     delete FMainLog;
     cxGroupBoxDevs->Clear();
     if (FISend && FISend->GetIsActive())

@@ -20,6 +20,8 @@ class QTreeWidget;
 class TDevice;
 class TDeviceListBox;
 class TJobPool;
+class TLanguageMenu;
+class TLocalizer;
 class TOrder;
 class TPluginHost;
 class TQueryOrder;
@@ -93,6 +95,12 @@ private:
     void ActionRenovaExecute();
     void ConnectPlugins();
 
+    // Languages
+    void LanguageStartup();
+    void SelectLanguage(int index);
+    void TranslationChanged();
+    void LanguageShutdown();
+
     // Parameter panel
     void DoRcvQuery(TDevice* device, TQueryOrder* order);
     void DoRcvSave(TDevice* device, TOrder* order);
@@ -112,6 +120,8 @@ private:
     // The network upgrade server, created on first use and shared by the upgrade dialogs.
     std::shared_ptr<ISubject_Renova> FISubject_Renova;
     QTimer* idleUpdate = nullptr;
+    TLocalizer* localizer = nullptr;
+    TLanguageMenu* languageMenu = nullptr;
 
     // Tool bar
     QToolBar* mainBar = nullptr;

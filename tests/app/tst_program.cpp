@@ -20,6 +20,25 @@ class TestProgram : public QObject
         return program;
     }
 
+    // Starts the program under the given system language and closes it with a signal once it runs.
+    static void runUntilSignal(const QString& program, int signal, const QString& systemLanguage)
+    {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", systemLanguage);
+        run.setProcessEnvironment(environment);
+        run.setWorkingDirectory(QFileInfo(program).path());
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(program, {});
+        QVERIFY(run.waitForStarted());
+        QTest::qWait(1500); // let it come up and enter its event loop
+        QCOMPARE(run.state(), QProcess::Running);
+        ::kill(pid_t(run.processId()), signal);
+        QVERIFY(run.waitForFinished(10000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+    }
+
     static QString readConfig(const QString& file, const QString& section, const QString& key)
     {
         // Python's own INI reader stands in for any outside reader of the file.
@@ -59,27 +78,41 @@ private slots:
         file.write("; kept by hand\n[AT]\nWaitModuleRespond=0\nOwnKey=7\nShowStream=0\n");
         file.close();
 
-        QProcess run;
-        run.setWorkingDirectory(folder);
-        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run.start(program, {});
-        QVERIFY(run.waitForStarted());
-        QTest::qWait(1500); // let it come up and enter its event loop
-        QCOMPARE(run.state(), QProcess::Running);
-        ::kill(pid_t(run.processId()), signal);
-        QVERIFY(run.waitForFinished(10000));
-        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run.exitCode(), 0);
+        runUntilSignal(program, signal, "C");
 
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
         QVERIFY2(written.startsWith("; kept by hand\n[AT]\nWaitModuleRespond=0\nOwnKey=7\nShowStream=0\n"),
                  written.constData());
         QCOMPARE(readConfig(cfg, "Search", "Word"), QString("TARVO-SRCH"));
-        QCOMPARE(readConfig(cfg, "System", "Locale"), QString("-1"));
+        // English is what a system without a language of its own gets, and it is remembered.
+        QCOMPARE(readConfig(cfg, "System", "Locale"), QString("0"));
         QCOMPARE(readConfig(cfg, "AT", "ATMaxReSendNum"), QString("3"));
         QVERIFY(QFile::exists(folder + "/SoftCfg.ini"));
         QCOMPARE(readConfig(folder + "/SoftCfg.ini", "dxBarComboParity", "Text"), QString("None"));
+    }
+
+    void firstStartFollowsTheSystemLanguage_data()
+    {
+        QTest::addColumn<QString>("systemLanguage");
+        QTest::addColumn<QString>("storedLocale");
+        QTest::newRow("Chinese") << "zh_CN.UTF-8"
+                                 << "2052";
+        QTest::newRow("English") << "en_US.UTF-8"
+                                 << "0";
+    }
+    void firstStartFollowsTheSystemLanguage()
+    {
+        QFETCH(QString, systemLanguage);
+        const QString program = installProgram();
+        QFile::remove(folder + "/Cfg.ini");
+        QFile::remove(folder + "/Language.ini");
+        runUntilSignal(program, SIGTERM, systemLanguage);
+
+        QFile language(folder + "/Language.ini");
+        QVERIFY(language.open(QIODevice::ReadOnly));
+        QVERIFY(language.read(2) == QByteArray("\xFF\xFE", 2));
+        QTEST(readConfig(folder + "/Cfg.ini", "System", "Locale"), "storedLocale");
     }
 };
 

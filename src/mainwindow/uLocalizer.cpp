@@ -1,0 +1,132 @@
+#include "uLocalizer.h"
+
+#include "uLanguageRes.h"
+#include "uLocaleNames.h"
+#include "uResString.h"
+
+#include <QFile>
+
+namespace {
+
+const QString& EnglishDefault(const QString& AName)
+{
+    static const QHash<QString, QString> defaults = [] {
+        QHash<QString, QString> texts;
+        for (const TLanguageResEntry& entry : LanguageResTable())
+            texts.insert(entry.name, entry.english);
+        return texts;
+    }();
+    static const QString none;
+    const auto found = defaults.constFind(AName);
+    return found == defaults.cend() ? none : *found;
+}
+
+} // namespace
+
+TLocalizer::TLocalizer(QString AFileName, QObject* parent)
+    : QObject(parent)
+    , fileName(std::move(AFileName))
+{
+    SetResStringLookup([this](const TResString& ARes) { return Text(ARes); });
+}
+
+TLocalizer::~TLocalizer()
+{
+    SetResStringLookup({});
+}
+
+int TLocalizer::LocaleOf(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= languages.size())
+        return 0;
+    return languages.at(AIndex).name.toInt();
+}
+
+int TLocalizer::IndexOfLocale(int ALocaleId) const
+{
+    if (ALocaleId < 0)
+        return -1;
+    for (int i = 0; i < languages.size(); ++i)
+        if (LocaleOf(i) == ALocaleId)
+            return i;
+    return -1;
+}
+
+bool TLocalizer::Reload()
+{
+    // Dropping the active language shows the English defaults until the next one is applied.
+    if (activeIndex >= 0) {
+        activeIndex = -1;
+        ApplyActive();
+    }
+    TLanguageFileContent content = ReadLanguageFile(fileName);
+    for (const QString& warning : std::as_const(content.warnings))
+        emit Warning(warning);
+    lastReadFailed = !content.fileRead;
+    if (!content.fileRead) {
+        emit Warning(tr("The language file could not be read; English is shown."));
+        return false;
+    }
+    languages.clear();
+    for (TLanguageSection& section : content.sections)
+        if (section.name != LanguageCustomSection)
+            languages.append(std::move(section));
+    return true;
+}
+
+void TLocalizer::Activate(int AIndex)
+{
+    activeIndex = AIndex >= 0 && AIndex < languages.size() ? AIndex : -1;
+    CompleteActive();
+    ApplyActive();
+}
+
+void TLocalizer::CompleteActive()
+{
+    if (activeIndex < 0)
+        return;
+    TLanguageSection& active = languages[activeIndex];
+    QSet<QString> present;
+    for (const TLanguageEntry& entry : std::as_const(active.entries))
+        present.insert(entry.name);
+    for (const TLanguageResEntry& res : LanguageResTable()) {
+        if (present.contains(res.name))
+            continue;
+        const bool translator = res.name == QLatin1String("_Translator");
+        active.entries.append(
+            {res.name, translator ? LocaleDisplayName(LocaleOf(activeIndex)) : res.english});
+    }
+}
+
+void TLocalizer::ApplyActive()
+{
+    activeTexts.clear();
+    if (activeIndex >= 0)
+        for (const TLanguageEntry& entry : std::as_const(languages.at(activeIndex).entries))
+            activeTexts.insert(entry.name, entry.text);
+    emit TranslationChanged();
+}
+
+QString TLocalizer::Text(const QString& AName) const
+{
+    const auto translated = activeTexts.constFind(AName);
+    return translated == activeTexts.cend() ? EnglishDefault(AName) : *translated;
+}
+
+QString TLocalizer::Text(const TResString& ARes) const
+{
+    const auto translated = activeTexts.constFind(QString::fromUtf8(ARes.name));
+    return translated == activeTexts.cend() ? QString::fromUtf8(ARes.english) : *translated;
+}
+
+bool TLocalizer::Save() const
+{
+    if (lastReadFailed && QFile::exists(fileName))
+        return false;
+    QList<TLanguageSection> sections = languages;
+    TLanguageSection english{LanguageCustomSection, {}};
+    for (const TLanguageResEntry& res : LanguageResTable())
+        english.entries.append({res.name, res.english});
+    sections.append(english);
+    return WriteLanguageFile(fileName, sections);
+}

@@ -1,0 +1,237 @@
+// The window's languages: the language file beside the program, the start-up choice, the language
+// menu, switching, and the file written back at exit.
+#include "WindowProbe.h"
+#include "uLanguageFile.h"
+#include "uLanguageRes.h"
+#include "uLocaleNames.h"
+#include "uMain.h"
+#include "uMainRes.h"
+#include "uPropertyStore.h"
+#include "uSettings.h"
+#include "uSoftCfg.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+class TestLanguages : public QObject
+{
+    Q_OBJECT
+
+    QString languageIni;
+    std::unique_ptr<TPropertyStore> store;
+
+    std::unique_ptr<TfrmMain> openWindow(int systemLocale)
+    {
+        CreateSettings(QDir::currentPath() + "/Cfg.ini");
+        IniSys->SystemLocale = systemLocale;
+        auto window = std::make_unique<TfrmMain>(*store);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the window never showed");
+        return window;
+    }
+
+    static QMenu* languageMenu(QWidget* window)
+    {
+        return FindControl<QToolButton>(window, "dxBarLargeButtonLang")->menu();
+    }
+
+    static QString actionText(QWidget* window, const char* name)
+    {
+        return FindControl<QAction>(window, name)->text();
+    }
+
+    static const TLanguageSection* section(const TLanguageFileContent& content, const QString& name)
+    {
+        for (const TLanguageSection& s : content.sections)
+            if (s.name == name)
+                return &s;
+        return nullptr;
+    }
+
+    static QString entry(const TLanguageSection& s, const QString& name)
+    {
+        for (const TLanguageEntry& e : s.entries)
+            if (e.name == name)
+                return e.text;
+        return QStringLiteral("<missing>");
+    }
+
+    // The built-in file with a partial German section added after the Chinese one.
+    void writeFileWithGerman()
+    {
+        QList<TLanguageSection> sections = ParseLanguageFile(DefaultLanguageFileData()).sections;
+        sections.insert(1, {"1031",
+                            {{"resCptActionEnCfg", "Konfiguration beginnen"},
+                             {"resCptcxBtnRestart", "Neustart"},
+                             {"resQuerySuccess", "Abfrage erfolgreich"}}});
+        QVERIFY(WriteLanguageFile(languageIni, sections));
+    }
+
+private slots:
+    void init()
+    {
+        languageIni = QCoreApplication::applicationDirPath() + "/Language.ini";
+        QFile::remove(languageIni);
+        QFile::remove(QDir::currentPath() + "/Cfg.ini");
+        store = std::make_unique<TPropertyStore>(QDir::currentPath() + "/SoftCfg.ini", SoftCfgControls());
+    }
+    void cleanup()
+    {
+        if (IniOpt)
+            FreeSettings();
+    }
+
+    void storedChoiceSetsEveryKindOfTarget_data()
+    {
+        QTest::addColumn<int>("locale");
+        QTest::addColumn<QString>("enterConfig");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("listHint");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("setButton");
+        QTest::addColumn<QString>("queryText");
+        QTest::addColumn<QString>("languageHint");
+        QTest::newRow("Chinese") << 2052 << "进入配置状态"
+                                 << "选中"
+                                 << "右键点击设备"
+                                 << "信道 (0-127):"
+                                 << "透传"
+                                 << "基本设置"
+                                 << "[一键设置所有参数]"
+                                 << "查询成功" << LocaleDisplayName(2052);
+        QTest::newRow("English") << 0 << "Enter Cfg Mode"
+                                 << "Sel"
+                                 << "Right click on the device"
+                                 << "Channel (0-127):"
+                                 << "Trans"
+                                 << "Base set"
+                                 << "[Set all parameters]"
+                                 << "Query success"
+                                 << "English (Original translation)";
+    }
+    void storedChoiceSetsEveryKindOfTarget()
+    {
+        QFETCH(int, locale);
+        auto window = openWindow(locale);
+        QVERIFY(QFile::exists(languageIni));
+        QTEST(actionText(window.get(), "ActionEnCfg"), "enterConfig");
+        auto* list = FindControl<QTreeWidget>(window.get(), "cxListViewDevs");
+        QTEST(list->headerItem()->text(0), "column");
+        QTEST(list->toolTip(), "listHint");
+        QTEST(FindControl<QLabel>(window.get(), "cxlblChannel")->text(), "label");
+        QTEST(FindControl<QRadioButton>(window.get(), "rbTRANS")->text(), "radio");
+        QTEST(FindControl<QGroupBox>(window.get(), "cxGroupBoxBase")->title(), "box");
+        QTEST(FindControl<QPushButton>(window.get(), "btnSet")->text(), "setButton");
+        QTEST(GetResString(resQuerySuccess), "queryText");
+        QTEST(FindControl<QAction>(window.get(), "ActionLang")->toolTip(), "languageHint");
+        window.reset();
+        QCOMPARE(IniSys->SystemLocale, locale);
+    }
+
+    void menuListsEnglishThenTheFileLanguagesWithFlags()
+    {
+        writeFileWithGerman();
+        auto window = openWindow(2052);
+        const QList<QAction*> items = languageMenu(window.get())->actions();
+        QCOMPARE(items.size(), 3);
+        const QStringList captions{items[0]->text(), items[1]->text(), items[2]->text()};
+        QCOMPARE(captions, QStringList({"English", LocaleDisplayName(2052), LocaleDisplayName(1031)}));
+        QCOMPARE(LocaleDisplayName(1031), QString("German (Germany)"));
+        for (QAction* item : items)
+            QVERIFY2(!item->icon().isNull(), qPrintable(item->text()));
+        QVERIFY(items[1]->font().bold());
+        QVERIFY(items[1]->isChecked());
+        QVERIFY(!items[0]->font().bold() && !items[2]->font().bold());
+    }
+
+    void partialLanguageShowsItsTextsAndEnglishAndIsCompletedAtExit()
+    {
+        writeFileWithGerman();
+        auto window = openWindow(0);
+        QCOMPARE(actionText(window.get(), "ActionEnCfg"), QString("Enter Cfg Mode"));
+
+        languageMenu(window.get())->actions().at(2)->trigger();
+        QCOMPARE(actionText(window.get(), "ActionEnCfg"), QString("Konfiguration beginnen"));
+        QCOMPARE(FindControl<QPushButton>(window.get(), "ButtonRestart")->text(), QString("Neustart"));
+        QCOMPARE(FindControl<QPushButton>(window.get(), "ButtonVer")->text(), QString("Version"));
+        QCOMPARE(GetResString(resQuerySuccess), QString("Abfrage erfolgreich"));
+        QCOMPARE(FindControl<QAction>(window.get(), "ActionLang")->toolTip(), QString("German (Germany)"));
+        QVERIFY(languageMenu(window.get())->actions().at(2)->font().bold());
+        QCOMPARE(IniSys->SystemLocale, 1031);
+
+        window.reset();
+        const TLanguageFileContent written = ReadLanguageFile(languageIni);
+        QStringList names;
+        for (const TLanguageSection& s : written.sections)
+            names << s.name;
+        QCOMPARE(names, QStringList({"2052", "1031", "Custom Resource Strings"}));
+        const TLanguageSection& german = written.sections.at(1);
+        QCOMPARE(german.entries.size(), LanguageResTable().size());
+        // Its own entries keep their place and text; the added ones carry the English defaults.
+        QCOMPARE(german.entries.first().name, QString("resCptActionEnCfg"));
+        QCOMPARE(entry(german, "resCptActionEnCfg"), QString("Konfiguration beginnen"));
+        QCOMPARE(entry(german, "resCptcxBtnVer"), QString("Version"));
+        QCOMPARE(entry(german, "_Translator"), QString("German (Germany)"));
+        QCOMPARE(section(written, "Custom Resource Strings")->entries.size(), LanguageResTable().size());
+    }
+
+    void choosingEnglishShowsDefaultsAndIsRemembered()
+    {
+        auto window = openWindow(2052);
+        QCOMPARE(actionText(window.get(), "ActionSearch"), QString("刷新设备列表"));
+        languageMenu(window.get())->actions().at(0)->trigger();
+        QCOMPARE(actionText(window.get(), "ActionSearch"), QString("Search Dev"));
+        QCOMPARE(GetResString(resQuerySuccess), QString("Query success"));
+        QCOMPARE(IniSys->SystemLocale, 0);
+    }
+
+    void vanishedFileGivesEnglishAndALogLineAndIsRecreatedAtExit()
+    {
+        auto window = openWindow(0);
+        QVERIFY(QFile::remove(languageIni));
+        languageMenu(window.get())->actions().at(1)->trigger();
+        QCOMPARE(actionText(window.get(), "ActionSearch"), QString("Search Dev"));
+        QVERIFY2(MainLogText(window.get()).contains("language file could not be read"),
+                 qPrintable(MainLogText(window.get())));
+        QVERIFY(languageMenu(window.get())->actions().at(0)->font().bold());
+        window.reset();
+        QVERIFY(section(ReadLanguageFile(languageIni), "2052"));
+    }
+
+    void sectionThatIsNoLocaleIsReportedAndLeftOut()
+    {
+        QList<TLanguageSection> sections = ParseLanguageFile(DefaultLanguageFileData()).sections;
+        QVERIFY(WriteLanguageFile(languageIni, sections));
+        QFile file(languageIni);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(
+            QStringEncoder(QStringConverter::Utf16LE)(QStringLiteral("[Deutsch]\r\nresCptClear=\"x\"\r\n")));
+        file.close();
+        auto window = openWindow(2052);
+        QCOMPARE(languageMenu(window.get())->actions().size(), 2);
+        QVERIFY(MainLogText(window.get()).contains("Section [Deutsch] is not a locale id"));
+        QCOMPARE(actionText(window.get(), "ActionSearch"), QString("刷新设备列表"));
+    }
+
+    void fileWithoutLanguagesGivesAnEmptyMenuAndEnglish()
+    {
+        QVERIFY(WriteLanguageFile(languageIni, {}));
+        auto window = openWindow(2052);
+        QVERIFY(languageMenu(window.get())->actions().isEmpty());
+        QCOMPARE(actionText(window.get(), "ActionSearch"), QString("Search Dev"));
+    }
+};
+
+QTEST_MAIN(TestLanguages)
+#include "tst_languages.moc"
