@@ -39,8 +39,9 @@ bool IsDecimalText(QStringView s)
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// An optional sign, then decimal digits or "$" and hexadecimal digits.
-bool ToInteger(QStringView s, qlonglong& value)
+} // namespace
+
+bool TryStrToInteger(QStringView s, qlonglong& value)
 {
     bool negative = false;
     if (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) {
@@ -56,8 +57,6 @@ bool ToInteger(QStringView s, qlonglong& value)
         value = -value;
     return ok;
 }
-
-} // namespace
 
 bool StartsWithCut(QString& AsText, const QString& AsPrefix, bool AbCut, bool AbIgnoreCase)
 {
@@ -121,7 +120,7 @@ bool IsIPv4Text(const QString& AsText)
         return false;
     return std::all_of(parts.begin(), parts.end(), [](const QString& part) {
         qlonglong value = 0;
-        return ToInteger(part, value) && value >= 0 && value <= 255;
+        return TryStrToInteger(part, value) && value >= 0 && value <= 255;
     });
 }
 

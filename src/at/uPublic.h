@@ -28,6 +28,10 @@ QStringList SplitText(const QString& AsText, QChar ADelimiter);
 // Ordinal of the TCmd word, ignoring case; -1 for an unknown word.
 int CmdIndex(const QString& AsCmdWord);
 
+// The usual integer reading: an optional sign, then decimal digits or "$" and hexadecimal digits;
+// no blanks. False for anything else and beyond 64 bits; AValue then means nothing.
+bool TryStrToInteger(QStringView AsText, qlonglong& AValue);
+
 // Four dotted parts of 0 to 255 each, decimal or "$" hexadecimal, and no blanks anywhere.
 bool IsIPv4Text(const QString& AsText);
 // Exactly 12 hexadecimal digits (either case) beginning with AsPrefix; separators are not allowed.

@@ -1,0 +1,167 @@
+#include "uCommandScripts.h"
+
+#include "uPublic.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+constexpr int FieldCount = 5;
+const QChar FieldSeparator = u'|';
+
+QString BoolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// "true" or "false" in any case, or an integer where 0 means false.
+std::optional<bool> ReadBool(const QString& text)
+{
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    qlonglong number = 0;
+    if (TryStrToInteger(text, number))
+        return number != 0;
+    return std::nullopt;
+}
+
+// A byte-order mark chooses its Unicode encoding; text without one is in the system's code page.
+QString DecodeScript(const QByteArray& bytes)
+{
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    QStringDecoder decoder(marked.value_or(QStringConverter::System));
+    return decoder(bytes);
+}
+
+// Lines end at CR LF, CR or LF; a line end at the very end starts no further line.
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+// The row of a five-field line; the error of its first tick that is no boolean.
+std::optional<TCommandRow> ReadRow(const QStringList& fields, QString& error)
+{
+    constexpr int tickFields[] = {0, 2, 3};
+    bool ticks[std::size(tickFields)] = {};
+    for (std::size_t i = 0; i < std::size(tickFields); ++i) {
+        const std::optional<bool> tick = ReadBool(fields[tickFields[i]]);
+        if (!tick) {
+            error = InvalidBooleanMessage(fields[tickFields[i]]);
+            return std::nullopt;
+        }
+        ticks[i] = *tick;
+    }
+    return TCommandRow{ticks[0], fields[1], ticks[1], ticks[2], fields[4]};
+}
+
+QMutex& AppendLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+} // namespace
+
+TScriptLoad ParseScript(const QByteArray& AFileBytes)
+{
+    TScriptLoad load;
+    const QStringList lines = SplitLines(DecodeScript(AFileBytes));
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        // Blanks split fields too, so a command holding a blank gives more than five and is skipped.
+        const QStringList fields = SplitText(lines[k], FieldSeparator);
+        if (fields.size() != FieldCount)
+            continue;
+        if (k >= CommandRowCount) {
+            load.Error = ItemNotFoundMessage();
+            break;
+        }
+        // A row is taken whole or not at all: a bad tick leaves it clear.
+        const std::optional<TCommandRow> row = ReadRow(fields, load.Error);
+        if (!row)
+            break;
+        load.Rows[k] = *row;
+    }
+    return load;
+}
+
+TScriptLoad ReadScriptFile(const QString& AsFileName)
+{
+    QFile file(AsFileName);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        TScriptLoad load;
+        load.Error = file.errorString();
+        return load;
+    }
+    return ParseScript(file.readAll());
+}
+
+QString ScriptLine(const TCommandRow& ARow)
+{
+    return QStringList{BoolText(ARow.Choose), ARow.Command, BoolText(ARow.Hex), BoolText(ARow.Enter),
+                       ARow.Delay}
+        .join(FieldSeparator);
+}
+
+bool AppendTextLine(const QString& AsFileName, const QString& AsLine, QString* AError)
+{
+    QStringEncoder encoder(QStringConverter::System);
+    const QByteArray bytes = encoder(AsLine + QStringLiteral("\r\n"));
+    const QMutexLocker locker(&AppendLock());
+    QFile file(AsFileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() &&
+        file.flush())
+        return true;
+    if (AError)
+        *AError = QStringLiteral("%1: %2").arg(AsFileName, file.errorString());
+    return false;
+}
+
+std::optional<TCommands> CommandsOf(const TCommandRow& ARow, QString* AError)
+{
+    qlonglong delay = 0;
+    if (!ARow.Delay.isEmpty() &&
+        (!TryStrToInteger(ARow.Delay, delay) || delay < std::numeric_limits<qint32>::min() ||
+         delay > std::numeric_limits<qint32>::max())) {
+        if (AError)
+            *AError = InvalidIntegerMessage(ARow.Delay);
+        return std::nullopt;
+    }
+    return TCommands{ARow.Choose, ARow.Command, ARow.Hex, ARow.Enter, qint32(delay)};
+}
+
+QString ItemNotFoundMessage()
+{
+    return QStringLiteral("Item not found");
+}
+
+QString InvalidBooleanMessage(const QString& AsText)
+{
+    return QStringLiteral("'%1' is not a valid boolean value").arg(AsText);
+}
+
+QString InvalidIntegerMessage(const QString& AsText)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(AsText);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+// Script files of the command-script panel, without any widget: one line per row, five fields
+// joined by "|" (run tick, command, hex tick, line-end tick, delay text), no header, no quoting.
+// Files are read and written in the system's 8-bit code page: the ANSI code page on Windows, the
+// locale's encoding (UTF-8) elsewhere.
+
+inline constexpr int CommandRowCount = 24;
+
+// What one row of the panel shows.
+struct TCommandRow
+{
+    bool Choose = false;
+    QString Command;
+    bool Hex = false;
+    bool Enter = false;
+    QString Delay;
+
+    bool operator==(const TCommandRow& other) const
+    {
+        return Choose == other.Choose && Command == other.Command && Hex == other.Hex &&
+               Enter == other.Enter && Delay == other.Delay;
+    }
+};
+
+// One row of a run.
+struct TCommands
+{
+    bool CheckStatus = false; // not used
+    QString Command;
+    bool Hex = false;
+    bool Enter = false;
+    qint32 Delay = 0; // milliseconds
+};
+
+// The rows a script gives: always CommandRowCount of them, those its lines did not fill left clear.
+// Reading stops at the first error; rows read before it keep their values.
+struct TScriptLoad
+{
+    QVector<TCommandRow> Rows = QVector<TCommandRow>(CommandRowCount);
+    QString Error; // empty when the whole script was taken
+};
+
+// Line k fills row k when it splits into exactly five fields; other lines leave their row clear. A
+// five-field line past the last row stops with "Item not found", a tick that is neither a boolean
+// word nor a number stops with a conversion error.
+TScriptLoad ParseScript(const QByteArray& AFileBytes);
+// As ParseScript over the file's bytes; a missing file gives clear rows and no error.
+TScriptLoad ReadScriptFile(const QString& AsFileName);
+
+// The row as one script line, without its line end.
+QString ScriptLine(const TCommandRow& ARow);
+// Appends the line and CR LF to the file (created when missing), opening and closing it for this
+// one line, under a lock shared by the whole process.
+bool AppendTextLine(const QString& AsFileName, const QString& AsLine, QString* AError);
+
+// The run record of a row: the delay box read as an integer, 0 when empty; nullopt with the
+// conversion error in AError when it is not one.
+std::optional<TCommands> CommandsOf(const TCommandRow& ARow, QString* AError);
+
+// The messages of the errors above, as the user sees them.
+QString ItemNotFoundMessage();
+QString InvalidBooleanMessage(const QString& AsText);
+QString InvalidIntegerMessage(const QString& AsText);
