@@ -100,8 +100,14 @@ TTftpTransfer::TDatagrams TTftpTransfer::Acknowledged(quint16 ABlock)
         // asks for it again (RFC 7440). Without windows it is a late duplicate, and answering it
         // would double every later block (the "Sorcerer's Apprentice" of RFC 1123).
         const bool previous = !FWindow.empty() && quint16(FWindow.front().Index - 1) == ABlock;
-        if (previous && FWindowSize > 1)
+        if (previous && FWindowSize > 1) {
+            // A resend as after a time-out, and counted so: a client that keeps asking without
+            // taking any block can neither hold the transfer open nor multiply its traffic for ever.
+            if (++FRetransmits > FMaxRetransmits)
+                return Fail(QStringLiteral("the client keeps asking for the same window"),
+                            TftpErrorPacket(ecNotDefined, "Too many resends"));
             return Window();
+        }
         return {};
     }
     const bool final = FWindow[acked].Final;

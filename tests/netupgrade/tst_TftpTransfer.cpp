@@ -197,6 +197,24 @@ private slots:
         QVERIFY(transfer.Succeeded());
     }
 
+    void windowAskedForAgainCountsAsAResend()
+    {
+        serve(Pattern(5000));
+        TTftpLimits limits;
+        limits.MaxRetransmits = 2;
+        TTftpTransfer transfer(source, Rrq({{"windowsize", "4"}}), limits);
+        transfer.Start();
+        QCOMPARE(Blocks(transfer.Receive(TftpAckPacket(0))), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(Blocks(transfer.Receive(TftpAckPacket(0))), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(Blocks(transfer.Expire()), (QList<int>{1, 2, 3, 4}));
+        // Asking once more than a time-out may resend ends the transfer, with a word to the client.
+        const TDatagrams last = transfer.Receive(TftpAckPacket(0));
+        QCOMPARE(last.size(), size_t(1));
+        QCOMPARE(ParseTftpError(last[0]).first, quint16(ecNotDefined));
+        QVERIFY(transfer.Finished());
+        QVERIFY(!transfer.Succeeded());
+    }
+
     void windowedTransferCarriesTheWholeFile()
     {
         const QByteArray data = Pattern(64 * 1468 * 3 + 17);
