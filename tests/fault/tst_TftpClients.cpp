@@ -1,0 +1,255 @@
+// The upgrade server's TFTP side against clients that misbehave: one that stops acknowledging, ones
+// that acknowledge the wrong blocks, fifty at once, and a stream of junk on the request port. Every
+// transfer ends within its time-outs, with a bounded number of datagrams sent, and the server still
+// serves the next client.
+#include "FaultSupport.h"
+#include "uTftpServer.h"
+
+#include <QBuffer>
+#include <QNetworkDatagram>
+#include <QRandomGenerator>
+#include <QUdpSocket>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QHostAddress Loopback(QHostAddress::LocalHost);
+constexpr int FileSize = 100 * 1024;
+
+QByteArray Pattern(int ASize)
+{
+    QByteArray data(ASize, Qt::Uninitialized);
+    for (int i = 0; i < ASize; ++i)
+        data[i] = char(i * 13 + i / 509);
+    return data;
+}
+
+// A client that reads one file and answers as its kind of misbehaviour says.
+class TTftpClient : public QObject
+{
+public:
+    enum TKind
+    {
+        ckWellBehaved,
+        ckStopsAcknowledging,      // never acknowledges anything
+        ckAcknowledgesWrongBlocks, // acknowledges block numbers the server never sent
+        ckRepeatsPreviousAck       // acknowledges, over and over, the block before the window it got
+    };
+
+    TTftpClient(TKind AKind, quint16 AServerPort, const TTftpOptions& AOptions)
+        : FKind(AKind)
+    {
+        FSocket.bind(Loopback, 0);
+        connect(&FSocket, &QUdpSocket::readyRead, this, &TTftpClient::Read);
+        FSocket.writeDatagram(
+            TftpRequestPacket(opRrq, QStringLiteral("fw.bin"), QStringLiteral("octet"), AOptions), Loopback,
+            AServerPort);
+    }
+
+    QByteArray Received;
+    int DataDatagrams = 0;
+    bool Complete = false;
+    QString Error;
+    bool Ended() const { return Complete || !Error.isNull(); }
+
+private:
+    void Read()
+    {
+        while (FSocket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = FSocket.receiveDatagram();
+            FServer = datagram.senderAddress();
+            FServerPort = quint16(datagram.senderPort());
+            const QByteArray data = datagram.data();
+            switch (TftpOpcode(data)) {
+            case opOack:
+                for (const auto& [name, value] : ParseTftpOack(data))
+                    if (name == QLatin1String("blksize"))
+                        FBlockSize = value.toInt();
+                Ack(0);
+                break;
+            case opData:
+                ++DataDatagrams;
+                Data(TftpBlock(data), data.mid(4));
+                break;
+            case opError:
+                Error = ParseTftpError(data).second;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    void Data(quint16 ABlock, const QByteArray& APayload)
+    {
+        switch (FKind) {
+        case ckStopsAcknowledging:
+            return;
+        case ckAcknowledgesWrongBlocks:
+            return Ack(quint16(ABlock + 1000));
+        case ckRepeatsPreviousAck:
+            return Ack(0);
+        case ckWellBehaved:
+            if (ABlock == FExpected) {
+                Received += APayload;
+                ++FExpected;
+                Complete = APayload.size() < FBlockSize;
+            }
+            return Ack(quint16(FExpected - 1));
+        }
+    }
+    void Ack(quint16 ABlock) { FSocket.writeDatagram(TftpAckPacket(ABlock), FServer, FServerPort); }
+
+    TKind FKind;
+    QUdpSocket FSocket;
+    QHostAddress FServer;
+    quint16 FServerPort = 0;
+    quint16 FExpected = 1;
+    int FBlockSize = 512;
+};
+
+} // namespace
+
+class TestTftpClients : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TTftpServer> server;
+    QByteArray served;
+    TTftpLimits limits;
+    QList<bool> completions;
+
+    quint16 port() const { return server->Bindings().Binding(0).Port; }
+
+    bool fetchesWhole()
+    {
+        TTftpClient client(TTftpClient::ckWellBehaved, port(), {});
+        return QTest::qWaitFor([&] { return client.Ended(); }, 10000) && client.Complete &&
+               client.Received == served;
+    }
+
+private slots:
+    void init()
+    {
+        served = Pattern(FileSize);
+        completions.clear();
+        limits = TTftpLimits{};
+        limits.TimeoutMs = 200;
+        limits.MaxRetransmits = 3;
+        server = std::make_unique<TTftpServer>(0);
+        server->SetLimits(limits);
+        server->SetOnReadFile(
+            [this](const QString&, const TPeerInfo&, bool& AGrant, std::unique_ptr<QIODevice>& AStream) {
+                auto buffer = std::make_unique<QBuffer>();
+                buffer->setData(served);
+                AGrant = buffer->open(QIODevice::ReadOnly);
+                AStream = std::move(buffer);
+            });
+        // Raised on the transfers' threads; the test reads the list on its own.
+        server->SetOnTransferComplete([this](bool ASuccess, const TPeerInfo&) {
+            QMetaObject::invokeMethod(
+                this, [this, ASuccess] { completions << ASuccess; }, Qt::QueuedConnection);
+        });
+        server->Bindings().SetAddresses({QStringLiteral("127.0.0.1")});
+        QString error;
+        QVERIFY2(server->Bindings().Activate(&error), qPrintable(error));
+    }
+    void cleanup()
+    {
+        // Every transfer has ended by now; the server is left as a user leaves it.
+        QTRY_COMPARE_WITH_TIMEOUT(server->RunningTransfers(), 0, 5000);
+        server.reset();
+    }
+
+    void misbehavingClientEndsItsTransfer_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("windowSize");
+        QTest::newRow("stops acknowledging") << int(TTftpClient::ckStopsAcknowledging) << 1;
+        QTest::newRow("stops acknowledging, windowed") << int(TTftpClient::ckStopsAcknowledging) << 8;
+        QTest::newRow("acknowledges wrong blocks") << int(TTftpClient::ckAcknowledgesWrongBlocks) << 1;
+        QTest::newRow("acknowledges wrong blocks, windowed")
+            << int(TTftpClient::ckAcknowledgesWrongBlocks) << 8;
+        QTest::newRow("repeats the previous acknowledgement, windowed")
+            << int(TTftpClient::ckRepeatsPreviousAck) << 8;
+    }
+    void misbehavingClientEndsItsTransfer()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, windowSize);
+        TTftpOptions options;
+        if (windowSize > 1)
+            options = {{QStringLiteral("windowsize"), QString::number(windowSize)}};
+        TTftpClient client(TTftpClient::TKind(kind), port(), options);
+
+        // Resends of one window, then the end: well within twice the time-outs.
+        QTRY_COMPARE_WITH_TIMEOUT(completions, QList<bool>{false}, 5000);
+        QCOMPARE(server->RunningTransfers(), 0);
+        QTest::qWait(3 * limits.TimeoutMs);
+        QVERIFY2(client.DataDatagrams <= (limits.MaxRetransmits + 2) * windowSize,
+                 qPrintable(QString::number(client.DataDatagrams)));
+        QVERIFY(!client.Complete);
+        QVERIFY(fetchesWhole());
+    }
+
+    void fiftyClientsAtOnceEachGetTheFileOrARefusal()
+    {
+        std::vector<std::unique_ptr<TTftpClient>> clients;
+        for (int i = 0; i < 50; ++i)
+            clients.push_back(
+                std::make_unique<TTftpClient>(TTftpClient::ckWellBehaved, port(), TTftpOptions{}));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->Ended(); });
+            },
+            30000));
+        int whole = 0;
+        for (const auto& client : clients) {
+            if (client->Complete) {
+                QCOMPARE(client->Received, served);
+                ++whole;
+            } else {
+                QCOMPARE(client->Error, QStringLiteral("Server busy"));
+            }
+        }
+        qInfo("%d of 50 clients got the file, the others were told the server is busy", whole);
+        QVERIFY(whole >= limits.MaxTransfers);
+        QTRY_COMPARE_WITH_TIMEOUT(server->RunningTransfers(), 0, 5000);
+        QVERIFY(fetchesWhole());
+    }
+
+    void junkOnTheRequestPortIsRefusedOrIgnored()
+    {
+        QUdpSocket junk;
+        junk.bind(Loopback, 0);
+        QRandomGenerator random(7);
+        int answered = 0;
+        connect(&junk, &QUdpSocket::readyRead, [&] {
+            while (junk.hasPendingDatagrams()) {
+                const QByteArray answer = junk.receiveDatagram().data();
+                QCOMPARE(TftpOpcode(answer), quint16(opError));
+                ++answered;
+            }
+        });
+        TResponsiveness responsiveness;
+        for (int i = 0; i < 10000; ++i) {
+            QByteArray datagram(int(random.bounded(600)), Qt::Uninitialized);
+            for (char& byte : datagram)
+                byte = char(random.bounded(256));
+            // Some look like requests, so the refusals are exercised too.
+            if (i % 3 == 0 && datagram.size() >= 2)
+                datagram[0] = 0, datagram[1] = char(1 + i % 2);
+            junk.writeDatagram(datagram, Loopback, port());
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
+        }
+        QTest::qWait(500);
+        qInfo("%d refusals for 10000 junk datagrams; longest unanswered turn %lld ms", answered,
+              responsiveness.LongestGapMs());
+        QCOMPARE(server->RunningTransfers(), 0);
+        QVERIFY(fetchesWhole());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTftpClients)
+#include "tst_TftpClients.moc"
