@@ -3,6 +3,7 @@
 // resident memory and responsiveness during and after a long flood.
 //
 //   bench_log [entries=1000000] [per-turn=500]
+#include "BenchFigure.h"
 #include "uLogBox.h"
 #include "uRichEditCtrl.h"
 
@@ -123,5 +124,15 @@ int main(int argc, char* argv[])
                 "box holds %d lines\n",
                 entries, 2 * entries, before, after, static_cast<long long>(longRun.worstTurnMs),
                 box.document()->blockCount());
+
+    PrintFigure(QStringLiteral("log: entries/s, %1 entries").arg(compared), Fixed(compared / ours.seconds, 0),
+                Fixed(compared / peer.seconds, 0) + QStringLiteral(" (raw inserts)"),
+                Ratio(peer.seconds / ours.seconds), QStringLiteral(">= 0.70x"));
+    PrintFigure(QStringLiteral("log: resident memory after %1 entries").arg(entries),
+                QStringLiteral("%1 MiB").arg(after / 1024), QString(), QString(), QStringLiteral("< 100 MB"));
+    PrintFigure(QStringLiteral("log: longest turn without answer in the flood"),
+                QStringLiteral("%1 ms").arg(longRun.worstTurnMs),
+                QStringLiteral("%1 ms (raw inserts)").arg(peer.worstTurnMs), QString(),
+                QStringLiteral("<= 100 ms"));
     return 0;
 }

@@ -9,6 +9,7 @@
 //
 // The peer is the module simulator when it has been built beside this program, otherwise a
 // module played on a thread of its own with bytes paced at the line's rate.
+#include "BenchFigure.h"
 #include "ModulePeer.h"
 #include "uLogSink.h"
 #include "uRichEditCtrl.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
     std::printf("\nread all twelve parameters (%d runs)\n", runs);
     std::printf("%5s %10s %10s %10s %8s %6s\n", "run", "tick ms", "total ms", "floor ms", "ratio", "ok");
     std::vector<double> ratios;
+    std::vector<qint64> totals, floors;
     QElapsedTimer clock;
     sink.clock = &clock;
     for (int run = 1; run <= runs; ++run) {
@@ -133,13 +135,21 @@ int main(int argc, char** argv)
         const qint64 total = lastReplyMs;
         const qint64 floor = sink.firstTxMs + 12 * TUartTrx::PostSendWaitMs;
         ratios.push_back(double(total) / double(floor));
+        totals.push_back(total);
+        floors.push_back(floor);
         std::printf("%5d %10lld %10lld %10lld %8.2f %3d/12\n", run, sink.firstTxMs, total, floor,
                     ratios.back(), succeeded);
         // Let the last post-send wait run out before the next round.
         WaitFor([] { return false; }, 300);
     }
     std::sort(ratios.begin(), ratios.end());
+    std::sort(totals.begin(), totals.end());
+    std::sort(floors.begin(), floors.end());
     std::printf("median ratio to floor: %.2f\n", ratios[ratios.size() / 2]);
+    PrintFigure(QStringLiteral("serial: read twelve parameters (median of %1)").arg(runs),
+                QStringLiteral("%1 ms").arg(totals[totals.size() / 2]),
+                QStringLiteral("%1 ms (pacing floor)").arg(floors[floors.size() / 2]),
+                Ratio(ratios[ratios.size() / 2]), QStringLiteral("<= 1.05x"));
 
     std::printf("\nidle open port, %d s\n", idleSeconds);
     const qint64 cpuBefore = CpuMs();
@@ -151,6 +161,9 @@ int main(int argc, char** argv)
     const qint64 cpuMs = CpuMs() - cpuBefore;
     std::printf("cpu %lld ms in %lld ms: %.3f %% of one core (target < 1 %%)\n", cpuMs, idle.elapsed(),
                 100.0 * double(cpuMs) / double(idle.elapsed()));
+    PrintFigure(QStringLiteral("serial: CPU of the transport, open idle port"),
+                Fixed(100.0 * double(cpuMs) / double(idle.elapsed()), 3) + QStringLiteral(" % of a core"),
+                QString(), QString(), QStringLiteral("< 1 %"));
 
     trx.SetIsActive(false);
     return 0;

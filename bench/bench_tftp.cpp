@@ -3,6 +3,7 @@
 // fetch (median of several, the two servers in turns) and our time over tftpd-hpa's.
 //   bench_tftp                    run everything (needs in.tftpd from the tftpd-hpa package)
 //   bench_tftp --serve PORT FILE  our server alone, on 127.0.0.1:PORT (used by the run above)
+#include "BenchFigure.h"
 #include "uTftpServer.h"
 
 #include <QCoreApplication>
@@ -188,7 +189,10 @@ int main(int argc, char* argv[])
     if (args.size() == 4 && args[1] == "--serve")
         return Serve(quint16(args[2].toUInt()), args[3]);
 
-    const QString hpa = QStandardPaths::findExecutable("in.tftpd", {"/usr/sbin", "/sbin"});
+    // On the PATH first: ./run bench unpacks the package beside the build rather than install a daemon.
+    QString hpa = QStandardPaths::findExecutable("in.tftpd");
+    if (hpa.isEmpty())
+        hpa = QStandardPaths::findExecutable("in.tftpd", {"/usr/sbin", "/sbin"});
     if (hpa.isEmpty())
         std::puts("in.tftpd not found (package tftpd-hpa): only our server is measured");
     QTemporaryDir dir;
@@ -244,6 +248,13 @@ int main(int argc, char* argv[])
                                       : QStringLiteral("-");
             std::printf("%-28s %-10s %10.4f %10.4f %8s\n", test.Name, layout.Name, hpaSeconds, ourSeconds,
                         qPrintable(ratio));
+            PrintFigure(QStringLiteral("TFTP 4 MiB, %1, %2").arg(test.Name, layout.Name),
+                        ourSeconds > 0 ? Fixed(ourSeconds * 1000, 1) + QStringLiteral(" ms")
+                                       : QStringLiteral("failed"),
+                        hpaSeconds > 0 ? Fixed(hpaSeconds * 1000, 1) + QStringLiteral(" ms (tftpd-hpa)")
+                                       : QString(),
+                        ratio == QLatin1String("-") ? QString() : ratio + QLatin1Char('x'),
+                        QStringLiteral("<= 1.10x"));
         }
         Stop(theirs);
         Stop(ours);

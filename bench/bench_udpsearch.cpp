@@ -1,6 +1,7 @@
 // A search answered by 1,000 simulated modules in a test network: how many the transport lists
 // inside the main window's 500 ms window, and its processing cost per datagram against a bare
 // QUdpSocket receive loop on the same traffic. Needs root (network namespaces).
+#include "BenchFigure.h"
 #include "TestLan.h"
 #include "TestModules.h"
 #include "uDelay.h"
@@ -82,12 +83,18 @@ Round Median(std::vector<Round> ARounds)
     return ARounds[ARounds.size() / 2];
 }
 
-void Print(const char* AName, const std::vector<Round>& ARounds, double ABareUs)
+int Fewest(const std::vector<Round>& ARounds)
 {
-    const Round median = Median(ARounds);
     int fewest = ModuleCount;
     for (const Round& round : ARounds)
         fewest = std::min(fewest, round.Listed);
+    return fewest;
+}
+
+void Print(const char* AName, const std::vector<Round>& ARounds, double ABareUs)
+{
+    const Round median = Median(ARounds);
+    const int fewest = Fewest(ARounds);
     std::printf("%-28s listed %4d of %d (fewest in %d rounds: %4d)  %6.2f us/datagram", AName, median.Listed,
                 ModuleCount, Rounds, fewest, median.CpuPerDatagramUs());
     if (ABareUs > 0)
@@ -103,6 +110,8 @@ int main(int argc, char** argv)
     const QString why = TestLan::Unavailable();
     if (!why.isEmpty()) {
         std::printf("bench_udpsearch skipped: %s\n", qPrintable(why));
+        PrintFigure(QStringLiteral("search by %1 modules").arg(ModuleCount),
+                    QStringLiteral("skipped: ") + why, QString(), QString(), QString());
         return 0;
     }
 
@@ -173,6 +182,20 @@ int main(int argc, char** argv)
     Print("bare QUdpSocket loop", bare, 0);
     Print("TUdpTrx, no log", quiet, bareUs);
     Print("TUdpTrx, log controller", logged, bareUs);
+    PrintFigure(QStringLiteral("search by %1 modules: listed in %2 ms (fewest of %3)")
+                    .arg(ModuleCount)
+                    .arg(WindowMs)
+                    .arg(Rounds),
+                QString::number(Fewest(quiet)), QStringLiteral("%1 (bare loop)").arg(Fewest(bare)), QString(),
+                QStringLiteral("all %1").arg(ModuleCount));
+    const auto perDatagram = [&](const char* AWhat, const std::vector<Round>& ARounds) {
+        const double us = Median(ARounds).CpuPerDatagramUs();
+        PrintFigure(QString::fromLatin1(AWhat), Fixed(us, 2) + QStringLiteral(" us"),
+                    Fixed(bareUs, 2) + QStringLiteral(" us (bare loop)"), Ratio(us / bareUs),
+                    QStringLiteral("<= 3x"));
+    };
+    perDatagram("search: CPU per datagram", quiet);
+    perDatagram("search: CPU per datagram, with log", logged);
 
     QMetaObject::invokeMethod(
         anchor,
