@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-TLinePacer::TLinePacer(int AiBaud)
-    : FByteUs(10.0 * 1e6 / std::max(AiBaud, 1))
+TLinePacer::TLinePacer(int AiBaud, int AiBitsPerByte)
+    : FByteUs(AiBitsPerByte * 1e6 / std::max(AiBaud, 1))
 {}
 
 void TLinePacer::Add(qint64 ANowUs, const QList<TReplyPiece>& APieces)

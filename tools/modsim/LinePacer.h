@@ -5,13 +5,13 @@
 #include <QByteArray>
 #include <QList>
 
-// Lets bytes out at the pace of a serial line of a given baud rate (10 bits per byte: start bit,
-// 8 data bits, stop bit), honouring the pauses of reply pieces. Pure arithmetic on a clock the caller
-// passes in, in microseconds; nothing here sleeps or writes.
+// Lets bytes out at the pace of a serial line of a given baud rate and frame (10 bits per byte for
+// 8N1: start bit, 8 data bits, stop bit; 11 with a parity bit), honouring the pauses of reply pieces. Pure
+// arithmetic on a clock the caller passes in, in microseconds; nothing here sleeps or writes.
 class TLinePacer
 {
 public:
-    explicit TLinePacer(int AiBaud);
+    explicit TLinePacer(int AiBaud, int AiBitsPerByte = 10);
 
     // The first piece waits its pause counted from ANowUs; each further piece waits its pause after
     // the end of the one before. Pieces queued earlier go out first.

@@ -3,6 +3,7 @@
 #include "AtResponder.h"
 #include "LinePacer.h"
 #include "ModuleState.h"
+#include "PtyLine.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -11,9 +12,8 @@
 
 class QSocketNotifier;
 
-// One module on a pseudo-terminal: the client opens the slave side as its serial port. The simulator
-// keeps a slave descriptor of its own open, so the line never hangs up between the client's sessions
-// and keeps its raw settings; only --unplug-after-ms ends it.
+// One module on a pseudo-terminal: the client opens the slave side as its serial port. The line stays
+// up between the client's sessions; only --unplug-after-ms ends it.
 class TPtyModule : public QObject
 {
     Q_OBJECT
@@ -32,7 +32,7 @@ public:
 
     // Opens the pseudo-terminal and starts the timed misbehaviour; false with *AError set on failure.
     bool Start(QString* AError);
-    QString SlavePath() const { return FSlavePath; }
+    QString SlavePath() const { return FLine.SlavePath(); }
 
 signals:
     // The line was pulled (--unplug-after-ms); the module is gone.
@@ -56,9 +56,6 @@ private:
     QTimer FWriteTimer;
     QTimer FGarbageTimer;
     qint64 FGarbageSent = 0;
-    int FMaster = -1;
-    int FSlave = -1;
-    QString FSlavePath;
-    bool FLinkMade = false;
+    TPtyLine FLine;
     QSocketNotifier* FReadNotifier = nullptr;
 };

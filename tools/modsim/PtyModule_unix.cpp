@@ -1,41 +1,13 @@
 #include "PtyModule.h"
 #include "StateFile.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-speed_t SpeedFor(int AiBaud)
-{
-    switch (AiBaud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    default:
-        return B115200;
-    }
-}
 
 void Warn(const QString& AsText)
 {
@@ -76,37 +48,10 @@ bool TPtyModule::Start(QString* AError)
         }
     }
 
-    FMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (FMaster < 0 || ::grantpt(FMaster) != 0 || ::unlockpt(FMaster) != 0) {
-        *AError = QStringLiteral("cannot open a pseudo-terminal: %1")
-                      .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!FLine.Open(FConfig.baud, FConfig.linkPath, AError))
         return false;
-    }
-    FSlavePath = QString::fromLocal8Bit(::ptsname(FMaster));
-    FSlave = ::open(::ptsname(FMaster), O_RDWR | O_NOCTTY);
-    termios settings{};
-    if (FSlave < 0 || ::tcgetattr(FSlave, &settings) != 0) {
-        *AError = QStringLiteral("cannot open %1: %2")
-                      .arg(FSlavePath, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    // No echo, no line editing, no CR/LF translation: the client sees exactly the module's bytes.
-    ::cfmakeraw(&settings);
-    ::cfsetispeed(&settings, SpeedFor(FConfig.baud));
-    ::cfsetospeed(&settings, SpeedFor(FConfig.baud));
-    ::tcsetattr(FSlave, TCSANOW, &settings);
-    ::fcntl(FMaster, F_SETFL, ::fcntl(FMaster, F_GETFL) | O_NONBLOCK);
 
-    if (!FConfig.linkPath.isEmpty()) {
-        QFile::remove(FConfig.linkPath);
-        if (!QFile::link(FSlavePath, FConfig.linkPath)) {
-            *AError = QStringLiteral("cannot make the link %1").arg(FConfig.linkPath);
-            return false;
-        }
-        FLinkMade = true;
-    }
-
-    FReadNotifier = new QSocketNotifier(FMaster, QSocketNotifier::Read, this);
+    FReadNotifier = new QSocketNotifier(FLine.MasterFd(), QSocketNotifier::Read, this);
     connect(FReadNotifier, &QSocketNotifier::activated, this, &TPtyModule::ReadMaster);
     FClock.start();
     const TMisbehaviour& mis = FConfig.misbehaviour;
@@ -120,7 +65,7 @@ bool TPtyModule::Start(QString* AError)
 void TPtyModule::ReadMaster()
 {
     char buffer[4096];
-    const ssize_t count = ::read(FMaster, buffer, sizeof buffer);
+    const ssize_t count = ::read(FLine.MasterFd(), buffer, sizeof buffer);
     if (count <= 0)
         return;
     const TResponse response = FResponder.Feed(QByteArray(buffer, int(count)));
@@ -144,15 +89,15 @@ void TPtyModule::WriteDue()
 {
     const QByteArray bytes = FPacer.Take(NowUs());
     // A line nobody reads loses what is sent on it; the pty buffer filling up is that case.
-    if (!bytes.isEmpty() && FMaster >= 0) [[maybe_unused]]
-        const ssize_t written = ::write(FMaster, bytes.constData(), size_t(bytes.size()));
+    if (!bytes.isEmpty() && FLine.IsOpen()) [[maybe_unused]]
+        const ssize_t written = ::write(FLine.MasterFd(), bytes.constData(), size_t(bytes.size()));
     ScheduleWrite();
 }
 
 void TPtyModule::ScheduleWrite()
 {
     const qint64 due = FPacer.NextDueUs();
-    if (due < 0 || FMaster < 0) {
+    if (due < 0 || !FLine.IsOpen()) {
         FWriteTimer.stop();
         return;
     }
@@ -194,12 +139,5 @@ void TPtyModule::CloseLine()
     FGarbageTimer.stop();
     delete FReadNotifier;
     FReadNotifier = nullptr;
-    if (FSlave >= 0)
-        ::close(FSlave);
-    if (FMaster >= 0)
-        ::close(FMaster);
-    FSlave = FMaster = -1;
-    if (FLinkMade)
-        QFile::remove(FConfig.linkPath);
-    FLinkMade = false;
+    FLine.Close();
 }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The chip a simulated boot loader sits in: what it answers about itself and its memory map.
+// The defaults are an STM32L0 of category 3 with 64 KiB of flash.
+struct TrStm32Chip
+{
+    quint16 productId = 0x417;
+    quint8 protocolVersion = 0x31;
+    quint32 flashStart = 0x08000000;
+    int flashSize = 64 * 1024;
+    int pageSize = 128;
+    // Flash of this family reads 0 when erased.
+    char erasedByte = 0x00;
+    quint32 ramStart = 0x20000000;
+    int ramSize = 8 * 1024;
+};
+
+// The device side of the USART boot-loader protocol (application note AN3155), without I/O:
+// received bytes in, reply bytes out. It serves the commands a flashing tool needs: the 0x7F sync,
+// Get, Get Version, Get ID, Read Memory, Write Memory, Extended Erase (pages or all) and Go. Every
+// other command, a command byte without its complement, a bad checksum and an address outside
+// flash and RAM are answered with NACK, as the real boot loader does. Like flash, a word can be
+// written only when erased. After an accepted Go the application runs: further bytes are ignored.
+class TStm32BootLoader
+{
+public:
+    static constexpr char Ack = 0x79;
+    static constexpr char Nack = 0x1F;
+
+    struct TrReply
+    {
+        QByteArray bytes;
+        bool flashChanged = false;
+        // One line for each command finished, for a trace of the dialogue.
+        QStringList events;
+        // Set when a Go was accepted.
+        std::optional<quint32> runFrom;
+    };
+
+    // AFlash holds the flash contents, chip.flashSize bytes.
+    TStm32BootLoader(const TrStm32Chip& AChip, const QByteArray& AFlash);
+
+    TrReply Feed(const QByteArray& ABytes);
+    const QByteArray& Flash() const { return FFlash; }
+    bool IsRunning() const { return FeState == esRunning; }
+
+private:
+    enum TeState
+    {
+        esWaitSync,
+        esCommand,
+        esAddress,    // the address of FCommand
+        esReadLength, // the length of a Read Memory at FAddress
+        esWriteData,  // the data of a Write Memory at FAddress
+        esErase,      // the page list of an Extended Erase, or its special code
+        esRunning
+    };
+
+    // One step over the buffered input; false when it needs more bytes.
+    bool Step(TrReply& AReply);
+    void Command(quint8 AbCommand, TrReply& AReply);
+    void Address(quint32 AAddress, TrReply& AReply);
+    void Read(int AiLength, TrReply& AReply);
+    void Write(const QByteArray& AData, TrReply& AReply);
+    void ErasePages(const QByteArray& APageNumbers, TrReply& AReply);
+    void SpecialErase(quint16 AwCode, TrReply& AReply);
+    // The bytes of memory at AAddress, or nullptr when the span leaves flash and RAM.
+    char* Memory(quint32 AAddress, int AiLength);
+    bool IsFlash(quint32 AAddress) const;
+    QByteArray Take(int AiCount);
+
+    TrStm32Chip FChip;
+    QByteArray FFlash;
+    QByteArray FRam;
+    QByteArray FIn;
+    TeState FeState = esWaitSync;
+    quint8 FCommand = 0;
+    quint32 FAddress = 0;
+};
