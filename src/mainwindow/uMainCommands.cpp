@@ -1,14 +1,14 @@
 // The main window's commands to the module (config mode, version, node ID, restart, factory
 // restore, free send, parameter read, port open and close) and the parameter panel's traffic.
+#include "uAtLineEnd.h"
+#include "uConfigHandshake.h"
 #include "uDropDownPanel.h"
 #include "uJobPool.h"
 #include "uLoraPanel.h"
 #include "uMain.h"
 #include "uMainRes.h"
-#include "uPublic.h"
 #include "uRichEditCtrl.h"
 #include "uSendIntf.h"
-#include "uUartTrx.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int ConfigModeTimeoutMs = 4000;
 const char* const RestartWord = "Z";
 
 } // namespace
@@ -44,22 +43,14 @@ void TfrmMain::ActionEnCfgExecute()
 {
     ActionEnCfg->setEnabled(false);
     // A new click ends any unfinished handshake: the time-out runs from this click.
-    jobPool->Clear();
-    jobPool->Delay(ConfigModeTimeoutMs, [this] {
-        FMainLog->AddWarn(QStringLiteral("Enter config mode Failure!   T_T "));
-        jobPool->Clear();
-    });
-    jobPool->WaitSignal(TUartTrx::SignalGotA, [this] {
-        jobPool->ClearSignalWaits(TUartTrx::SignalGotA);
-        jobPool->WaitSignal(TUartTrx::SignalGotOk, [this] {
-            jobPool->Clear();
-            FMainLog->AddOk(QStringLiteral("Enter config mode Succeed   (^_^) "));
-        });
-        if (FISend)
-            FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("a"));
-    });
-    if (FISend)
-        FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("+++"));
+    StartConfigHandshake(
+        *jobPool,
+        [this](const QString& AsText) {
+            if (FISend)
+                FISend->SendStrToDev(FISend->GetCurrentDev(), AsText);
+        },
+        [this] { FMainLog->AddOk(QStringLiteral("Enter config mode Succeed   (^_^) ")); },
+        [this] { FMainLog->AddWarn(QStringLiteral("Enter config mode Failure!   T_T ")); });
     ActionEnCfg->setEnabled(FISend && FISend->GetIsActive());
 }
 
@@ -102,14 +93,8 @@ void TfrmMain::ActionSendExecute()
     QWidget* focused = QApplication::focusWidget();
     if (focused != cxRichEditSend && focused != cxButton9)
         return;
-    QString text = cxRichEditSend->toPlainText();
-    QString probe = text;
-    if (StartsWithCut(probe, QStringLiteral("AT"), false, true) &&
-        !EndsWithCut(probe, QStringLiteral("\r"), false, false) &&
-        !EndsWithCut(probe, QStringLiteral("\r\n"), false, false))
-        text += QStringLiteral("\r\n");
     if (FISend)
-        FISend->SendStrToDevs(text);
+        FISend->SendStrToDevs(WithAtLineEnd(cxRichEditSend->toPlainText()));
 }
 
 // --- Parameter read and the serial port ---------------------------------------------------------
