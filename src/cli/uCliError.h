@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// What the exit code of a command tells a script.
+enum TExitCode
+{
+    ecOk = 0,
+    ecFailed = 1,   // the module refused a value, a value did not stick, an upgrade or a batch unit failed
+    ecUsage = 2,    // a bad command line, profile or value; nothing was sent
+    ecNoLink = 3,   // no such serial port, the port is busy, no module answered the search, a socket is taken
+    ecNoAnswer = 4, // the module stopped answering
+};
+
+// A problem that ends a command: the message for standard error and the exit code.
+class ECliError : public std::exception
+{
+public:
+    ECliError(TExitCode ACode, QString AsMessage)
+        : FCode(ACode)
+        , FsMessage(std::move(AsMessage))
+        , FUtf8(FsMessage.toUtf8())
+    {}
+
+    TExitCode Code() const { return FCode; }
+    const QString& Message() const { return FsMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    TExitCode FCode;
+    QString FsMessage;
+    QByteArray FUtf8;
+};

@@ -1,0 +1,46 @@
+// tarvo search: the modules on the local network.
+#include "uCliArgs.h"
+#include "uCliCommands.h"
+#include "uCliError.h"
+#include "uConsole.h"
+#include "uDevice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+int RunSearch(const QStringList& AArgs)
+{
+    TCliArgs args(QStringLiteral("search"),
+                  QStringLiteral("Broadcasts the search word from every local IPv4 address and lists the "
+                                 "modules that answer, one line each: IP, MAC, name, version and the local "
+                                 "address that heard it, separated by tabs."));
+    args.AddSearch(QStringLiteral("port"), QStringLiteral("wait"));
+    args.Add({"json", "Print a JSON array instead."});
+    args.AddVerbose();
+    if (!args.Parse(AArgs))
+        return ecOk;
+
+    TConsoleLogSink log(args.Verbose());
+    TNetworkLink link(args.Search(), args.Verbose() ? &log : nullptr);
+    link.Search();
+    const QList<TDevice*> devices = link.Devices();
+    if (args.IsSet(QStringLiteral("json"))) {
+        QJsonArray list;
+        for (const TDevice* device : devices)
+            list.append(QJsonObject{{"ip", device->DsIp()},
+                                    {"mac", device->DsMac()},
+                                    {"name", device->DsName()},
+                                    {"version", device->DsVer()},
+                                    {"local_ip", device->BindIP()}});
+        PrintOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
+    } else {
+        for (const TDevice* device : devices)
+            PrintOut(QStringList{device->DsIp(), device->DsMac(), device->DsName(), device->DsVer(),
+                                 device->BindIP()}
+                         .join(QLatin1Char('\t')));
+    }
+    if (devices.isEmpty())
+        throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
+    return ecOk;
+}

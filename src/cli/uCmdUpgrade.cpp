@@ -1,0 +1,133 @@
+// tarvo upgrade: the network firmware upgrade of one module, without the window.
+#include "uCliArgs.h"
+#include "uCliCommands.h"
+#include "uCliError.h"
+#include "uConsole.h"
+#include "uLocalIPs.h"
+#include "uRenovaAttempt.h"
+#include "uRenovaSvr.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+constexpr int TagSize = 4;
+constexpr int MaxWaitSeconds = 3600;
+
+// The attempt with its step captions on standard error; the loop ends when the attempt does.
+class TConsoleUpgrade : public TRenovaAttempt
+{
+public:
+    TConsoleUpgrade(std::shared_ptr<ISubject_Renova> AServer, int AiWaitSeconds, QEventLoop& ALoop)
+        : TRenovaAttempt(std::move(AServer), AiWaitSeconds)
+        , FLoop(ALoop)
+    {}
+    ~TConsoleUpgrade() override
+    {
+        // Before the members that the hooks use go.
+        RenovaSvr()->UnregisterObserver(this);
+    }
+
+    bool Succeeded() const { return FbSucceeded; }
+
+    void HandleTftpTransferComplete(bool Success, const TPeerInfo& PeerInfo) override
+    {
+        if (bEnable() && PeerInfo.PeerIP == GetDevIp())
+            FbSucceeded = Success;
+        TRenovaAttempt::HandleTftpTransferComplete(Success, PeerInfo);
+    }
+
+protected:
+    void StepShown(int AIndex, const QString& ACaption, bool AFailed, bool ACurrent) override
+    {
+        // Captions without a text are the bare step names of a fresh start.
+        if (ACurrent)
+            PrintErr(ACaption);
+    }
+    void EnableChanged(bool AbEnable) override
+    {
+        // Called on the server's threads too; the loop is quit on its own thread.
+        if (!AbEnable)
+            QMetaObject::invokeMethod(&FLoop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+
+private:
+    QEventLoop& FLoop;
+    std::atomic_bool FbSucceeded{false};
+};
+
+} // namespace
+
+int RunUpgrade(const QStringList& AArgs)
+{
+    TCliArgs args(
+        QStringLiteral("upgrade"),
+        QStringLiteral("Upgrades the firmware of a network module: wakes it into its boot loader "
+                       "(UDP port 9), answers its BOOTP request (ports 67 and 68) and serves the file "
+                       "by TFTP (port 69), printing the steps as they go. The ports below 1024 need "
+                       "root or CAP_NET_BIND_SERVICE. Exits with 0 when the transfer succeeded."));
+    args.Add({"mac", "MAC of the module.", "MAC"});
+    args.Add({"ip", "IP address of the module.", "IP"});
+    args.Add({"local-ip", "The address of this computer through which the module is reached.", "IP"});
+    args.Add({"file", "The firmware file: a 4-byte tag, then the image.", "FILE"});
+    args.Add({"no-check-mac", "Answer a BOOTP request from any MAC whose firmware tag matches."});
+    args.Add({"timeout",
+              QStringLiteral("How long each wait (for the BOOTP request, for the TFTP request) lasts, in s "
+                             "(default %1).")
+                  .arg(TRenovaAttempt::DefaultWaitSeconds),
+              "S"});
+    args.AddVerbose();
+    if (!args.Parse(AArgs))
+        return ecOk;
+    for (const char* name : {"mac", "ip", "local-ip", "file"})
+        if (!args.IsSet(QLatin1String(name)))
+            throw ECliError(ecUsage, QStringLiteral("--%1 is needed").arg(QLatin1String(name)));
+    const QString mac = args.Mac(QStringLiteral("mac"));
+    const QString devIp = args.IPv4(QStringLiteral("ip"));
+    const QString localIp = args.IPv4(QStringLiteral("local-ip"));
+    const QString file = args.Value(QStringLiteral("file"));
+    const int waitSeconds =
+        args.Number(QStringLiteral("timeout"), 1, MaxWaitSeconds, TRenovaAttempt::DefaultWaitSeconds);
+    if (!QFileInfo(file).isFile())
+        throw ECliError(ecUsage, QStringLiteral("--file \"%1\" is no file").arg(file));
+    if (QFileInfo(file).size() <= TagSize)
+        throw ECliError(
+            ecUsage,
+            QStringLiteral("--file \"%1\" holds no image after its %2-byte tag").arg(file).arg(TagSize));
+    QStringList localIps;
+    GetLocalIPs(localIps);
+    const int bindingIndex = int(localIps.indexOf(localIp));
+    if (bindingIndex < 0)
+        throw ECliError(ecUsage, QStringLiteral("--local-ip %1 is no address of this computer (it has %2)")
+                                     .arg(localIp, localIps.isEmpty() ? QStringLiteral("none")
+                                                                      : localIps.join(QStringLiteral(", "))));
+
+    TConsoleLogSink log(args.Verbose());
+    auto server = std::make_shared<TRenovaSvr>();
+    server->CreatLogCtrl(&log);
+    QEventLoop loop;
+    TConsoleUpgrade attempt(server, waitSeconds, loop);
+    attempt.SetNoChkMac(args.IsSet(QStringLiteral("no-check-mac")));
+    attempt.ParamInit(file, mac, devIp, localIp, bindingIndex);
+    server->RegisterObserver(&attempt);
+    if (!server->GetbServerActive() && !server->StartServer()) {
+        const QStringList why = log.Messages();
+        throw ECliError(
+            ecNoLink,
+            QStringLiteral("cannot start the upgrade server on UDP ports 9, 67 and 69 (they "
+                           "need root or CAP_NET_BIND_SERVICE and must be free)%1")
+                .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why.join(' ').simplified()));
+    }
+    if (!attempt.StartUp(file, mac, devIp, localIp, bindingIndex))
+        throw ECliError(ecFailed, QStringLiteral("the upgrade could not start"));
+    QTimer countDown;
+    QObject::connect(&countDown, &QTimer::timeout, [&attempt] { attempt.TimerGlbTimer(); });
+    countDown.start(1000);
+    loop.exec();
+    if (!attempt.Succeeded())
+        throw ECliError(ecFailed, QStringLiteral("the upgrade of %1 failed").arg(mac));
+    PrintOut(QStringLiteral("upgrade of %1 at %2 succeeded").arg(mac, devIp));
+    return ecOk;
+}

@@ -1,0 +1,49 @@
+#include "uConsole.h"
+
+#include <cstdio>
+
+namespace {
+
+void PrintLine(std::FILE* AStream, const QString& AsLine)
+{
+    static QMutex lock;
+    const QByteArray bytes = (AsLine + QLatin1Char('\n')).toUtf8();
+    QMutexLocker locker(&lock);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), AStream);
+    std::fflush(AStream);
+}
+
+} // namespace
+
+void PrintOut(const QString& AsLine)
+{
+    PrintLine(stdout, AsLine);
+}
+
+void PrintErr(const QString& AsLine)
+{
+    PrintLine(stderr, AsLine);
+}
+
+TConsoleLogSink::TConsoleLogSink(bool AbEcho, QObject* AParent)
+    : TLogSink(AParent)
+    , FbEcho(AbEcho)
+{}
+
+void TConsoleLogSink::Write(const TLogEntry& entry)
+{
+    // A log message may span lines (the local addresses, a busy port's owner).
+    const QString message = entry.message.text.trimmed();
+    if (FbEcho) {
+        PrintErr(entry.hasHead ? entry.head.text + QLatin1Char(' ') + message : message);
+        return;
+    }
+    QMutexLocker lock(&FLock);
+    FMessages.append(message);
+}
+
+QStringList TConsoleLogSink::Messages() const
+{
+    QMutexLocker lock(&FLock);
+    return FMessages;
+}

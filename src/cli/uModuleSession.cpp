@@ -1,0 +1,234 @@
+#include "uModuleSession.h"
+
+#include "uConfigHandshake.h"
+#include "uDeviceEvents.h"
+#include "uJobPool.h"
+#include "uParamRules.h"
+#include "uUartTrx.h"
+
+#include <QTimer>
+
+namespace {
+
+// Sessions run their transports with the default queue: an order that is never answered is
+// reported at the third tick after its last re-send; one tick more covers the wait for the first.
+constexpr int OrderBudgetMs = (TTrx::DefaultReSendNum + 4) * int(TTrx::DefaultTmrIntervalMs);
+const QString RestartWord = QStringLiteral("Z");
+
+} // namespace
+
+TModuleSession::TModuleSession(TUartTrx& ASerial, const TrOpenCom& ALine, TDeviceEvents& AEvents,
+                               QObject* AParent)
+    : TModuleSession(ASerial, *ASerial.GetCurrentDev(), AEvents, &ASerial, ALine, AParent)
+{}
+
+TModuleSession::TModuleSession(ISend& ATrx, TDevice& ADev, TDeviceEvents& AEvents, QObject* AParent)
+    : TModuleSession(ATrx, ADev, AEvents, nullptr, std::nullopt, AParent)
+{}
+
+TModuleSession::TModuleSession(ISend& ATrx, TDevice& ADev, TDeviceEvents& AEvents, TUartTrx* ASerial,
+                               std::optional<TrOpenCom> ALine, QObject* AParent)
+    : QObject(AParent)
+    , FTrx(ATrx)
+    , FDev(ADev)
+    , FEvents(AEvents)
+    , FSerial(ASerial)
+    , FLine(std::move(ALine))
+    , FPool(new TJobPool(this))
+    , FBatchWatchdog(new QTimer(this))
+    , FReplyTimer(new QTimer(this))
+{
+    if (FSerial)
+        connect(FSerial, &TUartTrx::NamedSignal, FPool, &TJobPool::Signal);
+    FBatchWatchdog->setSingleShot(true);
+    connect(FBatchWatchdog, &QTimer::timeout, this, &TModuleSession::BatchTimedOut);
+    FReplyTimer->setSingleShot(true);
+    connect(FReplyTimer, &QTimer::timeout, this, [this] {
+        if (auto done = std::exchange(FReplyDone, {}))
+            done(std::exchange(FsReply, {}));
+    });
+
+    TDeviceEvents::TListener listener;
+    listener.OnQuery = [this](TQueryOrder* AOrder) { Judged(AOrder, AOrder->Params().sParamsQueried()); };
+    listener.OnSave = [this](TOrder* AOrder) {
+        const auto* save = dynamic_cast<const TSaveOrder*>(AOrder);
+        Judged(AOrder, save ? save->Params().sParamsChanged() : QString());
+    };
+    listener.OnText = [this](const QString& AsText) { TextArrived(AsText); };
+    FEvents.Listen(&FDev, std::move(listener));
+}
+
+TModuleSession::~TModuleSession()
+{
+    FEvents.Forget(&FDev);
+    // The queue only refers to orders; nothing of this session may be sent any more.
+    if (FBatch)
+        FDev.Queue().clear();
+}
+
+void TModuleSession::Later(std::function<void()> AJob)
+{
+    QTimer::singleShot(0, this, std::move(AJob));
+}
+
+void TModuleSession::EnterConfig(int AiAttempts, TDone ADone)
+{
+    if (!FSerial) {
+        Later([ADone] { ADone(true); });
+        return;
+    }
+    StartConfigHandshake(
+        *FPool, [this](const QString& AsText) { FTrx.SendStrToDev(&FDev, AsText); },
+        [this, ADone] { Later([ADone] { ADone(true); }); },
+        [this, AiAttempts, ADone] {
+            // Later: the handshake clears its pool after this returns.
+            if (AiAttempts > 1)
+                Later([this, AiAttempts, ADone] { EnterConfig(AiAttempts - 1, ADone); });
+            else
+                Later([ADone] { ADone(false); });
+        });
+}
+
+void TModuleSession::LeaveConfig()
+{
+    if (FSerial)
+        FTrx.SendStrToDev(&FDev, QStringLiteral("AT+ENTM\r\n"));
+}
+
+void TModuleSession::Query(const QStringList& AWords, TAnswersDone ADone)
+{
+    TBatch batch;
+    for (const QString& word : AWords) {
+        TQueryOrder*& order = FQueries[word];
+        if (!order)
+            order = FDev.Orders().AddQuery(word);
+        batch.Orders << order;
+        batch.Answers << TAnswer{word, osUnExecuted, QString()};
+    }
+    batch.Done = std::move(ADone);
+    RunBatch(std::move(batch));
+}
+
+void TModuleSession::Set(const TWordValues& AValues, TAnswersDone ADone)
+{
+    // Nothing is queued between operations, so the old set orders can go.
+    FDev.Orders().RemoveAll(ocSaveOrder);
+    TBatch batch;
+    for (const auto& [word, value] : AValues) {
+        batch.Orders << FDev.Orders().AddSave(word, value);
+        batch.Answers << TAnswer{word, osUnExecuted, QString()};
+    }
+    batch.Done = std::move(ADone);
+    RunBatch(std::move(batch));
+}
+
+void TModuleSession::Restart(TDone ADone)
+{
+    TManagerOrder* restart = FDev.Orders().FindManagerCmd(RestartWord);
+    if (!restart)
+        restart = FDev.Orders().AddManager(RestartWord);
+    TBatch batch;
+    batch.Orders << restart;
+    batch.Answers << TAnswer{RestartWord, osUnExecuted, QString()};
+    batch.Done = [ADone](const TAnswers& AAnswers) { ADone(AAnswers.first().Status == osSuccess); };
+    RunBatch(std::move(batch));
+}
+
+void TModuleSession::RunBatch(TBatch ABatch)
+{
+    const int count = int(ABatch.Orders.size());
+    FBatch = std::move(ABatch);
+    if (count == 0) {
+        FinishBatch();
+        return;
+    }
+    // The transport reports a query or set that times out, but not a restart order; this covers
+    // every kind alike.
+    FBatchWatchdog->start(count * OrderBudgetMs);
+    Enqueue(0);
+}
+
+void TModuleSession::Enqueue(int AiFrom)
+{
+    for (int i = AiFrom; i < FBatch->Orders.size(); ++i) {
+        TOrder* order = FBatch->Orders[i];
+        order->SetOrderStatus(osUnExecuted);
+        FDev.Queue().push_back(order);
+    }
+}
+
+void TModuleSession::Judged(TOrder* AOrder, const QString& AsValue)
+{
+    if (!FBatch)
+        return;
+    const int index = int(FBatch->Orders.indexOf(AOrder));
+    if (index < 0)
+        return;
+    TAnswer& answer = FBatch->Answers[index];
+    answer.Status = AOrder->OrderStatus();
+    answer.sValue = answer.Status == osSuccess ? AsValue : AOrder->sNewRcv();
+    const bool last = index == FBatch->Orders.size() - 1;
+    if (answer.Status == osRequestTimedOut || last) {
+        FinishBatch();
+    } else if (answer.Status == osFailure) {
+        // A refusal empties the queue once this handler returns; the words after it still go.
+        Later([this, index] {
+            if (FBatch)
+                Enqueue(index + 1);
+        });
+    }
+}
+
+void TModuleSession::BatchTimedOut()
+{
+    if (!FBatch)
+        return;
+    for (TAnswer& answer : FBatch->Answers) {
+        if (answer.Status == osUnExecuted) {
+            answer.Status = osRequestTimedOut;
+            break;
+        }
+    }
+    FDev.Queue().clear();
+    FinishBatch();
+}
+
+void TModuleSession::FinishBatch()
+{
+    FBatchWatchdog->stop();
+    TBatch batch = std::move(*FBatch);
+    FBatch.reset();
+    Later([batch = std::move(batch)] { batch.Done(batch.Answers); });
+}
+
+void TModuleSession::SendText(const QString& AsText, int AiWaitMs, TReplyDone ADone)
+{
+    FsReply.clear();
+    FReplyDone = std::move(ADone);
+    FReplyTimer->start(AiWaitMs);
+    FTrx.SendStrToDev(&FDev, AsText);
+}
+
+void TModuleSession::TextArrived(const QString& AsText)
+{
+    if (!FReplyDone)
+        return;
+    FsReply += AsText;
+    FReplyTimer->start(ReplyQuietMs);
+}
+
+void TModuleSession::FollowUart(const QString& AsUart)
+{
+    const auto uart = CheckParamValue(QStringLiteral("UART"), AsUart, nullptr);
+    if (!FSerial || !FLine || !uart)
+        return;
+    // baud,data bits,stop bits,parity,flow control; the data bits are always 8, and the module's
+    // flow control concerns its radio side.
+    const QStringList fields = uart->split(QLatin1Char(','));
+    FLine->BaudRate = fields[0].toUInt();
+    FLine->StopBits = fields[2] == QLatin1String("2") ? StopBits_2 : StopBits_1;
+    FLine->Parity = fields[3] == QLatin1String("EVEN")  ? Parity_Even
+                    : fields[3] == QLatin1String("ODD") ? Parity_Odd
+                                                        : Parity_None;
+    FSerial->SetTrxParam(*FLine);
+}

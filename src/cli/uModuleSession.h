@@ -1,0 +1,102 @@
+#pragma once
+
+#include "uOrder.h"
+#include "uTrxParams.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class ISend;
+class QTimer;
+class TDevice;
+class TDeviceEvents;
+class TJobPool;
+class TUartTrx;
+
+// The dialogue with one module: config mode, queued queries and sets, the restart, and free text
+// with its reply. Orders go through the device's send queue, so the transport's re-sends and
+// time-outs apply as in the window. One operation at a time. Each reports once through its callback,
+// always from the event loop and never from inside the transport's own handling, so a callback may
+// start the next operation or end the session.
+class TModuleSession : public QObject
+{
+    Q_OBJECT
+public:
+    struct TAnswer
+    {
+        QString sWord;
+        // osSuccess (sValue: the value), osFailure (sValue: what the module answered instead),
+        // osRequestTimedOut, or osUnExecuted when the module had stopped answering before its turn.
+        TOrderStatus Status = osUnExecuted;
+        QString sValue;
+    };
+    using TAnswers = QList<TAnswer>;
+    using TAnswersDone = std::function<void(const TAnswers& AAnswers)>;
+    using TDone = std::function<void(bool AbOk)>;
+    using TReplyDone = std::function<void(const QString& AsReply)>;
+    using TWordValues = QList<QPair<QString, QString>>;
+
+    // A reply to free text is complete once this long passes without more of it.
+    static constexpr int ReplyQuietMs = 300;
+
+    // A module on a serial line: AEvents must be the events of ASerial.
+    TModuleSession(TUartTrx& ASerial, const TrOpenCom& ALine, TDeviceEvents& AEvents,
+                   QObject* AParent = nullptr);
+    // A network module, one of ATrx's devices.
+    TModuleSession(ISend& ATrx, TDevice& ADev, TDeviceEvents& AEvents, QObject* AParent = nullptr);
+    ~TModuleSession() override;
+
+    // The "+++" / "a" / "+OK" handshake, tried up to AiAttempts times. A network module takes AT text
+    // as it is, so there it succeeds at once.
+    void EnterConfig(int AiAttempts, TDone ADone);
+    // "AT+ENTM" to a serial module; no answer is awaited. Nothing for a network module.
+    void LeaveConfig();
+    // Answers in the order of the words. A refused word does not stop the others; a time-out does.
+    void Query(const QStringList& AWords, TAnswersDone ADone);
+    void Set(const TWordValues& AValues, TAnswersDone ADone);
+    // "AT+Z": the module applies what was set and restarts.
+    void Restart(TDone ADone);
+    // Sends the text as it is and collects what comes back until the module falls quiet; an empty
+    // reply when nothing came within AiWaitMs.
+    void SendText(const QString& AsText, int AiWaitMs, TReplyDone ADone);
+    // A serial line follows the module's own serial settings (a UART value), as after a restart
+    // that changed them.
+    void FollowUart(const QString& AsUart);
+
+private:
+    TModuleSession(ISend& ATrx, TDevice& ADev, TDeviceEvents& AEvents, TUartTrx* ASerial,
+                   std::optional<TrOpenCom> ALine, QObject* AParent);
+
+    struct TBatch
+    {
+        QList<TOrder*> Orders;
+        TAnswers Answers;
+        TAnswersDone Done;
+    };
+    void RunBatch(TBatch ABatch);
+    void Enqueue(int AiFrom);
+    void Judged(TOrder* AOrder, const QString& AsValue);
+    void BatchTimedOut();
+    void FinishBatch();
+    void TextArrived(const QString& AsText);
+    void Later(std::function<void()> AJob);
+
+    ISend& FTrx;
+    TDevice& FDev;
+    TDeviceEvents& FEvents;
+    TUartTrx* FSerial;
+    std::optional<TrOpenCom> FLine;
+    TJobPool* FPool;
+    QHash<QString, TQueryOrder*> FQueries;
+    std::optional<TBatch> FBatch;
+    QTimer* FBatchWatchdog;
+    QTimer* FReplyTimer;
+    QString FsReply;
+    TReplyDone FReplyDone;
+};

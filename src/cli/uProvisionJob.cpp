@@ -1,0 +1,196 @@
+#include "uProvisionJob.h"
+
+#include "uParamRules.h"
+
+namespace {
+
+const QString VersionWord = QStringLiteral("VER");
+const QString NodeIdWord = QStringLiteral("NID");
+
+// Values compare in the module's own form, so "trans" and "TRANS" or "020" and "20" are the same.
+QString Normal(const QString& AsWord, const QString& AsValue)
+{
+    return CheckParamValue(AsWord, AsValue, nullptr).value_or(AsValue);
+}
+
+} // namespace
+
+TProvisionJob::TProvisionJob(TModuleSession& ASession, const TParamValues& ATargets, bool AbWriteAll,
+                             QObject* AParent)
+    : QObject(AParent)
+    , FSession(ASession)
+    , FTargets(ATargets)
+    , FbWriteAll(AbWriteAll)
+{}
+
+void TProvisionJob::Progress(const QString& AsStep)
+{
+    if (FProgress)
+        FProgress(AsStep);
+}
+
+void TProvisionJob::Start()
+{
+    Progress(QStringLiteral("entering config mode"));
+    FSession.EnterConfig(1, [this](bool AbOk) { Entered(AbOk); });
+}
+
+void TProvisionJob::Entered(bool AbOk)
+{
+    FbInConfig = AbOk;
+    if (!AbOk) {
+        Finish(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
+        return;
+    }
+    Progress(QStringLiteral("reading"));
+    FSession.Query(QStringList{VersionWord, NodeIdWord} + ParamWords(),
+                   [this](const TModuleSession::TAnswers& AAnswers) { ReadBefore(AAnswers); });
+}
+
+bool TProvisionJob::TakeValues(const TModuleSession::TAnswers& AAnswers, TParamValues& AValues)
+{
+    QStringList refused;
+    for (const TModuleSession::TAnswer& answer : AAnswers) {
+        if (answer.Status == osRequestTimedOut) {
+            FReport.Code = ecNoAnswer;
+            FReport.sError = QStringLiteral("no answer to AT+%1").arg(answer.sWord);
+            return false;
+        }
+        if (answer.Status == osFailure)
+            refused << QStringLiteral("AT+%1 (answered \"%2\")").arg(answer.sWord, answer.sValue);
+        else if (answer.Status == osSuccess && answer.sWord == VersionWord)
+            FReport.sVersion = answer.sValue;
+        else if (answer.Status == osSuccess && answer.sWord == NodeIdWord)
+            FReport.sNodeId = answer.sValue;
+        else if (answer.Status == osSuccess)
+            AValues[answer.sWord] = answer.sValue;
+    }
+    if (refused.isEmpty())
+        return true;
+    FReport.Code = ecFailed;
+    FReport.sError = QStringLiteral("the module refused ") + refused.join(QStringLiteral(", "));
+    return false;
+}
+
+void TProvisionJob::ReadBefore(const TModuleSession::TAnswers& AAnswers)
+{
+    if (!TakeValues(AAnswers, FReport.Before)) {
+        Finish(FReport.Code, FReport.sError);
+        return;
+    }
+    if (FTargets.isEmpty()) {
+        Finish(ecOk);
+        return;
+    }
+    TModuleSession::TWordValues changes;
+    for (const QString& word : ParamWords()) {
+        if (!FTargets.contains(word))
+            continue;
+        const QString old = FReport.Before.value(word);
+        const QString wanted = FTargets[word];
+        if (!FbWriteAll && Normal(word, old) == wanted) {
+            FReport.Words.append({word, old, wanted, QStringLiteral("unchanged")});
+            continue;
+        }
+        FReport.Words.append({word, old, wanted, QString()});
+        changes.append({word, wanted});
+    }
+    if (changes.isEmpty()) {
+        FReport.After = FReport.Before;
+        Finish(ecOk);
+        return;
+    }
+    Progress(QStringLiteral("writing %1 value(s)").arg(changes.size()));
+    FSession.Set(changes, [this](const TModuleSession::TAnswers& AAnswers) { Written(AAnswers); });
+}
+
+void TProvisionJob::Written(const TModuleSession::TAnswers& AAnswers)
+{
+    bool anyAccepted = false;
+    for (const TModuleSession::TAnswer& answer : AAnswers) {
+        for (TWordResult& word : FReport.Words) {
+            if (word.sWord != answer.sWord)
+                continue;
+            if (answer.Status == osFailure)
+                word.sResult = QStringLiteral("refused (%1)").arg(answer.sValue);
+            else if (answer.Status != osSuccess)
+                word.sResult = QStringLiteral("no answer");
+            anyAccepted |= answer.Status == osSuccess;
+        }
+        if (answer.Status == osRequestTimedOut) {
+            Finish(ecNoAnswer, QStringLiteral("no answer to AT+%1=...").arg(answer.sWord));
+            return;
+        }
+    }
+    if (!anyAccepted) {
+        Finish(ecFailed, QStringLiteral("the module refused every value"));
+        return;
+    }
+    Progress(QStringLiteral("restarting"));
+    FSession.Restart([this](bool AbOk) { Restarted(AbOk); });
+}
+
+void TProvisionJob::Restarted(bool AbOk)
+{
+    if (!AbOk) {
+        Finish(ecNoAnswer, QStringLiteral("no answer to the restart (AT+Z)"));
+        return;
+    }
+    FbInConfig = false;
+    // A module with new serial settings answers on them after its restart.
+    for (const TWordResult& word : FReport.Words)
+        if (word.sWord == QLatin1String("UART") && word.sResult.isEmpty())
+            FSession.FollowUart(word.sNew);
+    Progress(QStringLiteral("entering config mode after the restart"));
+    FSession.EnterConfig(ReturnAttempts, [this](bool AbOk) { Returned(AbOk); });
+}
+
+void TProvisionJob::Returned(bool AbOk)
+{
+    FbInConfig = AbOk;
+    if (!AbOk) {
+        Finish(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake after the restart"));
+        return;
+    }
+    Progress(QStringLiteral("reading back"));
+    FSession.Query(ParamWords(), [this](const TModuleSession::TAnswers& AAnswers) { ReadAfter(AAnswers); });
+}
+
+void TProvisionJob::ReadAfter(const TModuleSession::TAnswers& AAnswers)
+{
+    const bool complete = TakeValues(AAnswers, FReport.After);
+    bool allConfirmed = true;
+    for (TWordResult& word : FReport.Words) {
+        if (!word.sResult.isEmpty()) {
+            allConfirmed &= word.sResult == QLatin1String("unchanged");
+            continue;
+        }
+        const QString now = FReport.After.value(word.sWord);
+        if (!FReport.After.contains(word.sWord)) {
+            word.sResult = QStringLiteral("not confirmed");
+            allConfirmed = false;
+        } else if (Normal(word.sWord, now) == word.sNew) {
+            word.sResult = QStringLiteral("confirmed");
+        } else {
+            word.sResult = QStringLiteral("not applied (module reports %1)").arg(now);
+            allConfirmed = false;
+        }
+    }
+    if (!complete)
+        Finish(FReport.Code, FReport.sError);
+    else if (allConfirmed)
+        Finish(ecOk);
+    else
+        Finish(ecFailed, QStringLiteral("not every value was confirmed"));
+}
+
+void TProvisionJob::Finish(TExitCode ACode, const QString& AsError)
+{
+    FReport.Code = ACode;
+    FReport.sError = AsError;
+    // Taken into config mode by this job, the module leaves it again. Out of config mode, the text
+    // would go out over the air.
+    if (FbInConfig)
+        FSession.LeaveConfig();
+    emit Finished();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "uModuleSession.h"
+#include "uUnitReport.h"
+
+#include <QObject>
+#include <functional>
+
+// Reads one module (version, node id and the twelve parameters) and, when given values to write,
+// writes those that differ (or all of them), restarts the module, reads it back and checks that
+// every written value stuck. Serial modules are taken into config mode first and left again at the
+// end. The outcome is in Report() once Finished is emitted.
+class TProvisionJob : public QObject
+{
+    Q_OBJECT
+public:
+    using TProgress = std::function<void(const QString& AsStep)>;
+
+    // The restarted module is given this many handshakes to come back into config mode.
+    static constexpr int ReturnAttempts = 3;
+
+    // ATargets: word -> value in the module's own form (CheckParamValue); empty to only read.
+    TProvisionJob(TModuleSession& ASession, const TParamValues& ATargets, bool AbWriteAll,
+                  QObject* AParent = nullptr);
+
+    void SetProgress(TProgress AProgress) { FProgress = std::move(AProgress); }
+    void Start();
+    const TUnitReport& Report() const { return FReport; }
+    TUnitReport& Report() { return FReport; }
+
+signals:
+    void Finished();
+
+private:
+    void Progress(const QString& AsStep);
+    void Entered(bool AbOk);
+    void ReadBefore(const TModuleSession::TAnswers& AAnswers);
+    void Written(const TModuleSession::TAnswers& AAnswers);
+    void Restarted(bool AbOk);
+    void Returned(bool AbOk);
+    void ReadAfter(const TModuleSession::TAnswers& AAnswers);
+    // Puts the answered values into AValues; false, with the report's error set, when any was not
+    // answered.
+    bool TakeValues(const TModuleSession::TAnswers& AAnswers, TParamValues& AValues);
+    void Finish(TExitCode ACode, const QString& AsError = QString());
+
+    TModuleSession& FSession;
+    TParamValues FTargets;
+    bool FbWriteAll;
+    TProgress FProgress;
+    bool FbInConfig = false;
+    TUnitReport FReport;
+};

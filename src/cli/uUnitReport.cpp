@@ -1,0 +1,100 @@
+#include "uUnitReport.h"
+
+#include "uDelimitedText.h"
+#include "uParamRules.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QJsonObject ValuesJson(const TParamValues& AValues)
+{
+    QJsonObject object;
+    for (auto it = AValues.begin(); it != AValues.end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+QString Shown(const QString& AsValue)
+{
+    return AsValue.isEmpty() ? QStringLiteral("?") : AsValue;
+}
+
+} // namespace
+
+QString TUnitReport::ResultText() const
+{
+    switch (Code) {
+    case ecOk:
+        return QStringLiteral("ok");
+    case ecFailed:
+        return QStringLiteral("failed");
+    case ecUsage:
+        return QStringLiteral("bad value");
+    case ecNoLink:
+        return QStringLiteral("no link");
+    case ecNoAnswer:
+        return QStringLiteral("no answer");
+    }
+    return QString();
+}
+
+QJsonObject TUnitReport::ToJson() const
+{
+    QJsonArray words;
+    for (const TWordResult& word : Words)
+        words.append(QJsonObject{
+            {"word", word.sWord}, {"old", word.sOld}, {"new", word.sNew}, {"result", word.sResult}});
+    return QJsonObject{{"unit", iUnit},
+                       {"link", sLink},
+                       {"mac", sMac},
+                       {"version", sVersion},
+                       {"node_id", sNodeId},
+                       {"result", ResultText()},
+                       {"error", sError},
+                       {"written", words},
+                       {"before", ValuesJson(Before)},
+                       {"after", ValuesJson(After)}};
+}
+
+QStringList WordResultLines(const QList<TWordResult>& AWords)
+{
+    QStringList lines;
+    for (const TWordResult& word : AWords)
+        lines << QStringLiteral("%1 %2 -> %3 %4").arg(word.sWord, Shown(word.sOld), word.sNew, word.sResult);
+    return lines;
+}
+
+QByteArray ReportCsv(const QList<TUnitReport>& AReports)
+{
+    QStringList header{"unit", "link", "mac", "version", "node_id", "result", "error", "written"};
+    for (const QString& word : ParamWords())
+        header << word + QStringLiteral(" before") << word + QStringLiteral(" after");
+    QString text = ComposeCommaText(header) + QLatin1Char('\n');
+    for (const TUnitReport& report : AReports) {
+        QStringList written;
+        for (const TWordResult& word : report.Words)
+            written << QStringLiteral("%1=%2 %3").arg(word.sWord, word.sNew, word.sResult);
+        QStringList row{QString::number(report.iUnit),
+                        report.sLink,
+                        report.sMac,
+                        report.sVersion,
+                        report.sNodeId,
+                        report.ResultText(),
+                        report.sError,
+                        written.join(QStringLiteral("; "))};
+        for (const QString& word : ParamWords())
+            row << report.Before.value(word) << report.After.value(word);
+        text += ComposeCommaText(row) + QLatin1Char('\n');
+    }
+    return text.toUtf8();
+}
+
+QByteArray ReportJson(const QList<TUnitReport>& AReports)
+{
+    QJsonArray rows;
+    for (const TUnitReport& report : AReports)
+        rows.append(report.ToJson());
+    return QJsonDocument(rows).toJson(QJsonDocument::Indented);
+}

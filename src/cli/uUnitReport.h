@@ -1,0 +1,44 @@
+#pragma once
+
+#include "uCliError.h"
+#include "uParamProfile.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// One written word: the value read before, the value asked for, and what became of it.
+struct TWordResult
+{
+    QString sWord;
+    QString sOld;
+    QString sNew;
+    QString sResult; // "confirmed", "unchanged", "refused (...)", "not applied (...)", "not confirmed"
+};
+
+// What became of one module: who it is, its parameters before and after, and each written word.
+struct TUnitReport
+{
+    int iUnit = 0;
+    QString sLink; // the serial port, or the module's IP address
+    QString sMac;  // network modules only
+    QString sVersion;
+    QString sNodeId;
+    TParamValues Before;
+    TParamValues After;
+    QList<TWordResult> Words;
+    TExitCode Code = ecOk;
+    QString sError;
+
+    // "ok", "failed", "bad value", "no link" or "no answer".
+    QString ResultText() const;
+    QJsonObject ToJson() const;
+};
+
+// "WORD old -> new result" lines, as the write command prints them.
+QStringList WordResultLines(const QList<TWordResult>& AWords);
+
+// The batch report: one row per module with identity, result, each word before and after.
+QByteArray ReportCsv(const QList<TUnitReport>& AReports);
+QByteArray ReportJson(const QList<TUnitReport>& AReports);

@@ -1,0 +1,343 @@
+// The tarvo program against simulated modules on pseudo-terminals: read, write, at and batch, and
+// what bad input gets.
+#include "CliRun.h"
+#include "ModuleSimulator.h"
+#include "uParamProfile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+class TestCliSerial : public QObject
+{
+    Q_OBJECT
+
+    QString folder;
+    std::vector<std::unique_ptr<ModuleSimulator>> simulators;
+
+    ModuleSimulator* simulator(const QStringList& AArgs = {})
+    {
+        const QString dir = folder + "/module" + QString::number(simulators.size());
+        QDir().mkpath(dir);
+        auto sim = std::make_unique<ModuleSimulator>();
+        if (!sim->Start(dir, AArgs))
+            return nullptr;
+        simulators.push_back(std::move(sim));
+        return simulators.back().get();
+    }
+
+    QString file(const QString& AName, const QByteArray& AText) const
+    {
+        const QString path = folder + "/" + AName;
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(AText);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Files the table of bad input names, in the folder every run starts in.
+        QDir().mkpath("input");
+        for (const auto& [name, text] :
+             {std::pair{"input/bad.profile", "CH=5\nPWR=30\n"},
+              std::pair{"input/wide.profile", "ADDR={n+65535}\n"}, std::pair{"input/fw.bin", "TRV1image"}}) {
+            QFile out(name);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        }
+    }
+
+    void init()
+    {
+        folder = QDir::currentPath() + "/" + QTest::currentTestFunction();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+
+    void cleanup() { simulators.clear(); }
+
+    void readPrintsVersionNodeIdAndTheTwelveParameters()
+    {
+        ModuleSimulator* sim = simulator({"--fw-version", "V2.3.4", "--nid", "00C0FFEE"});
+        QVERIFY(sim);
+        const CliRun run = RunTarvo({"read", "--port", sim->PortPath()});
+        QVERIFY2(run.code == 0, Printed(run));
+        QCOMPARE(run.OutLines(),
+                 (QStringList{"VER=V2.3.4", "NID=00C0FFEE", "WMODE=TRANS", "RSNUM=3", "TMODE=0", "SLOT=1000",
+                              "PMODE=RUN", "WTM=2000", "UART=115200,8,1,NONE,NFC", "SPD=5", "CH=20", "ADDR=0",
+                              "FEC=OFF", "PWR=20"}));
+    }
+
+    void readAsJsonAndSavedAsAProfile()
+    {
+        ModuleSimulator* sim = simulator();
+        QVERIFY(sim);
+        const QString profile = folder + "/module.profile";
+        const CliRun run = RunTarvo({"read", "--port", sim->PortPath(), "--json", "--save", profile});
+        QVERIFY2(run.code == 0, Printed(run));
+        const QJsonObject read = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(read.value("link").toString(), sim->PortPath());
+        QCOMPARE(read.value("version").toString(), QStringLiteral("V1.0.2"));
+        QCOMPARE(read.value("node_id").toString(), QStringLiteral("00000001"));
+        const QJsonObject params = read.value("params").toObject();
+        QCOMPARE(params.size(), 12);
+        QCOMPARE(params.value("UART").toString(), QStringLiteral("115200,8,1,NONE,NFC"));
+
+        TParamValues saved;
+        QList<TProfileError> errors;
+        QVERIFY(LoadParamProfile(profile, saved, errors));
+        QCOMPARE(saved.size(), 12);
+        for (auto it = saved.begin(); it != saved.end(); ++it)
+            QCOMPARE(it.value(), params.value(it.key()).toString());
+    }
+
+    void writeChangesWhatDiffersRestartsAndConfirms()
+    {
+        ModuleSimulator* sim = simulator();
+        QVERIFY(sim);
+        const QString port = sim->PortPath();
+        CliRun run = RunTarvo({"write", "--port", port, "CH=9", "addr=0100", "wmode=trans"});
+        QVERIFY2(run.code == 0, Printed(run));
+        QCOMPARE(run.OutLines(), (QStringList{"WMODE TRANS -> TRANS unchanged", "CH 20 -> 9 confirmed",
+                                              "ADDR 0 -> 100 confirmed"}));
+        QVERIFY(run.err.contains("restarting"));
+        QCOMPARE(sim->StateValue("CH"), QStringLiteral("9"));
+        QCOMPARE(sim->StateValue("ADDR"), QStringLiteral("100"));
+
+        // Nothing differs any more: nothing is written and the module is not restarted.
+        run = RunTarvo({"write", "--port", port, "CH=9"});
+        QVERIFY2(run.code == 0, Printed(run));
+        QCOMPARE(run.OutLines(), QStringList{"CH 9 -> 9 unchanged"});
+        QVERIFY(!run.err.contains("restarting"));
+
+        run = RunTarvo({"write", "--port", port, "--all", "CH=9"});
+        QVERIFY2(run.code == 0, Printed(run));
+        QCOMPARE(run.OutLines(), QStringList{"CH 9 -> 9 confirmed"});
+        QVERIFY(run.err.contains("restarting"));
+    }
+
+    void writeFromAProfileWithNewSerialSettings()
+    {
+        // After the restart the module answers on its new line settings; the tool follows them.
+        ModuleSimulator* sim = simulator();
+        QVERIFY(sim);
+        const QString profile = file("line.profile", "# slower line\nUART=9600,8,2,even,NFC\nPWR=17\n");
+        const CliRun run = RunTarvo({"write", "--port", sim->PortPath(), "--profile", profile});
+        QVERIFY2(run.code == 0, Printed(run));
+        QCOMPARE(run.OutLines(), (QStringList{"UART 115200,8,1,NONE,NFC -> 9600,8,2,EVEN,NFC confirmed",
+                                              "PWR 20 -> 17 confirmed"}));
+        QCOMPARE(sim->StateValue("UART"), QStringLiteral("9600,8,2,EVEN,NFC"));
+    }
+
+    void aModuleThatStopsAnsweringIsNoAnswer()
+    {
+        ModuleSimulator* deaf = simulator({"--no-handshake"});
+        ModuleSimulator* mute = simulator({"--silent", "CH"});
+        QVERIFY(deaf && mute);
+        CliRun run = RunTarvo({"read", "--port", deaf->PortPath()});
+        QCOMPARE(run.code, 4);
+        QCOMPARE(run.err.trimmed(),
+                 QStringLiteral("tarvo read: no answer to the config-mode handshake (\"+++\")"));
+
+        // A word that goes unanswered stops the write before anything is written.
+        run = RunTarvo({"write", "--port", mute->PortPath(), "PWR=12"});
+        QCOMPARE(run.code, 4);
+        QVERIFY2(run.err.endsWith("tarvo write: no answer to AT+CH\n"), Printed(run));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(mute->StateValue("PWR"), QStringLiteral("20"));
+    }
+
+    void atSendsEachTextAndPrintsTheReply()
+    {
+        ModuleSimulator* sim = simulator();
+        QVERIFY(sim);
+        const QString port = sim->PortPath();
+        // Without the handshake a module in transparent mode answers nothing.
+        CliRun run = RunTarvo({"at", "--port", port, "--no-config", "--wait", "500", "AT+VER"});
+        QCOMPARE(run.code, 4);
+        QCOMPARE(run.err.trimmed(), QStringLiteral("no answer to \"AT+VER\""));
+
+        // Lower-case "at" gets its line end too.
+        run = RunTarvo({"at", "--port", port, "AT+VER", "at+nid"});
+        QVERIFY2(run.code == 0, Printed(run));
+        QCOMPARE(run.OutLines(), (QStringList{"+VER:V1.0.2", "OK", "+NID:00000001", "OK"}));
+        // The module was left in config mode.
+        run = RunTarvo({"at", "--port", port, "--no-config", "AT+ENTM"});
+        QVERIFY2(run.code == 0, Printed(run));
+        QCOMPARE(run.OutLines(), QStringList{"OK"});
+    }
+
+    void batchProvisionsEveryPortAndReportsTheOneThatFailed()
+    {
+        ModuleSimulator* first = simulator();
+        ModuleSimulator* deaf = simulator({"--no-handshake"});
+        ModuleSimulator* third = simulator();
+        QVERIFY(first && deaf && third);
+        const QString profile = file("line3.profile", "WMODE=FP\nADDR={n+100}\n");
+        const QString report = folder + "/report.json";
+        const CliRun run =
+            RunTarvo({"batch", "--profile", profile, "--report", report, "--ports",
+                      QStringList{first->PortPath(), deaf->PortPath(), third->PortPath()}.join(',')});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("3 module(s): 2 ok, 1 failed"), Printed(run));
+
+        QFile in(report);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QJsonArray rows = QJsonDocument::fromJson(in.readAll()).array();
+        QCOMPARE(rows.size(), 3);
+        const QStringList results{"ok", "no answer", "ok"};
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject row = rows[i].toObject();
+            QCOMPARE(row.value("unit").toInt(), i);
+            QCOMPARE(row.value("result").toString(), results[i]);
+            QCOMPARE(row.value("link").toString(), simulators[size_t(i)]->PortPath());
+        }
+        const QJsonObject ok = rows[2].toObject();
+        QCOMPARE(ok.value("version").toString(), QStringLiteral("V1.0.2"));
+        QCOMPARE(ok.value("before").toObject().value("ADDR").toString(), QStringLiteral("0"));
+        QCOMPARE(ok.value("after").toObject().value("ADDR").toString(), QStringLiteral("102"));
+        QCOMPARE(ok.value("written").toArray().size(), 2);
+        QCOMPARE(rows[1].toObject().value("error").toString(),
+                 QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
+
+        QCOMPARE(first->StateValue("ADDR"), QStringLiteral("100"));
+        QCOMPARE(first->StateValue("WMODE"), QStringLiteral("FP"));
+        QCOMPARE(deaf->StateValue("ADDR"), QStringLiteral("0"));
+        QCOMPARE(deaf->StateValue("WMODE"), QStringLiteral("TRANS"));
+        QCOMPARE(third->StateValue("ADDR"), QStringLiteral("102"));
+    }
+
+    void batchCsvReportReadsInPython()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        ModuleSimulator* first = simulator();
+        ModuleSimulator* second = simulator();
+        QVERIFY(first && second);
+        const QString profile = file("ch.profile", "CH=7\n");
+        const CliRun run = RunTarvo(
+            {"batch", "--profile", profile, "--ports", first->PortPath() + "," + second->PortPath()});
+        QVERIFY2(run.code == 0, Printed(run));
+
+        QProcess reader;
+        reader.start(python,
+                     {"-c", "import csv, sys\n"
+                            "for row in csv.DictReader(sys.stdin):\n"
+                            "    print(row['unit'], row['result'], row['CH before'], row['CH after'],\n"
+                            "          row['UART after'], row['written'], sep='|')\n"});
+        reader.write(run.out.toUtf8());
+        reader.closeWriteChannel();
+        QVERIFY(reader.waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"0|ok|20|7|115200,8,1,NONE,NFC|CH=7 confirmed",
+                              "1|ok|20|7|115200,8,1,NONE,NFC|CH=7 confirmed"}));
+    }
+
+    void badInputEndsWithAClearMessageAndItsExitCode_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("unknown command")
+            << QStringList{"frobnicate"} << 2 << "tarvo: unknown command \"frobnicate\" (see tarvo --help)";
+        QTest::newRow("unknown option") << QStringList{"read", "--bogus"} << 2
+                                        << "tarvo read: Unknown option 'bogus'. (see tarvo read --help)";
+        QTest::newRow("no module named")
+            << QStringList{"read"} << 2 << "tarvo read: one of --port, --udp is needed";
+        QTest::newRow("port and network module")
+            << QStringList{"read", "--port", "x", "--udp", "0A1B2C3D4E5F"} << 2
+            << "tarvo read: --port and --udp cannot be given together";
+        QTest::newRow("missing port")
+            << QStringList{"read", "--port", "/nonexistent/tty"} << 3
+            << "tarvo read: cannot open serial port \"/nonexistent/tty\" (missing, busy, "
+               "or no permission)";
+        QTest::newRow("baud no number")
+            << QStringList{"read", "--port", "x", "--baud", "fast"} << 2
+            << "tarvo read: --baud must be a whole number from 1 to 4000000, not \"fast\"";
+        QTest::newRow("parity") << QStringList{"read", "--port", "x", "--parity", "mark"} << 2
+                                << "tarvo read: --parity must be none, even or odd, not \"mark\"";
+        QTest::newRow("bad MAC")
+            << QStringList{"read", "--udp", "0A1B2C"} << 2
+            << "tarvo read: --udp must be a MAC address of 12 hexadecimal digits, not \"0A1B2C\"";
+        QTest::newRow("unknown word")
+            << QStringList{"write", "--port", "x", "POWER=5"} << 2
+            << "tarvo write: POWER is no parameter word; the words are WMODE, RSNUM, TMODE, "
+               "SLOT, PMODE, WTM, UART, SPD, CH, ADDR, FEC, PWR";
+        QTest::newRow("out of range") << QStringList{"write", "--port", "x", "CH=200"} << 2
+                                      << "tarvo write: CH must be a whole number from 0 to 127, not \"200\"";
+        QTest::newRow("word twice") << QStringList{"write", "--port", "x", "CH=2", "ch=3"} << 2
+                                    << "tarvo write: CH is given twice";
+        QTest::newRow("no values") << QStringList{"write", "--port", "x"} << 2
+                                   << "tarvo write: give either --profile FILE or WORD=VALUE arguments";
+        QTest::newRow("bad profile line")
+            << QStringList{"write", "--port", "x", "--profile", "input/bad.profile"} << 2
+            << "tarvo write: profile \"input/bad.profile\": line 2: PWR must be a whole "
+               "number from 10 to 20, not \"30\"";
+        QTest::newRow("no text") << QStringList{"at", "--port", "x"} << 2 << "tarvo at: no TEXT to send";
+        QTest::newRow("batch without modules") << QStringList{"batch", "--profile", "input/bad.profile"} << 2
+                                               << "tarvo batch: one of --ports, --udp-all is needed";
+        QTest::newRow("unit past the range")
+            << QStringList{"batch", "--profile", "input/wide.profile", "--ports", "a,b"} << 2
+            << "tarvo batch: module 1 (b): ADDR must be a whole number from 0 to "
+               "65535, not \"65536\"";
+        QTest::newRow("report format")
+            << QStringList{"batch", "--profile", "p", "--ports", "a", "--format", "xml"} << 2
+            << "tarvo batch: --format must be csv or json, not \"xml\"";
+        QTest::newRow("upgrade without MAC")
+            << QStringList{"upgrade"} << 2 << "tarvo upgrade: --mac is needed";
+        QTest::newRow("upgrade from a foreign address")
+            << QStringList{"upgrade",   "--mac",  "0a:1b:2c:3d:4e:5f", "--ip", "192.0.2.5", "--local-ip",
+                           "192.0.2.1", "--file", "input/fw.bin"}
+            << 2 << "tarvo upgrade: --local-ip 192.0.2.1 is no address of this computer";
+        QTest::newRow("upgrade with a bare tag")
+            << QStringList{"upgrade",   "--mac",  "0A1B2C3D4E5F",      "--ip",      "192.0.2.5", "--local-ip",
+                           "192.0.2.1", "--file", "input/bad.profile", "--timeout", "0"}
+            << 2 << "tarvo upgrade: --timeout must be a whole number from 1 to 3600, not \"0\"";
+    }
+    void badInputEndsWithAClearMessageAndItsExitCode()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const CliRun run = RunTarvo(args);
+        QVERIFY2(run.code == code, Printed(run));
+        QVERIFY2(run.err.startsWith(message), Printed(run));
+        QCOMPARE(run.err.count('\n'), 1);
+    }
+
+    void everyCommandExplainsItself_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"ports", "search", "read", "write", "at", "upgrade", "batch"})
+            QTest::newRow(command) << QString::fromLatin1(command);
+    }
+    void everyCommandExplainsItself()
+    {
+        QFETCH(QString, command);
+        const CliRun run = RunTarvo({command, "--help"});
+        QVERIFY2(run.code == 0, Printed(run));
+        QVERIFY2(run.out.startsWith("Usage: tarvo " + command + " [options]"), Printed(run));
+        QVERIFY(run.out.contains("--help"));
+        QVERIFY(run.err.isEmpty());
+    }
+
+    void overviewListsTheCommands()
+    {
+        const CliRun run = RunTarvo({"--help"});
+        QCOMPARE(run.code, 0);
+        for (const char* command : {"ports", "search", "read", "write", "at", "upgrade", "batch"})
+            QVERIFY(run.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
+        QCOMPARE(RunTarvo({}).code, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliSerial)
+#include "tst_CliSerial.moc"
