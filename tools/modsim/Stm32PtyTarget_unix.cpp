@@ -9,7 +9,7 @@ namespace {
 
 // Timers step in whole milliseconds. Letting bytes through up to half a step early keeps the line's
 // pace right on average; waiting for the next whole step would add about half a step to every turn
-// of the dialogue.
+// of the dialogue. A reply starts when its command is taken, as a chip answers within microseconds.
 constexpr qint64 EarlyUs = 500;
 
 } // namespace
@@ -58,8 +58,8 @@ void TStm32PtyTarget::ReadMaster()
 
 void TStm32PtyTarget::Tick()
 {
-    const qint64 now = NowUs() + EarlyUs;
-    const QByteArray arrived = FToChip.Take(now);
+    const qint64 now = NowUs();
+    const QByteArray arrived = FToChip.Take(now + EarlyUs);
     if (!arrived.isEmpty()) {
         FiBytesIn += arrived.size();
         const TStm32BootLoader::TrReply reply = FLoader->Feed(arrived);
@@ -73,7 +73,7 @@ void TStm32PtyTarget::Tick()
         if (reply.runFrom)
             emit Running(*reply.runFrom);
     }
-    FUnwritten += FFromChip.Take(now);
+    FUnwritten += FFromChip.Take(now + EarlyUs);
     if (!FUnwritten.isEmpty()) {
         const ssize_t written = ::write(FLine.MasterFd(), FUnwritten.constData(), size_t(FUnwritten.size()));
         if (written > 0) {
