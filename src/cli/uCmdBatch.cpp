@@ -65,14 +65,15 @@ int RunBatch(const QStringList& AArgs)
 {
     TCliArgs args(
         QStringLiteral("batch"),
-        QStringLiteral("Provisions many modules with one profile: on each serial port of --ports, all "
-                       "ports in parallel, or every network module that answers the search "
-                       "(--udp-all). Each module is read, given the values that differ, restarted "
-                       "and read back, as the write command does. Unit variables in the profile "
-                       "count up per module ({n}, {n+K}): modules are numbered from 0 in the order "
-                       "of --ports, or by MAC. The report has one row per module: identity, result, "
-                       "each parameter before and after. Exits with 0 only when every module was "
-                       "provisioned."));
+        QStringLiteral(
+            "Provisions many modules with one profile: on each serial port of --ports, all "
+            "ports in parallel, or every network module that answers the search "
+            "(--udp-all), one after the other. Each module is read, given the values that differ, restarted "
+            "and read back, as the write command does. Unit variables in the profile "
+            "count up per module ({n}, {n+K}): modules are numbered from 0 in the order "
+            "of --ports, or by MAC. The report has one row per module: identity, result, "
+            "each parameter before and after. Exits with 0 only when every module was "
+            "provisioned."));
     args.Add({"profile", "The values for every module (WORD=value lines).", "FILE"});
     args.Add({"ports", "Serial ports of the modules, separated by commas.", "P1,P2,..."});
     args.Add({"udp-all", "Every network module that answers the search."});

@@ -7,6 +7,7 @@
 #include "uUartTrx.h"
 
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -50,10 +51,7 @@ TModuleSession::TModuleSession(ISend& ATrx, TDevice& ADev, TDeviceEvents& AEvent
 
     TDeviceEvents::TListener listener;
     listener.OnQuery = [this](TQueryOrder* AOrder) { Judged(AOrder, AOrder->Params().sParamsQueried()); };
-    listener.OnSave = [this](TOrder* AOrder) {
-        const auto* save = dynamic_cast<const TSaveOrder*>(AOrder);
-        Judged(AOrder, save ? save->Params().sParamsChanged() : QString());
-    };
+    listener.OnSave = [this](TOrder* AOrder) { Judged(AOrder, QString()); };
     listener.OnText = [this](const QString& AsText) { TextArrived(AsText); };
     FEvents.Listen(&FDev, std::move(listener));
 }

@@ -31,7 +31,7 @@ public:
     struct TAnswer
     {
         QString sWord;
-        // osSuccess (sValue: the value), osFailure (sValue: what the module answered instead),
+        // osSuccess (sValue: the value a query read), osFailure (sValue: what the module answered),
         // osRequestTimedOut, or osUnExecuted when the module had stopped answering before its turn.
         TOrderStatus Status = osUnExecuted;
         QString sValue;
