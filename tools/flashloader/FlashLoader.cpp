@@ -29,6 +29,80 @@ QString Line(const char* AsLoaderLine, const QString& AsDetail)
     return QLatin1String(AsLoaderLine) + QStringLiteral(": ") + AsDetail;
 }
 
+// Hands stm32flash's own lines on as they come, marked as its.
+std::function<void(const QString&)> Relay(const std::function<void(const QString&)>& ASay)
+{
+    return [ASay](const QString& AsLine) { ASay(QStringLiteral("stm32flash: ") + AsLine); };
+}
+
+// The stm32flash settings of the line: rate and mode, such as "-b 115200 -m 8e1".
+QStringList LineArguments(const TrLoaderOptions& AOptions, char AcParity)
+{
+    return {
+        QStringLiteral("-b"), QString::number(AOptions.baud), QStringLiteral("-m"),
+        QStringLiteral("%1%2%3").arg(AOptions.dataBits).arg(QLatin1Char(AcParity)).arg(AOptions.stopBits)};
+}
+
+// Lets stm32flash connect and report the chip; true when it is ATarget.
+bool IsTheNamedChip(const QString& AsProgram, const QStringList& ALineArguments, const QString& AsPort,
+                    const TrLoaderTarget& ATarget, const std::function<void(const QString&)>& ASay)
+{
+    using namespace LoaderLines;
+    ASay(QStringLiteral("Connecting to the boot loader on %1 (stm32flash %2)")
+             .arg(AsPort, ALineArguments.join(' ')));
+    const TrStm32FlashRun probe = RunStm32Flash(AsProgram, ALineArguments + QStringList{AsPort}, Relay(ASay));
+    if (!probe.started) {
+        ASay(QStringLiteral("stm32flash could not be started: ") + probe.lines.join(' '));
+        return false;
+    }
+    const std::optional<TrConnectedChip> chip = ConnectedChip(probe.lines);
+    if (!chip) {
+        ASay(ConnectionFailureLine(probe.lines, AsPort));
+        return false;
+    }
+    if (chip->productId != ATarget.productId) {
+        ASay(Line(UnknownDevice, QStringLiteral("the chip answers with device ID 0x%1, but %2 is 0x%3")
+                                     .arg(chip->productId, 4, 16, QLatin1Char('0'))
+                                     .arg(QLatin1String(ATarget.name))
+                                     .arg(ATarget.productId, 4, 16, QLatin1Char('0'))));
+        return false;
+    }
+    return true;
+}
+
+// Lets stm32flash erase, write, verify (when asked) and start (when asked) the image.
+bool Download(const QString& AsProgram, const QStringList& ALineArguments, const QString& AsPort,
+              const TrFirmwareImage& AImage, const TrLoaderOptions& AOptions,
+              const std::function<void(const QString&)>& ASay)
+{
+    // stm32flash would take a malformed hex file for a binary one without a word, so it gets the
+    // image read and checked here, as a binary file at its address.
+    QTemporaryFile binary;
+    if (!binary.open() || binary.write(AImage.bytes) != AImage.bytes.size() || !binary.flush()) {
+        ASay(QStringLiteral("cannot stage the image for stm32flash: ") + binary.errorString());
+        return false;
+    }
+    // The boot loader is synchronised already: -c goes on without a second sync byte, which it
+    // would take for a command.
+    QStringList arguments = ALineArguments;
+    arguments << QStringLiteral("-c") << QStringLiteral("-f") << QStringLiteral("-S") << Hex32(AImage.start)
+              << QStringLiteral("-w") << binary.fileName();
+    if (AOptions.verify)
+        arguments << QStringLiteral("-v");
+    if (AOptions.runAddress)
+        arguments << QStringLiteral("-g") << Hex32(*AOptions.runAddress);
+    arguments << AsPort;
+    ASay(QStringLiteral("Writing %1 bytes at %2").arg(AImage.bytes.size()).arg(Hex32(AImage.start)));
+    const TrStm32FlashRun download = RunStm32Flash(AsProgram, arguments, Relay(ASay));
+    if (!download.started) {
+        ASay(QStringLiteral("stm32flash could not be started: ") + download.lines.join(' '));
+        return false;
+    }
+    const TrDownloadVerdict verdict = DownloadVerdict(download.lines, download.exitCode, AOptions.runAddress);
+    ASay(verdict.line);
+    return verdict.success;
+}
+
 } // namespace
 
 int RunFlashLoader(const QStringList& AArguments, const std::function<void(const QString&)>& ASay)
@@ -58,7 +132,6 @@ int RunFlashLoader(const QStringList& AArguments, const std::function<void(const
         ASay(QStringLiteral("stm32flash is not installed; this loader needs it (Debian package stm32flash)"));
         return ecFailed;
     }
-
     const TrSerialLine line = CheckSerialLine(options->port, options->parity);
     if (!line.opened) {
         ASay(Line(PortUnusable, line.path + QStringLiteral(": ") + line.error));
@@ -69,49 +142,8 @@ int RunFlashLoader(const QStringList& AArguments, const std::function<void(const
         ASay(line.path + QStringLiteral(" cannot carry a parity bit (a pseudo-terminal): no parity is used"));
         parity = 'n';
     }
-    const QString mode =
-        QStringLiteral("%1%2%3").arg(options->dataBits).arg(QLatin1Char(parity)).arg(options->stopBits);
-    const QStringList lineArguments = {QStringLiteral("-b"), QString::number(options->baud),
-                                       QStringLiteral("-m"), mode};
-    const auto relay = [&ASay](const QString& AsLine) { ASay(QStringLiteral("stm32flash: ") + AsLine); };
-
-    ASay(QStringLiteral("Connecting to the boot loader on %1 at %2 %3")
-             .arg(line.path)
-             .arg(options->baud)
-             .arg(mode.toUpper()));
-    const TrStm32FlashRun probe = RunStm32Flash(program, lineArguments + QStringList{line.path}, relay);
-    const std::optional<TrConnectedChip> chip = ConnectedChip(probe.lines);
-    if (!chip) {
-        ASay(ConnectionFailureLine(probe.lines, line.path));
+    const QStringList lineArguments = LineArguments(*options, parity);
+    if (!IsTheNamedChip(program, lineArguments, line.path, *target, ASay))
         return ecFailed;
-    }
-    if (chip->productId != target->productId) {
-        ASay(Line(UnknownDevice, QStringLiteral("the chip answers with device ID 0x%1, but %2 is 0x%3")
-                                     .arg(chip->productId, 4, 16, QLatin1Char('0'))
-                                     .arg(QLatin1String(target->name))
-                                     .arg(target->productId, 4, 16, QLatin1Char('0'))));
-        return ecFailed;
-    }
-
-    QTemporaryFile binary;
-    if (!binary.open() || binary.write(image->bytes) != image->bytes.size() || !binary.flush()) {
-        ASay(QStringLiteral("cannot stage the image for stm32flash: ") + binary.errorString());
-        return ecFailed;
-    }
-    // The boot loader is synchronised already: -c goes on without a second sync byte, which it
-    // would take for a command. The image goes as the binary read above (-f), so stm32flash never
-    // reads the hex file its own way.
-    QStringList arguments = lineArguments;
-    arguments << QStringLiteral("-c") << QStringLiteral("-f") << QStringLiteral("-S") << Hex32(image->start)
-              << QStringLiteral("-w") << binary.fileName();
-    if (options->verify)
-        arguments << QStringLiteral("-v");
-    if (options->runAddress)
-        arguments << QStringLiteral("-g") << Hex32(*options->runAddress);
-    arguments << line.path;
-    ASay(QStringLiteral("Writing %1 bytes at %2").arg(image->bytes.size()).arg(Hex32(image->start)));
-    const TrStm32FlashRun download = RunStm32Flash(program, arguments, relay);
-    const TrDownloadVerdict verdict = DownloadVerdict(download.lines, download.exitCode, options->runAddress);
-    ASay(verdict.line);
-    return verdict.success ? ecDone : ecFailed;
+    return Download(program, lineArguments, line.path, *image, *options, ASay) ? ecDone : ecFailed;
 }
