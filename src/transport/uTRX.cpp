@@ -231,7 +231,7 @@ void TTrx::JudgeReply(TDevice& ADev, TOrder& AOrder)
             OnRcvSave(&ADev, &AOrder);
         // A management order is skipped whatever its answer; the queue goes on.
         RemoveIfHead(ADev, AOrder);
-        tmrSendTimer();
+        StepAnsweredDevice(ADev);
         return;
     default:
         return;
@@ -240,9 +240,18 @@ void TTrx::JudgeReply(TDevice& ADev, TOrder& AOrder)
         ADev.Queue().clear();
     } else if (status == osSuccess) {
         RemoveIfHead(ADev, AOrder);
-        // The next order goes out now rather than at the next tick.
-        tmrSendTimer();
+        StepAnsweredDevice(ADev);
     }
+}
+
+void TTrx::StepAnsweredDevice(TDevice& ADev)
+{
+    // The next order goes out now rather than at the next tick. Only the device that answered is
+    // stepped: a step for all would send every other waiting order again before its interval is
+    // over. Restarting the tick keeps every re-send at least one interval after the last send.
+    TimerRestart restart(*tmrSend);
+    if (!ADev.Queue().empty())
+        StepDevice(ADev);
 }
 
 void TTrx::RemoveIfHead(TDevice& ADev, const TOrder& AOrder)

@@ -68,6 +68,7 @@ protected:
 
 private:
     void StepDevice(TDevice& ADev);
+    void StepAnsweredDevice(TDevice& ADev);
     void ReportTimedOut(TDevice& ADev, TOrder& AOrder);
     void JudgeReply(TDevice& ADev, TOrder& AOrder);
     void RemoveIfHead(TDevice& ADev, const TOrder& AOrder);

@@ -127,6 +127,32 @@ private slots:
         QVERIFY(dev->Queue().empty());
     }
 
+    // One module's answer moves its own queue on; a module still waiting is not sent its order again
+    // before its interval is over, or it would answer twice and its second answer would be judged
+    // against its next order.
+    void answerMovesOnlyTheAnsweringDevice()
+    {
+        trx = std::make_unique<FakeTrx>(NeverTicks, 3, 2);
+        TDevice* first = trx->Devices().GetItem(0);
+        TDevice* second = trx->Devices().GetItem(1);
+        for (TDevice* device : {first, second})
+            for (const char* word : {"WMODE", "CH"})
+                device->Queue().push_back(device->Orders().AddQuery(QString::fromLatin1(word)));
+
+        trx->tmrSendTimer();
+        QCOMPARE(trx->sentTo, (QList<TDevice*>{first, second}));
+
+        trx->PerformParseOrder(first, "\r\n+WMODE:FP\r\n\r\nOK\r\n");
+        QCOMPARE(trx->sent.mid(2), QStringList{"AT+CH\r\n"});
+        QCOMPARE(trx->sentTo.mid(2), QList<TDevice*>{first});
+        TOrder* waiting = second->Queue().front();
+        QCOMPARE(waiting->iSendedNum(), 0);
+
+        trx->PerformParseOrder(second, "\r\n+WMODE:TRANS\r\n\r\nOK\r\n");
+        QCOMPARE(trx->sentTo.mid(3), QList<TDevice*>{second});
+        QCOMPARE(trx->sent.mid(3), QStringList{"AT+CH\r\n"});
+    }
+
     void failedSetEmptiesTheQueue()
     {
         trx->replier = ModuleAnswering({"CH"});
