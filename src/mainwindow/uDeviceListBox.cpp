@@ -149,6 +149,8 @@ TDeviceListBox::TDeviceListBox(QWidget* parent)
     connect(cxListViewDevs, &QWidget::customContextMenuRequested, this, &TDeviceListBox::ShowDeviceMenu);
     connect(cxTextEditPos, &QLineEdit::textEdited, this, &TDeviceListBox::FindFirst);
     connect(cxTextEditPos, &QLineEdit::returnPressed, this, &TDeviceListBox::FindNext);
+    connect(cxTextEditPos, &QLineEdit::editingFinished, this,
+            [this] { emit FindTextEdited(cxTextEditPos->text()); });
     connect(cxButtonFindNext, &QPushButton::clicked, this, &TDeviceListBox::FindNext);
     connect(cxButton8, &QPushButton::clicked, this, [this] { CheckAllDevs(cmAll); });
     connect(cxButton4, &QPushButton::clicked, this, [this] { CheckAllDevs(cmInvert); });

@@ -46,6 +46,8 @@ signals:
     void SelectionChanged();
     void QueryRequested(TDevice* device);
     void UpgradeRequested(TDevice* device);
+    // The find box's edit is complete (Enter or focus leaving it).
+    void FindTextEdited(const QString& text);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,8 @@
 #include "uDeviceListBox.h"
 #include "uDropDownPanel.h"
 #include "uFileVersion.h"
+#include "uFrmView.h"
+#include "uImportPanel.h"
 #include "uJobPool.h"
 #include "uLogBox.h"
 #include "uLoraPanel.h"
@@ -160,6 +162,7 @@ void TfrmMain::BuildToolBar()
     ActionUseUdp->setChecked(true);
     ActionRenova->setCheckable(true);
     ActionParamsIE->setCheckable(true);
+    ActionImport->setCheckable(true);
 
     // Adds an action as a large button named after its tool bar item.
     auto addButton = [this](QAction* action, const char* itemName, bool groupStart = false) {
@@ -284,8 +287,7 @@ QWidget* TfrmMain::BuildCentre()
     paramsLayout->addWidget(BuildModuleToolBar());
     layout->addWidget(cxGroupBoxParams, 1);
 
-    cxGroupBoxImport = new QGroupBox(QStringLiteral("导入"), RzPanelRight);
-    cxGroupBoxImport->setObjectName(QStringLiteral("cxGroupBoxImport"));
+    cxGroupBoxImport = new TImportPanel(RzPanelRight);
     cxGroupBoxImport->hide();
     layout->addWidget(cxGroupBoxImport);
     return RzPanelRight;
@@ -354,6 +356,7 @@ QWidget* TfrmMain::BuildLogBox()
     cxButton10 = new QPushButton(QStringLiteral("清空"), sendBar);
     cxButton10->setObjectName(QStringLiteral("cxButton10"));
     sendBar->addWidget(cxButton10);
+    sendBar->addWidget(BuildImportEntry(sendBar));
     connect(cxButton10, &QPushButton::clicked, this, &TfrmMain::cxButton10Click);
     layout->addWidget(sendBar);
     return cxGroupBoxLog;
@@ -378,6 +381,7 @@ void TfrmMain::FormCreate()
     gbShowStream = IniOpt->ATShowStream;
 
     jobPool = new TJobPool(this);
+    FGroup = new TJobGroup(*jobPool, this);
     plugins = std::make_unique<TPluginHost>();
     ConnectPlugins();
     ConnectHandlers();
@@ -419,6 +423,8 @@ void TfrmMain::ConnectHandlers()
     connect(cxGroupBoxDevs, &TDeviceListBox::SelectionChanged, this, &TfrmMain::DevicesSelectionChanged);
     connect(cxGroupBoxDevs, &TDeviceListBox::QueryRequested, this, &TfrmMain::QueryDevParams);
     connect(cxGroupBoxDevs, &TDeviceListBox::UpgradeRequested, this, &TfrmMain::UpgradeDevice);
+    ConnectScripts();
+    ConnectDebugSwitch();
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -461,6 +467,8 @@ void TfrmMain::ActionRenovaExecute()
 void TfrmMain::FormDestroy()
 {
     LanguageShutdown();
+    // The send box may lose the focus while the controls go; no handler of the window may run then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     delete FMainLog;
     cxGroupBoxDevs->Clear();
     if (FISend && FISend->GetIsActive())

@@ -17,8 +17,12 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+struct TCommands;
 class TDevice;
 class TDeviceListBox;
+class TfrmView;
+class TImportPanel;
+class TJobGroup;
 class TJobPool;
 class TLanguageMenu;
 class TLocalizer;
@@ -101,6 +105,18 @@ private:
     void TranslationChanged();
     void LanguageShutdown();
 
+    // Command scripts
+    QToolButton* BuildImportEntry(QWidget* parent);
+    void ConnectScripts();
+    void ActionImportExecute();
+    void cxButtonRunClick();
+    void RunCommandJob(const TCommands& ACommands);
+
+    // UI inspector
+    void ConnectDebugSwitch();
+    void DebugSwitchText(const QString& text);
+    void ActionUiDebugExecute();
+
     // Parameter panel
     void DoRcvQuery(TDevice* device, TQueryOrder* order);
     void DoRcvSave(TDevice* device, TOrder* order);
@@ -116,6 +132,9 @@ private:
     // long as the window; a replaced one is only made inactive.
     ISend* FISend = nullptr;
     TJobPool* jobPool = nullptr;
+    // Runs the command-script rows one after another.
+    TJobGroup* FGroup = nullptr;
+    std::unique_ptr<TfrmView> frmView;
     std::unique_ptr<TPluginHost> plugins;
     // The network upgrade server, created on first use and shared by the upgrade dialogs.
     std::shared_ptr<ISubject_Renova> FISubject_Renova;
@@ -168,7 +187,7 @@ private:
     QPushButton* ButtonRestart = nullptr;
     QPushButton* ButtonRecover = nullptr;
     QPushButton* btnSet = nullptr;
-    QGroupBox* cxGroupBoxImport = nullptr;
+    TImportPanel* cxGroupBoxImport = nullptr;
     QGroupBox* cxGroupBoxLog = nullptr;
     TLogBox* cxRichEditLog = nullptr;
     QPlainTextEdit* cxRichEditSend = nullptr;

@@ -2,6 +2,7 @@
 #include "uCommNames.h"
 #include "uDelay.h"
 #include "uDeviceListBox.h"
+#include "uImportPanel.h"
 #include "uJobPool.h"
 #include "uLogBox.h"
 #include "uMain.h"
@@ -178,8 +179,10 @@ void TfrmMain::DoNewDev(TDevice* device)
 
 void TfrmMain::DevicesSelectionChanged()
 {
-    if (FISend)
-        RzToolbarPfm->setVisible(FISend->GetDevices().SelectedCount() > 0);
+    if (!FISend)
+        return;
+    RzToolbarPfm->setVisible(FISend->GetDevices().SelectedCount() > 0);
+    cxGroupBoxImport->SetSelectedDevsHint(FISend->GetDevsHint());
 }
 
 void TfrmMain::QueryDevParams(TDevice* device)

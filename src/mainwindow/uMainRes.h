@@ -10,5 +10,6 @@ inline constexpr TResString resRequestTimedOut{"resRequestTimedOut", "Request Ti
 inline constexpr TResString resSetFail{"resSetFail", "Set fail"};
 inline constexpr TResString resSetSuccess{"resSetSuccess", "Set success"};
 inline constexpr TResString resInformationtitle{"resInformationtitle", "Information tips"};
+inline constexpr TResString resParamArea{"resParamArea", "Params"};
 inline constexpr TResString resInformationText{"resInformationText",
                                                "Are you sure to restore the factory setting?"};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "uCommandScripts.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// One row of the command-script panel, named "C<index>", showing index + 1 as its number.
+class TCommandFrame : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int Tag READ Tag)
+public:
+    TCommandFrame(int AIndex, QWidget* parent = nullptr);
+
+    int Tag() const { return index; }
+
+    TCommandRow Row() const;
+    void SetRow(const TCommandRow& ARow);
+    void SetChoose(bool AbChoose);
+    void SetEnter(bool AbEnter);
+
+private:
+    int index;
+    QCheckBox* cxCheckBoxChoose;
+    QLineEdit* cxTextEditCommand;
+    QCheckBox* cxCheckBoxHex;
+    QCheckBox* cxCheckBoxEnter;
+    QLineEdit* cxTextEditDelay;
+    QPushButton* cxButtonNo;
+};

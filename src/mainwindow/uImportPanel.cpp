@@ -1,0 +1,281 @@
+#include "uImportPanel.h"
+
+#include "uCommandFrame.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int FileBoxWidth = 266;
+constexpr int DelayHeadingWidth = 71;
+
+const QStringList ScriptFilters{QStringLiteral("Bin File (*.ini)"), QStringLiteral("All File (*.*)")};
+const QString ScriptSuffix = QStringLiteral("ini");
+
+template <typename T> T* named(T* control, const char* name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+// A bar of controls side by side, without margins of its own.
+QHBoxLayout* barLayout(QWidget* bar)
+{
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+} // namespace
+
+TImportPanel::TImportPanel(QWidget* parent)
+    : QGroupBox(QStringLiteral("导入"), parent)
+{
+    setObjectName(QStringLiteral("cxGroupBoxImport"));
+    // Saving to a script is offered by the layout but has no effect.
+    ActionSaveFile = named(new QAction(QStringLiteral("执行导出"), this), "ActionSaveFile");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(BuildFileBar());
+    layout->addWidget(BuildButtonBar());
+    layout->addWidget(BuildHeadingBar());
+    layout->addWidget(BuildRowsArea(), 1);
+}
+
+TImportPanel::~TImportPanel() = default;
+
+QWidget* TImportPanel::BuildFileBar()
+{
+    auto* bar = new QWidget(this);
+    QHBoxLayout* layout = barLayout(bar);
+    cxLabel2 = named(new QLabel(QStringLiteral("选择导入文件:"), bar), "cxLabel2");
+    cxComboBoxImport = named(new QComboBox(bar), "cxComboBoxImport");
+    cxComboBoxImport->setEditable(true);
+    cxComboBoxImport->setFixedWidth(FileBoxWidth);
+    // A press anywhere on the box, its text included, opens the file dialog.
+    cxComboBoxImport->installEventFilter(this);
+    cxComboBoxImport->lineEdit()->installEventFilter(this);
+
+    ActionLoadFile = named(new QAction(QStringLiteral("执行导入"), this), "ActionLoadFile");
+    connect(ActionLoadFile, &QAction::triggered, this, &TImportPanel::ActionLoadFileExecute);
+    auto* loadButton = new QToolButton(bar);
+    loadButton->setDefaultAction(ActionLoadFile);
+    loadButton->hide();
+
+    cxLabelISelectedDevsHint = named(new QLabel(bar), "cxLabelISelectedDevsHint");
+    QFont bold = cxLabelISelectedDevsHint->font();
+    bold.setBold(true);
+    cxLabelISelectedDevsHint->setFont(bold);
+    cxLabelISelectedDevsHint->setStyleSheet(QStringLiteral("color: red;"));
+
+    layout->addWidget(cxLabel2);
+    layout->addWidget(cxComboBoxImport);
+    layout->addWidget(loadButton);
+    layout->addWidget(cxLabelISelectedDevsHint, 1);
+    return bar;
+}
+
+QWidget* TImportPanel::BuildButtonBar()
+{
+    auto* bar = new QWidget(this);
+    QHBoxLayout* layout = barLayout(bar);
+    cxButtonClearall = named(new QPushButton(QStringLiteral("清除所有"), bar), "cxButtonClearall");
+    cxButtonSaveas = named(new QPushButton(QStringLiteral("导出到文件"), bar), "cxButtonSaveas");
+    cxButtonRun = named(new QPushButton(QStringLiteral("运行"), bar), "cxButtonRun");
+    cxButtonStop = named(new QPushButton(QStringLiteral("停止"), bar), "cxButtonStop");
+    for (QPushButton* button : {cxButtonClearall, cxButtonSaveas, cxButtonRun, cxButtonStop})
+        layout->addWidget(button);
+    layout->addStretch(1);
+
+    connect(cxButtonClearall, &QPushButton::clicked, this, &TImportPanel::ClearCommandRows);
+    connect(cxButtonSaveas, &QPushButton::clicked, this, &TImportPanel::cxButtonSaveasClick);
+    connect(cxButtonRun, &QPushButton::clicked, this, &TImportPanel::RunClicked);
+    connect(cxButtonStop, &QPushButton::clicked, this, &TImportPanel::StopClicked);
+    return bar;
+}
+
+QWidget* TImportPanel::BuildHeadingBar()
+{
+    auto* bar = new QWidget(this);
+    QHBoxLayout* layout = barLayout(bar);
+    layout->setContentsMargins(2, 0, 2, 0);
+    cxCheckBoxChooseAll =
+        named(new QCheckBox(QStringLiteral("Choose all command"), bar), "cxCheckBoxChooseAll");
+    cxCheckBoxEnterAll = named(new QCheckBox(QStringLiteral("Enter"), bar), "cxCheckBoxEnterAll");
+    auto* delay = new QLabel(QStringLiteral("Delay(ms)"), bar);
+    delay->setFixedWidth(DelayHeadingWidth);
+    layout->addWidget(cxCheckBoxChooseAll, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Hex"), bar));
+    layout->addWidget(cxCheckBoxEnterAll);
+    layout->addWidget(delay);
+
+    connect(cxCheckBoxChooseAll, &QCheckBox::clicked, this, &TImportPanel::cxCheckBoxChooseAllClick);
+    connect(cxCheckBoxEnterAll, &QCheckBox::clicked, this, &TImportPanel::cxCheckBoxEnterAllClick);
+    return bar;
+}
+
+QWidget* TImportPanel::BuildRowsArea()
+{
+    // 24 rows are taller than the window; they scroll.
+    auto* area = new QScrollArea(this);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    RzPanel1 = named(new QWidget(area), "RzPanel1");
+    auto* layout = new QVBoxLayout(RzPanel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    area->setWidget(RzPanel1);
+    return area;
+}
+
+void TImportPanel::BuildRows(bool AbBuild)
+{
+    FFrameDictionary.clear();
+    if (!AbBuild)
+        return;
+    auto* layout = static_cast<QVBoxLayout*>(RzPanel1->layout());
+    for (int k = 0; k < CommandRowCount; ++k) {
+        auto row = std::make_unique<TCommandFrame>(k, RzPanel1);
+        // Each row goes below the ones before it, above the closing stretch.
+        layout->insertWidget(k, row.get());
+        FFrameDictionary[k] = std::move(row);
+    }
+}
+
+bool TImportPanel::RowsExist()
+{
+    if (HasRows())
+        return true;
+    ShowError(ItemNotFoundMessage());
+    return false;
+}
+
+void TImportPanel::ShowError(const QString& AsMessage)
+{
+    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), AsMessage);
+}
+
+void TImportPanel::ClearCommandRows()
+{
+    if (!RowsExist())
+        return;
+    for (const auto& [k, row] : FFrameDictionary)
+        row->SetRow({});
+}
+
+void TImportPanel::LoadCommandsFromFile(const QString& AsFileName)
+{
+    if (!RowsExist())
+        return;
+    const TScriptLoad load = ReadScriptFile(AsFileName);
+    for (const auto& [k, row] : FFrameDictionary)
+        row->SetRow(load.Rows.value(k));
+    if (!load.Error.isEmpty())
+        ShowError(load.Error);
+}
+
+std::optional<QVector<TCommands>> TImportPanel::CommandsToRun()
+{
+    if (!RowsExist())
+        return std::nullopt;
+    QVector<TCommands> commands;
+    for (const auto& [k, frame] : FFrameDictionary) {
+        const TCommandRow row = frame->Row();
+        if (!row.Choose)
+            continue;
+        QString error;
+        const std::optional<TCommands> command = CommandsOf(row, &error);
+        if (!command) {
+            ShowError(error);
+            return std::nullopt;
+        }
+        commands << *command;
+    }
+    return commands;
+}
+
+void TImportPanel::SetSelectedDevsHint(const QString& AsHint)
+{
+    cxLabelISelectedDevsHint->setText(AsHint);
+}
+
+bool TImportPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == cxComboBoxImport || watched == cxComboBoxImport->lineEdit()) &&
+        event->type() == QEvent::MouseButtonPress) {
+        cxComboBoxImportMouseDown();
+        return true;
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void TImportPanel::cxComboBoxImportMouseDown()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(ScriptFilters);
+    dialog.setDefaultSuffix(ScriptSuffix);
+    // Cancelling keeps the rows: loading again would clear whatever was typed since.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    cxComboBoxImport->setEditText(dialog.selectedFiles().constFirst());
+    LoadCommandsFromFile(cxComboBoxImport->currentText());
+}
+
+void TImportPanel::ActionLoadFileExecute()
+{
+    LoadCommandsFromFile(cxComboBoxImport->currentText());
+}
+
+void TImportPanel::cxButtonSaveasClick()
+{
+    if (!HasRows())
+        return;
+    QFileDialog dialog(this, QStringLiteral("Save"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Saving appends to an existing script, so there is nothing to confirm.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(ScriptFilters);
+    dialog.setDefaultSuffix(ScriptSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    for (const auto& [k, row] : FFrameDictionary) {
+        QString error;
+        if (!AppendTextLine(fileName, ScriptLine(row->Row()), &error)) {
+            ShowError(error);
+            return;
+        }
+    }
+}
+
+void TImportPanel::cxCheckBoxChooseAllClick()
+{
+    if (!RowsExist())
+        return;
+    for (const auto& [k, row] : FFrameDictionary)
+        row->SetChoose(cxCheckBoxChooseAll->isChecked());
+}
+
+void TImportPanel::cxCheckBoxEnterAllClick()
+{
+    if (!RowsExist())
+        return;
+    for (const auto& [k, row] : FFrameDictionary)
+        row->SetEnter(cxCheckBoxEnterAll->isChecked());
+}

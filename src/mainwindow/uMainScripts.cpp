@@ -1,0 +1,72 @@
+// The main window's command scripts: the way to the panel, building its rows, and running the
+// ticked rows one after another through the current transport.
+#include "uCommandScripts.h"
+#include "uDelay.h"
+#include "uImportPanel.h"
+#include "uJobPool.h"
+#include "uMain.h"
+#include "uMainRes.h"
+#include "uPublic.h"
+#include "uSendIntf.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QToolButton* TfrmMain::BuildImportEntry(QWidget* parent)
+{
+    // The layout never shows the import action's own tool bar button, and a hidden action cannot
+    // be triggered; this button beside the send button is the way to the panel. It flips the
+    // action's check state and shows the action's caption in the current language.
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("cxButtonImport"));
+    button->setCheckable(true);
+    button->setText(ActionImport->text());
+    connect(button, &QToolButton::toggled, ActionImport, &QAction::setChecked);
+    connect(ActionImport, &QAction::toggled, button, &QToolButton::setChecked);
+    connect(ActionImport, &QAction::changed, button,
+            [this, button] { button->setText(ActionImport->text()); });
+    return button;
+}
+
+void TfrmMain::ConnectScripts()
+{
+    connect(ActionImport, &QAction::toggled, this, &TfrmMain::ActionImportExecute);
+    connect(cxGroupBoxImport, &TImportPanel::RunClicked, this, &TfrmMain::cxButtonRunClick);
+    connect(cxGroupBoxImport, &TImportPanel::StopClicked, FGroup, &TJobGroup::Cancel);
+}
+
+void TfrmMain::ActionImportExecute()
+{
+    const bool shown = ActionImport->isChecked();
+    cxGroupBoxParams->setTitle(GetResString(resParamArea));
+    // While shown, the panel fills what the parameter area leaves.
+    auto* centre = static_cast<QVBoxLayout*>(cxGroupBoxImport->parentWidget()->layout());
+    centre->setStretchFactor(cxGroupBoxParams, shown ? 0 : 1);
+    centre->setStretchFactor(cxGroupBoxImport, shown ? 1 : 0);
+    cxGroupBoxImport->BuildRows(shown);
+    cxGroupBoxImport->setVisible(shown);
+}
+
+void TfrmMain::cxButtonRunClick()
+{
+    // A bad row leaves the group empty: nothing of this run, nor of an earlier one, is sent.
+    FGroup->Prepare();
+    const std::optional<QVector<TCommands>> commands = cxGroupBoxImport->CommandsToRun();
+    if (!commands)
+        return;
+    for (const TCommands& command : *commands)
+        FGroup->Add([this, command] { RunCommandJob(command); });
+    FGroup->Run();
+}
+
+void TfrmMain::RunCommandJob(const TCommands& ACommands)
+{
+    QString text = ACommands.Hex ? StrToHex(ACommands.Command) : ACommands.Command;
+    if (ACommands.Enter)
+        text += QStringLiteral("\r\n");
+    if (FISend)
+        FISend->SendStrToDevs(text);
+    DelayMs(ACommands.Delay);
+}

@@ -1,0 +1,289 @@
+// The command-script panel of the real window: reaching it, saving and loading script files, and
+// running the ticked rows against a simulated module on a pseudo-terminal.
+#include "ModuleSimulator.h"
+#include "WindowProbe.h"
+#include "uCommandFrame.h"
+#include "uJobPool.h"
+#include "uMain.h"
+#include "uMainRes.h"
+#include "uPropertyStore.h"
+#include "uSettings.h"
+#include "uSoftCfg.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+class TestWindowScripts : public QObject
+{
+    Q_OBJECT
+
+    QString folder;
+    ModuleSimulator simulator;
+    std::unique_ptr<TPropertyStore> store;
+    std::unique_ptr<TfrmMain> window;
+    QStringList messages; // texts of the message boxes answered so far
+
+    template <typename T> T* child(const char* name) const { return FindControl<T>(window.get(), name); }
+    QString log() const { return MainLogText(window.get()); }
+    TCommandFrame* row(int k) const { return child<TCommandFrame>(qPrintable(QString("C%1").arg(k))); }
+    QList<TCommandFrame*> rows() const { return window->findChildren<TCommandFrame*>(); }
+
+    void openWindow()
+    {
+        window = std::make_unique<TfrmMain>(*store);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // The window on a module in config mode that echoes every line it takes.
+    void openWindowOnModule()
+    {
+        QVERIFY(simulator.Start(folder, {"--echo"}));
+        openWindow();
+        child<QComboBox>("dxBarComboCommName")->setEditText(simulator.PortPath());
+        child<QAction>("ActionUartOpen")->trigger();
+        child<QAction>("ActionEnCfg")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("Enter config mode Succeed"), 3000);
+    }
+
+    void showPanel()
+    {
+        child<QToolButton>("cxButtonImport")->click();
+        QTRY_VERIFY(child<QGroupBox>("cxGroupBoxImport")->isVisible());
+    }
+
+    // Runs the action; each modal dialog it opens is answered once it shows: a file dialog with
+    // the file name, a message box with OK after its text is kept.
+    void answeringDialogs(const std::function<void()>& action, const QString& fileName = {})
+    {
+        QTimer poll;
+        QPointer<QWidget> answered;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                if (fileName.isEmpty()) {
+                    files->reject();
+                } else {
+                    // Typed into the name box, as a user does; selectFile() leaves a focused box alone.
+                    FindControl<QLineEdit>(files, "fileNameEdit")->setText(fileName);
+                    static_cast<QDialog*>(files)->accept();
+                }
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && box != answered) {
+                answered = box;
+                messages << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll.start(50);
+        action();
+    }
+
+    void click(const char* button)
+    {
+        answeringDialogs([this, button] { child<QPushButton>(button)->click(); });
+    }
+
+    // Presses Run and notes when each text first shows in the log after that. A timer looks, so
+    // it also looks while a row waits its delay in an event loop of its own.
+    void runWatching(const QStringList& texts)
+    {
+        seen.clear();
+        clock.start();
+        logWatch = std::make_unique<QTimer>();
+        connect(logWatch.get(), &QTimer::timeout, this, [this, texts] {
+            const QString text = log();
+            for (const QString& wanted : texts)
+                if (!seen.contains(wanted) && text.contains(wanted))
+                    seen[wanted] = clock.elapsed();
+        });
+        logWatch->start(5);
+        click("cxButtonRun");
+    }
+
+    QElapsedTimer clock;
+    QHash<QString, qint64> seen;
+    std::unique_ptr<QTimer> logWatch;
+
+private slots:
+    void init()
+    {
+        folder = QDir::currentPath() + "/" + QTest::currentTestFunction();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        CreateSettings(folder + "/Cfg.ini");
+        store = std::make_unique<TPropertyStore>(folder + "/SoftCfg.ini", SoftCfgControls());
+        messages.clear();
+    }
+    void cleanup()
+    {
+        logWatch.reset();
+        window.reset();
+        simulator.Stop();
+        FreeSettings();
+    }
+
+    void entryButtonBuildsAndRemovesTheRows()
+    {
+        openWindow();
+        auto* entry = child<QToolButton>("cxButtonImport");
+        QVERIFY(entry->isVisible());
+        QCOMPARE(entry->text(), child<QAction>("ActionImport")->text());
+        // Nothing to clear before the rows exist.
+        click("cxButtonClearall");
+        QCOMPARE(messages, QStringList{"Item not found"});
+
+        showPanel();
+        QVERIFY(!child<QWidget>("dxBarLargeButtonImport")->isVisible());
+        QVERIFY(entry->isChecked());
+        QCOMPARE(child<QGroupBox>("cxGroupBoxParams")->title(), GetResString(resParamArea));
+        QCOMPARE(rows().size(), 24);
+        for (int k = 0; k < 24; ++k) {
+            QCOMPARE(row(k)->Tag(), k);
+            QCOMPARE(row(k)->findChild<QCheckBox*>("cxCheckBoxChoose")->text(), QString::number(k + 1));
+            QCOMPARE(row(k)->findChild<QPushButton*>("cxButtonNo")->text(), QString::number(k + 1));
+        }
+        // The rows lie one below the other, in order.
+        QTRY_VERIFY(row(23)->y() > row(22)->y() && row(1)->y() > row(0)->y());
+
+        // The heading boxes tick every row at once.
+        child<QCheckBox>("cxCheckBoxChooseAll")->click();
+        child<QCheckBox>("cxCheckBoxEnterAll")->click();
+        for (TCommandFrame* frame : rows())
+            QVERIFY(frame->Row().Choose && frame->Row().Enter && !frame->Row().Hex);
+
+        entry->click();
+        QVERIFY(rows().isEmpty());
+        QVERIFY(!child<QGroupBox>("cxGroupBoxImport")->isVisible());
+        QVERIFY(!entry->isChecked());
+    }
+
+    void savingTwiceAndLoadingStopsAtLine25()
+    {
+        openWindow();
+        showPanel();
+        QVector<TCommandRow> typed;
+        for (int k = 0; k < 24; ++k)
+            typed << TCommandRow{k % 2 == 0, QString("AT+W%1").arg(k), k % 3 == 0, true,
+                                 QString::number(k * 10)};
+        typed[5].Command = "AT VER"; // a blank splits the line into more fields than five
+        for (int k = 0; k < 24; ++k)
+            row(k)->SetRow(typed[k]);
+
+        const QString script = folder + "/script";
+        for (int save = 0; save < 2; ++save)
+            answeringDialogs([this] { child<QPushButton>("cxButtonSaveas")->click(); }, script);
+        QFile file(script + ".ini"); // the default extension is added
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 49); // 48 lines, each ended by CR LF
+        QCOMPARE(lines[0], QByteArray("true|AT+W0|true|true|0\r"));
+        QCOMPARE(lines[5], QByteArray("false|AT VER|false|true|50\r"));
+        QCOMPARE(lines[24], lines[0]);
+
+        click("cxButtonClearall");
+        for (TCommandFrame* frame : rows())
+            QCOMPARE(frame->Row(), TCommandRow{});
+
+        child<QComboBox>("cxComboBoxImport")->setEditText(script + ".ini");
+        answeringDialogs([this] { child<QAction>("ActionLoadFile")->trigger(); });
+        QCOMPARE(messages, QStringList{"Item not found"});
+        typed[5] = {};
+        for (int k = 0; k < 24; ++k)
+            QVERIFY2(row(k)->Row() == typed[k], qPrintable(QString::number(k)));
+    }
+
+    void pressOnTheFileBoxLoadsTheChosenFile()
+    {
+        openWindow();
+        showPanel();
+        const QString script = folder + "/one.ini";
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("true|AT+VER|false|true|500\r\n");
+        file.close();
+        row(3)->SetRow({true, "typed", false, false, ""});
+
+        auto* box = child<QComboBox>("cxComboBoxImport");
+        // A cancelled dialog keeps what the rows hold.
+        answeringDialogs([box] { QTest::mouseClick(box->lineEdit(), Qt::LeftButton); });
+        QCOMPARE(row(3)->Row().Command, QString("typed"));
+
+        answeringDialogs([box] { QTest::mouseClick(box->lineEdit(), Qt::LeftButton); }, script);
+        QCOMPARE(box->currentText(), script);
+        QCOMPARE(row(0)->Row(), (TCommandRow{true, "AT+VER", false, true, "500"}));
+        QCOMPARE(row(3)->Row(), TCommandRow{});
+        QVERIFY(messages.isEmpty());
+    }
+
+    void hexAndLineEndRowsReachTheModule()
+    {
+        openWindowOnModule();
+        showPanel();
+        row(0)->SetRow({true, "AT", true, true, ""});
+        row(1)->SetRow({true, "AT+VER", false, true, ""});
+        row(2)->SetRow({false, "AT+NID", false, true, ""});
+        click("cxButtonRun");
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("+VER:"), 3000);
+        // The module took "4154" as a line of its own and knew no such command.
+        QVERIFY2(log().contains("4154\r\n\r\nERR:-1") || log().contains("4154\n\nERR:-1"), qPrintable(log()));
+        QTest::qWait(300);
+        QVERIFY(!log().contains("+NID:"));
+    }
+
+    void rowThreeWaitsItsDelayBeforeRowSeven()
+    {
+        openWindowOnModule();
+        showPanel();
+        row(2)->SetRow({true, "AT+VER", false, true, "1000"});
+        row(6)->SetRow({true, "AT+NID", false, true, ""});
+        QSignalSpy finished(window->findChild<TJobGroup*>(), &TJobGroup::Finished);
+        runWatching({"+VER:", "+NID:"});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 4000);
+        const qint64 ended = clock.elapsed();
+        QVERIFY2(seen.contains("+VER:") && seen.contains("+NID:"), qPrintable(log()));
+        const qint64 gap = seen["+NID:"] - seen["+VER:"];
+        // Each serial send waits 200 ms for the module; the row's delay comes on top.
+        QVERIFY2(gap >= 1000 && gap < 1600, qPrintable(QString::number(gap)));
+        QVERIFY2(ended - seen["+NID:"] < 600, "the last row has no delay to wait");
+    }
+
+    void stopDuringADelaySendsNoLaterRow()
+    {
+        openWindowOnModule();
+        showPanel();
+        row(0)->SetRow({true, "AT+VER", false, true, "1000"});
+        row(1)->SetRow({true, "AT+NID", false, true, ""});
+        // Stop comes while row 1 waits: sent at once, then 200 ms for the module and 1000 ms delay.
+        QTimer::singleShot(700, this, [this] { click("cxButtonStop"); });
+        runWatching({"+VER:"});
+        QTest::qWait(2000);
+        QVERIFY2(seen.contains("+VER:") && seen["+VER:"] < 700, qPrintable(log()));
+        QVERIFY2(!log().contains("AT+NID"), qPrintable(log()));
+    }
+
+    void nonNumericDelaySendsNoRow()
+    {
+        openWindowOnModule();
+        showPanel();
+        row(0)->SetRow({true, "AT+VER", false, true, ""});
+        row(1)->SetRow({true, "AT+NID", false, true, "abc"});
+        const int sent = log().count("Tx ->");
+        click("cxButtonRun");
+        QCOMPARE(messages, QStringList{"'abc' is not a valid integer value"});
+        QTest::qWait(500);
+        QCOMPARE(log().count("Tx ->"), sent);
+    }
+};
+
+QTEST_MAIN(TestWindowScripts)
+#include "tst_window_scripts.moc"
