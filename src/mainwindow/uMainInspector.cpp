@@ -13,11 +13,14 @@ void TfrmMain::ConnectDebugSwitch()
 {
     connect(cxGroupBoxDevs, &TDeviceListBox::FindTextEdited, this, &TfrmMain::DebugSwitchText);
     // The send box has no edit-completed signal of its own: its edit is complete when it loses
-    // the focus.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
-        if (old == cxRichEditSend)
-            DebugSwitchText(cxRichEditSend->toPlainText());
-    });
+    // the focus with a text other than the one it had when it took the focus.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this, textOnEntry = QString()](QWidget* old, QWidget* now) mutable {
+                if (now == cxRichEditSend)
+                    textOnEntry = cxRichEditSend->toPlainText();
+                else if (old == cxRichEditSend && cxRichEditSend->toPlainText() != textOnEntry)
+                    DebugSwitchText(cxRichEditSend->toPlainText());
+            });
     connect(ActionUiDebug, &QAction::triggered, this, &TfrmMain::ActionUiDebugExecute);
 }
 

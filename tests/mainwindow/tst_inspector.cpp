@@ -133,6 +133,22 @@ private slots:
         QTRY_VERIFY(!debugButtonShown());
     }
 
+    void leavingTheSendBoxUnchangedChangesNothing()
+    {
+        openWindow();
+        typeIntoSendBox("debug=on");
+        child<QAction>("ActionUseUart")->trigger(); // hides the button, keeps the switch
+        QTRY_VERIFY(!debugButtonShown());
+        auto* send = child<QPlainTextEdit>("cxRichEditSend");
+        send->setFocus();
+        QTRY_VERIFY(send->hasFocus());
+        child<QWidget>("cxRichEditLog")->setFocus();
+        QTRY_VERIFY(!send->hasFocus());
+        QTest::qWait(100);
+        QVERIFY(!debugButtonShown());
+        QVERIFY(gbDebug);
+    }
+
     void findBoxSwitchOutlivesAModeChangeButNotItsButton()
     {
         openWindow();
