@@ -51,7 +51,7 @@ void TfrmMain::ActionImportExecute()
 
 void TfrmMain::cxButtonRunClick()
 {
-    // A bad row leaves the group empty: nothing of this run, nor of an earlier one, is sent.
+    // Preparing drops what is left of an earlier run; a bad row then leaves the group empty.
     FGroup->Prepare();
     const std::optional<QVector<TCommands>> commands = cxGroupBoxImport->CommandsToRun();
     if (!commands)
