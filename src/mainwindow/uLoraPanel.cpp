@@ -438,3 +438,19 @@ QVector<TLoraPanel::TSetText> TLoraPanel::OneKeySetTexts() const
     texts.append({QStringLiteral("ADDR"), cxtxtdtADDR->text()});
     return texts;
 }
+
+TParamValues TLoraPanel::ProfileValues() const
+{
+    TParamValues values;
+    // A field left empty (a box, or one of the serial line's fields) is no value to keep.
+    for (const TSetText& set : OneKeySetTexts())
+        if (!set.second.split(QLatin1Char(',')).contains(QString()))
+            values.insert(set.first, set.second);
+    return values;
+}
+
+void TLoraPanel::ApplyProfile(const TParamValues& values)
+{
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        FillFromQuery(value.key(), value.value());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uParamProfile.h"
+
 #include <QPair>
 #include <QVector>
 #include <QWidget>
@@ -25,6 +27,10 @@ public:
     void FillFromQuery(const QString& cmdWord, const QString& paramText);
     // The set orders of the one-key set, in the order they are sent, from what the panel shows.
     QVector<TSetText> OneKeySetTexts() const;
+    // What the panel shows as a parameter profile: the one-key set's words that have a value.
+    TParamValues ProfileValues() const;
+    // Shows a profile's values, each the way a query answer of its word is shown.
+    void ApplyProfile(const TParamValues& values);
 
 private:
     void BuildLayout();

@@ -311,6 +311,7 @@ QToolBar* TfrmMain::BuildModuleToolBar()
     auto* spacer = new QWidget(RzToolbarPfm);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     RzToolbarPfm->addWidget(spacer);
+    RzToolbarPfm->addWidget(BuildProfileButton(RzToolbarPfm));
     btnSet = addButton("btnSet", QStringLiteral("[ 一键设置所有参数 ]"));
     btnSet->setToolTip(QStringLiteral("点击此按钮，界面上所有的参数都将发送到连接的设备"));
     // The restart button is part of the layout but not shown.

@@ -112,6 +112,11 @@ private:
     void cxButtonRunClick();
     void RunCommandJob(const TCommands& ACommands);
 
+    // Parameter profiles
+    QToolButton* BuildProfileButton(QWidget* parent);
+    void ImportProfile();
+    void ExportProfile();
+
     // UI inspector
     void ConnectDebugSwitch();
     void DebugSwitchText(const QString& text);

@@ -214,6 +214,24 @@ private slots:
         QCOMPARE(setLines(), lines);
     }
 
+    // A profile taken from the panel and shown in a fresh one gives the same set.
+    void profileValuesComeBackThroughApplyProfile_data() { oneKeySetTexts_data(); }
+    void profileValuesComeBackThroughApplyProfile()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, lines);
+        for (const QString& answer : answers)
+            panel->FillFromQuery(answer.section(':', 0, 0), answer.section(':', 1));
+        const TParamValues values = panel->ProfileValues();
+        QVERIFY(!values.values().contains(QString()));
+        panel = std::make_unique<TLoraPanel>();
+        panel->ApplyProfile(values);
+        if (values.contains("UART"))
+            QCOMPARE(setLines(), lines);
+        else
+            QCOMPARE(values.keys(), QStringList({"FEC"}));
+    }
+
     void keyFiltersSwallowWhatTheBoxCannotTake()
     {
         QLineEdit* channel = box("cxtxtdtCH");

@@ -1,6 +1,7 @@
 // The main window: layout, start-up and shut-down steps, the log, the stored control values.
 #include "WindowProbe.h"
 #include "uLogBox.h"
+#include "uLoraPanel.h"
 #include "uMain.h"
 #include "uPropertyStore.h"
 #include "uRichEditCtrl.h"
@@ -10,14 +11,18 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 class TestMainWindow : public QObject
@@ -52,6 +57,48 @@ class TestMainWindow : public QObject
     static bool itemShown(QWidget* window, const char* buttonName)
     {
         return child<QWidget>(window, buttonName)->isVisible();
+    }
+
+    // Deals with the next modal dialog as a user would, once it shows.
+    static void whenDialogShows(std::function<void(QWidget*)> answer)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                poll->deleteLater();
+                poll->stop();
+                answer(dialog);
+            }
+        });
+        poll->start(20);
+    }
+
+    // Picks a file in the next file dialog, then hands the dialog after it to andThen.
+    static void chooseFile(const QString& fileName, std::function<void(QWidget*)> andThen = {})
+    {
+        whenDialogShows([fileName, andThen](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            if (!files) {
+                auto* box = qobject_cast<QMessageBox*>(dialog);
+                qWarning("expected a file dialog, got: %s", qPrintable(box ? box->text() : dialog->objectName()));
+                QMetaObject::invokeMethod(dialog, "reject");
+                return;
+            }
+            // Typed into the name box, as a user does; the dialog's own selection waits for its folder
+            // to load.
+            files->findChild<QLineEdit*>("fileNameEdit")->setText(fileName);
+            if (andThen)
+                whenDialogShows(andThen);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+    }
+
+    static QStringList setLines(TLoraPanel* panel)
+    {
+        QStringList lines;
+        for (const TLoraPanel::TSetText& text : panel->OneKeySetTexts())
+            lines << text.first + "=" + text.second;
+        return lines;
     }
 
 private slots:
@@ -269,6 +316,55 @@ private slots:
         QCOMPARE(log->width(), 80);
         QTest::mouseDClick(handle, Qt::LeftButton);
         QCOMPARE(log->width(), 80);
+    }
+
+    void panelGoesToAProfileAndComesBack()
+    {
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        auto* panel = window->findChild<TLoraPanel*>();
+        for (const QString answer : {"WMODE:FP", "PMODE:RUN", "UART:9600,8,1,EVEN,NFC", "SPD:3", "CH:12",
+                                     "FEC:ON", "PWR:17", "ADDR:300"})
+            panel->FillFromQuery(answer.section(':', 0, 0), answer.section(':', 1));
+        const QStringList shown = setLines(panel);
+
+        const QString profile = QDir::currentPath() + "/line-7";
+        chooseFile(profile);
+        child<QAction>(window.get(), "ActionProfileExport")->trigger();
+        QFile file(profile + ".profile");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains("CH=12\n") && text.contains("UART=9600,8,1,EVEN,NFC\n"), qPrintable(text));
+        file.close();
+        QVERIFY(MainLogText(window.get()).contains(file.fileName()));
+
+        // Edited by hand: a unit variable counts from the first module.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write("# next batch\n");
+        file.close();
+        panel->FillFromQuery("CH", "99");
+        chooseFile(file.fileName());
+        child<QAction>(window.get(), "ActionProfileImport")->trigger();
+        QCOMPARE(setLines(panel), shown);
+    }
+
+    void badProfileIsShownWithItsLineAndChangesNothing()
+    {
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        auto* panel = window->findChild<TLoraPanel*>();
+        panel->FillFromQuery("CH", "12");
+        writeFile("bad.profile", "CH=200\nADDR={n+7}\n");
+        QString message;
+        chooseFile(QDir::currentPath() + "/bad.profile", [&message](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            QVERIFY(box);
+            message = box->text();
+            box->accept();
+        });
+        child<QAction>(window.get(), "ActionProfileImport")->trigger();
+        QVERIFY2(message.contains("line 1"), qPrintable(message));
+        QVERIFY(setLines(panel).contains("CH=12"));
     }
 };
 

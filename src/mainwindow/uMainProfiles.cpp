@@ -1,0 +1,95 @@
+// Parameter profiles in the window: what the parameter panel shows saved as a profile, and a
+// profile's values shown in the panel, in the same file format the command-line tool provisions
+// modules from.
+#include "uLoraPanel.h"
+#include "uMain.h"
+#include "uMainRes.h"
+#include "uParamProfile.h"
+#include "uParamRules.h"
+#include "uRichEditCtrl.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString ProfileFilter = QStringLiteral("Parameter profile (*.profile);;All File (*.*)");
+
+QString ProblemList(const QStringList& problems)
+{
+    return QStringLiteral("• ") + problems.join(QStringLiteral("\n• "));
+}
+
+} // namespace
+
+QToolButton* TfrmMain::BuildProfileButton(QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("cxButtonProfile"));
+    button->setText(GetResString(resCptProfile));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    QAction* import = menu->addAction(GetResString(resCptProfileImport), this, &TfrmMain::ImportProfile);
+    import->setObjectName(QStringLiteral("ActionProfileImport"));
+    QAction* exportItem = menu->addAction(GetResString(resCptProfileExport), this, &TfrmMain::ExportProfile);
+    exportItem->setObjectName(QStringLiteral("ActionProfileExport"));
+    button->setMenu(menu);
+    return button;
+}
+
+void TfrmMain::ImportProfile()
+{
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, GetResString(resCptProfileImport), QString(), ProfileFilter);
+    if (fileName.isEmpty())
+        return;
+    TParamValues values;
+    QList<TProfileError> errors;
+    QStringList problems;
+    if (!LoadParamProfile(fileName, values, errors)) {
+        for (const TProfileError& error : std::as_const(errors))
+            problems << error.Text();
+    }
+    // Unit variables count from the first module, as for the first module of a batch.
+    TParamValues shown;
+    if (problems.isEmpty())
+        ParamValuesForUnit(values, 0, shown, problems);
+    if (!problems.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), fileName + QStringLiteral("\n\n") + ProblemList(problems));
+        return;
+    }
+    loraPanel->ApplyProfile(shown);
+    FMainLog->AddHint(GetResString(resProfileImported).arg(fileName));
+}
+
+void TfrmMain::ExportProfile()
+{
+    const TParamValues values = loraPanel->ProfileValues();
+    QStringList problems;
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        QString why;
+        if (!CheckParamValue(value.key(), value.value(), &why))
+            problems << value.key() + QStringLiteral(": ") + why;
+    }
+    if (values.isEmpty())
+        problems << GetResString(resProfileNothing);
+    if (!problems.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), ProblemList(problems));
+        return;
+    }
+    QFileDialog dialog(this, GetResString(resCptProfileExport), QString(), ProfileFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("profile"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    QString error;
+    if (!SaveParamProfile(fileName, values, &error)) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return;
+    }
+    FMainLog->AddHint(GetResString(resProfileExported).arg(fileName));
+}
