@@ -114,6 +114,7 @@ private:
 
     // Parameter profiles
     QToolButton* BuildProfileButton(QWidget* parent);
+    void TranslateProfileButton();
     void ImportProfile();
     void ExportProfile();
 

@@ -58,6 +58,7 @@ void TfrmMain::SelectLanguage(int index)
 void TfrmMain::TranslationChanged()
 {
     ApplyTranslationTargets(this, *localizer);
+    TranslateProfileButton();
 }
 
 void TfrmMain::LanguageShutdown()

@@ -29,15 +29,22 @@ QToolButton* TfrmMain::BuildProfileButton(QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("cxButtonProfile"));
-    button->setText(GetResString(resCptProfile));
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
-    QAction* import = menu->addAction(GetResString(resCptProfileImport), this, &TfrmMain::ImportProfile);
-    import->setObjectName(QStringLiteral("ActionProfileImport"));
-    QAction* exportItem = menu->addAction(GetResString(resCptProfileExport), this, &TfrmMain::ExportProfile);
-    exportItem->setObjectName(QStringLiteral("ActionProfileExport"));
+    menu->addAction(QString(), this, &TfrmMain::ImportProfile)
+        ->setObjectName(QStringLiteral("ActionProfileImport"));
+    menu->addAction(QString(), this, &TfrmMain::ExportProfile)
+        ->setObjectName(QStringLiteral("ActionProfileExport"));
     button->setMenu(menu);
     return button;
+}
+
+void TfrmMain::TranslateProfileButton()
+{
+    auto* button = findChild<QToolButton*>(QStringLiteral("cxButtonProfile"));
+    button->setText(GetResString(resCptProfile));
+    findChild<QAction*>(QStringLiteral("ActionProfileImport"))->setText(GetResString(resCptProfileImport));
+    findChild<QAction*>(QStringLiteral("ActionProfileExport"))->setText(GetResString(resCptProfileExport));
 }
 
 void TfrmMain::ImportProfile()
