@@ -157,6 +157,13 @@ TDeviceListBox::TDeviceListBox(QWidget* parent)
     connect(cxButtonClearLvDevs, &QPushButton::clicked, this, &TDeviceListBox::cxButtonClearLvDevsClick);
 }
 
+TDeviceListBox::~TDeviceListBox()
+{
+    // Closing the widget ends a focused find box's editing; by then only the QWidget part of this
+    // object is left, so the box's signals must no longer reach it.
+    cxTextEditPos->disconnect(this);
+}
+
 void TDeviceListBox::SetDevices(TDevices* value)
 {
     Clear();

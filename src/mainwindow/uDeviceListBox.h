@@ -26,6 +26,7 @@ public:
     };
 
     explicit TDeviceListBox(QWidget* parent = nullptr);
+    ~TDeviceListBox() override;
 
     // The transport's device collection the rows refer to; the rows are emptied first.
     void SetDevices(TDevices* devices);
