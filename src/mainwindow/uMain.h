@@ -113,7 +113,7 @@ private:
     void RunCommandJob(const TCommands& ACommands);
 
     // Parameter profiles
-    QToolButton* BuildProfileButton(QWidget* parent);
+    QPushButton* BuildProfileButton(QWidget* parent);
     void TranslateProfileButton();
     void ImportProfile();
     void ExportProfile();

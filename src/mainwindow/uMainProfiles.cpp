@@ -11,8 +11,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QToolBar>
-#include <QToolButton>
+#include <QPushButton>
 
 namespace {
 
@@ -25,11 +24,10 @@ QString ProblemList(const QStringList& problems)
 
 } // namespace
 
-QToolButton* TfrmMain::BuildProfileButton(QWidget* parent)
+QPushButton* TfrmMain::BuildProfileButton(QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("cxButtonProfile"));
-    button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
     menu->addAction(QString(), this, &TfrmMain::ImportProfile)
         ->setObjectName(QStringLiteral("ActionProfileImport"));
@@ -41,7 +39,7 @@ QToolButton* TfrmMain::BuildProfileButton(QWidget* parent)
 
 void TfrmMain::TranslateProfileButton()
 {
-    auto* button = findChild<QToolButton*>(QStringLiteral("cxButtonProfile"));
+    auto* button = findChild<QPushButton*>(QStringLiteral("cxButtonProfile"));
     button->setText(GetResString(resCptProfile));
     findChild<QAction*>(QStringLiteral("ActionProfileImport"))->setText(GetResString(resCptProfileImport));
     findChild<QAction*>(QStringLiteral("ActionProfileExport"))->setText(GetResString(resCptProfileExport));
