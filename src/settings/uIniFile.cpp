@@ -102,10 +102,14 @@ TIniFile::TIniFile(const QString& fileName)
         return;
     }
     const QByteArray content = file.readAll();
-    int start = 0;
+    // A line ends at LF, CR LF or a lone CR, as other INI readers take it.
+    qsizetype start = 0;
     while (start < content.size()) {
-        const int newline = content.indexOf('\n', start);
-        const int end = newline < 0 ? content.size() : newline + 1;
+        qsizetype end = start;
+        while (end < content.size() && content[end] != '\n' && content[end] != '\r')
+            ++end;
+        if (end < content.size())
+            end += content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n' ? 2 : 1;
         FLines.append(content.mid(start, end - start));
         start = end;
     }
@@ -168,13 +172,15 @@ QByteArray TIniFile::LineEnd() const
             return "\r\n";
         if (line.endsWith('\n'))
             return "\n";
+        if (line.endsWith('\r'))
+            return "\r";
     }
     return "\n";
 }
 
 void TIniFile::EnsureTerminated(int lineIndex)
 {
-    if (!FLines[lineIndex].endsWith('\n'))
+    if (!FLines[lineIndex].endsWith('\n') && !FLines[lineIndex].endsWith('\r'))
         FLines[lineIndex].append(LineEnd());
 }
 

@@ -187,6 +187,10 @@ void TestIniFile::writeChangesOnlyItsOwnLine_data()
     QTest::newRow("writes UTF-8") << QByteArray("[A]\nK=1\n") << "A"
                                   << "K"
                                   << "校验位" << QByteArray("[A]\nK=\xE6\xA0\xA1\xE9\xAA\x8C\xE4\xBD\x8D\n");
+    QTest::newRow("a lone CR ends a line, as other readers take it")
+        << QByteArray("[A]\rK=1\rOther=x\r") << "A"
+        << "K"
+        << "2\r[B]" << QByteArray("[A]\rK=2 [B]\rOther=x\r");
     QTest::newRow("a line break in a value cannot start a new line")
         << QByteArray("[A]\nK=1\n") << "A"
         << "K"
