@@ -8,6 +8,7 @@
 #include "uUdpSvr.h"
 
 #include <QIODevice>
+#include <future>
 
 namespace {
 
@@ -59,9 +60,18 @@ TRenovaSvr::~TRenovaSvr()
 void TRenovaSvr::OnWorker(const std::function<void()>& AJob)
 {
     if (QThread::currentThread() == &FThread)
-        AJob();
-    else
-        QMetaObject::invokeMethod(FContext, AJob, Qt::BlockingQueuedConnection);
+        return AJob();
+    // Waited for through the standard library rather than a blocking queued call, whose wait is
+    // hidden inside Qt: so a thread sanitizer sees that the job is over before the caller goes on.
+    std::promise<void> done;
+    QMetaObject::invokeMethod(
+        FContext,
+        [&] {
+            AJob();
+            done.set_value();
+        },
+        Qt::QueuedConnection);
+    done.get_future().wait();
 }
 
 TRichEditCtrl* TRenovaSvr::CreatLogCtrl(TLogSink* ARichEdit)

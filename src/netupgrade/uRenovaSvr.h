@@ -5,10 +5,10 @@
 
 #include <QMutex>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QStringList>
 #include <QThread>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class TUdpBindingSet;
@@ -76,7 +76,8 @@ private:
     QPointer<TRichEditCtrl> FLogCtrl;
 
     // Held through every notification, so that a dialog that unregisters waits for the one that
-    // is reaching it; recursive, as an observer may call back while being notified.
-    QRecursiveMutex FObserversLock;
+    // is reaching it; recursive, as an observer may call back while being notified. The standard
+    // one, whose locking thread sanitizers see (Qt's recursive mutex locks out of their sight).
+    std::recursive_mutex FObserversLock;
     std::vector<IObserver_Renova*> FObservers;
 };
