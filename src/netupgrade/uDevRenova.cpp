@@ -132,9 +132,25 @@ void TFrmDevRenova::BuildForm()
 void TFrmDevRenova::OnGui(std::function<void()> AJob)
 {
     if (QThread::currentThread() == thread())
-        AJob();
-    else
-        QMetaObject::invokeMethod(this, std::move(AJob), Qt::QueuedConnection);
+        return AJob();
+    {
+        QMutexLocker lock(&FGuiJobsLock);
+        FGuiJobs.push_back(std::move(AJob));
+    }
+    // Called by name, so the queued call carries nothing made on this thread: the jobs pass under
+    // the lock alone, where a thread sanitizer sees them handed over.
+    QMetaObject::invokeMethod(this, "RunGuiJobs", Qt::QueuedConnection);
+}
+
+void TFrmDevRenova::RunGuiJobs()
+{
+    std::vector<std::function<void()>> jobs;
+    {
+        QMutexLocker lock(&FGuiJobsLock);
+        jobs.swap(FGuiJobs);
+    }
+    for (const std::function<void()>& job : jobs)
+        job();
 }
 
 void TFrmDevRenova::StepShown(int AIndex, const QString& ACaption, bool AFailed, bool ACurrent)

@@ -2,9 +2,11 @@
 
 #include "uRenovaAttempt.h"
 
+#include <QMutex>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -45,6 +47,7 @@ private:
     void cxComboBoxLoIpMouseDown();
     // Runs AJob on the window's thread: now when called there, else queued.
     void OnGui(std::function<void()> AJob);
+    Q_INVOKABLE void RunGuiJobs();
 
     QLabel* cxLabelDevMac;
     QLineEdit* cxTextEditDevMac;
@@ -59,4 +62,8 @@ private:
     QPushButton* cxButtonStartUp;
     TStepPathBar* RzPathBar1;
     QTimer* TimerGlb;
+
+    // Jobs the server's threads hand to the window's thread, in their order.
+    QMutex FGuiJobsLock;
+    std::vector<std::function<void()>> FGuiJobs;
 };
