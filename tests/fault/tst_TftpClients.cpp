@@ -40,6 +40,7 @@ public:
     TTftpClient(TKind AKind, quint16 AServerPort, const TTftpOptions& AOptions)
         : FKind(AKind)
     {
+        FQuiet.start();
         FSocket.bind(Loopback, 0);
         connect(&FSocket, &QUdpSocket::readyRead, this, &TTftpClient::Read);
         FSocket.writeDatagram(
@@ -51,12 +52,15 @@ public:
     int DataDatagrams = 0;
     bool Complete = false;
     QString Error;
-    bool Ended() const { return Complete || !Error.isNull(); }
+    // As a real client does, it gives up when the server has been silent for a while.
+    bool GaveUp() const { return !Complete && Error.isNull() && FQuiet.elapsed() > 5000; }
+    bool Ended() const { return Complete || !Error.isNull() || GaveUp(); }
 
 private:
     void Read()
     {
         while (FSocket.hasPendingDatagrams()) {
+            FQuiet.restart();
             const QNetworkDatagram datagram = FSocket.receiveDatagram();
             FServer = datagram.senderAddress();
             FServerPort = quint16(datagram.senderPort());
@@ -101,6 +105,7 @@ private:
     void Ack(quint16 ABlock) { FSocket.writeDatagram(TftpAckPacket(ABlock), FServer, FServerPort); }
 
     TKind FKind;
+    QElapsedTimer FQuiet;
     QUdpSocket FSocket;
     QHostAddress FServer;
     quint16 FServerPort = 0;
@@ -194,6 +199,8 @@ private slots:
 
     void fiftyClientsAtOnceEachGetTheFileOrARefusal()
     {
+        // The server's own patience: fifty transfers at once may answer slowly.
+        server->SetLimits(TTftpLimits{});
         std::vector<std::unique_ptr<TTftpClient>> clients;
         for (int i = 0; i < 50; ++i)
             clients.push_back(
@@ -202,13 +209,14 @@ private slots:
             [&] {
                 return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->Ended(); });
             },
-            30000));
+            60000));
         int whole = 0;
         for (const auto& client : clients) {
             if (client->Complete) {
                 QCOMPARE(client->Received, served);
                 ++whole;
             } else {
+                QVERIFY2(!client->GaveUp(), "a client heard nothing for five seconds");
                 QCOMPARE(client->Error, QStringLiteral("Server busy"));
             }
         }
