@@ -54,8 +54,7 @@ def print_table(rows):
 
 
 def main():
-    build_dir = sys.argv[1]
-    bench_dir = os.path.join(build_dir, "bench")
+    bench_dir = os.path.abspath(os.path.join(sys.argv[1], "bench"))
     log_dir = os.path.join(bench_dir, "logs")
     os.makedirs(log_dir, exist_ok=True)
     rows = []
