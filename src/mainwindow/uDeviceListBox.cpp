@@ -93,7 +93,10 @@ TDeviceListBox::TDeviceListBox(QWidget* parent)
     cxListViewDevs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxListViewDevs->setContextMenuPolicy(Qt::CustomContextMenu);
     cxListViewDevs->setToolTip(QStringLiteral("右键点击设备"));
-    cxListViewDevs->setHeaderLabels({"选中", "IP", "名称", "MAC", "版本", "操作"});
+    // The operations caption comes with the first show (showEvent): it is the list's one text that
+    // no language replaces, and measuring it for a list that is never shown would load a Chinese font
+    // at every start in another language.
+    cxListViewDevs->setHeaderLabels({"选中", "IP", "名称", "MAC", "版本", QString()});
     QHeaderView* header = cxListViewDevs->header();
     header->setStretchLastSection(false);
     header->resizeSection(colSel, 38);
@@ -162,6 +165,14 @@ TDeviceListBox::~TDeviceListBox()
     // Closing the widget ends a focused find box's editing; by then only the QWidget part of this
     // object is left, so the box's signals must no longer reach it.
     cxTextEditPos->disconnect(this);
+}
+
+void TDeviceListBox::showEvent(QShowEvent* event)
+{
+    QTreeWidgetItem* header = cxListViewDevs->headerItem();
+    if (header->text(colOperation).isEmpty())
+        header->setText(colOperation, QStringLiteral("操作"));
+    QGroupBox::showEvent(event);
 }
 
 void TDeviceListBox::SetDevices(TDevices* value)

@@ -50,6 +50,9 @@ signals:
     // The find box's edit is complete (Enter or focus leaving it).
     void FindTextEdited(const QString& text);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void SetRowChecked(QTreeWidgetItem* row, bool checked);

@@ -79,6 +79,7 @@ TfrmMain::TfrmMain(const TPropertyStore& store, QWidget* parent)
     BuildLayout();
     store.Restore(this);
     FormCreate();
+    AssembleLayout();
 }
 
 TfrmMain::~TfrmMain()
@@ -105,21 +106,31 @@ void TfrmMain::BuildLayout()
     mainSplitter = new QSplitter(Qt::Horizontal, this);
     mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
     mainSplitter->setChildrenCollapsible(false);
-    mainSplitter->addWidget(BuildDevicesBox());
-    mainSplitter->addWidget(BuildCentre());
-    mainSplitter->addWidget(BuildLogBox());
+    setCentralWidget(mainSplitter);
+    // The panes wait as plain children of the window until the chosen language has replaced the
+    // built-in captions (AssembleLayout): a splitter measures each pane it takes, and measuring
+    // captions that are never shown would load fonts for them, a large part of the start-up time.
+    BuildDevicesBox();
+    BuildCentre();
+    BuildLogBox();
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("dxStatusBar1"));
+    setStatusBar(status);
+}
+
+void TfrmMain::AssembleLayout()
+{
+    mainSplitter->addWidget(cxGroupBoxDevs);
+    mainSplitter->addWidget(RzPanelRight);
+    mainSplitter->addWidget(cxGroupBoxLog);
     mainSplitter->handle(1)->setObjectName(QStringLiteral("cxSplitter1"));
     mainSplitter->handle(2)->setObjectName(QStringLiteral("cxSplitter3"));
     mainSplitter->setStretchFactor(0, 0);
     mainSplitter->setStretchFactor(1, 1);
     mainSplitter->setStretchFactor(2, 0);
-    setCentralWidget(mainSplitter);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("dxStatusBar1"));
-    setStatusBar(status);
-
-    resize(ClientWidth, ClientHeight + mainBar->sizeHint().height() + status->sizeHint().height());
+    resize(ClientWidth, ClientHeight + mainBar->sizeHint().height() + statusBar()->sizeHint().height());
     mainSplitter->setSizes({0, ClientWidth - LogBoxWidth, LogBoxWidth});
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -210,8 +221,9 @@ void TfrmMain::BuildToolBar()
     languageMenu->setObjectName(QStringLiteral("dxBarPopupMenuLang"));
     lang->setMenu(languageMenu);
 
-    // Items the layout never shows.
-    for (QAction* hidden : {ActionUseUdp, ActionUseUart, ActionExport, ActionImport})
+    // Items the layout never shows, and items every connection mode hides.
+    for (QAction* hidden : {ActionUseUdp, ActionUseUart, ActionExport, ActionImport, ActionSetCare,
+                            ActionParamsIE, ActionSoftCfg})
         hidden->setVisible(false);
 }
 
@@ -262,18 +274,17 @@ void TfrmMain::BuildSoftCfgDropDown(QToolButton* button)
     panel->AddField(QStringLiteral("发送间隔（毫秒）"), new QLineEdit(panel));
 }
 
-QWidget* TfrmMain::BuildDevicesBox()
+void TfrmMain::BuildDevicesBox()
 {
-    cxGroupBoxDevs = new TDeviceListBox;
+    cxGroupBoxDevs = new TDeviceListBox(this);
     cxGroupBoxDevs->setMinimumWidth(SplitterMinimum);
     cxGroupBoxDevs->hide();
     cxListViewDevs = cxGroupBoxDevs->List();
-    return cxGroupBoxDevs;
 }
 
-QWidget* TfrmMain::BuildCentre()
+void TfrmMain::BuildCentre()
 {
-    auto* RzPanelRight = new QWidget;
+    RzPanelRight = new QWidget(this);
     RzPanelRight->setObjectName(QStringLiteral("RzPanelRight"));
     RzPanelRight->setMinimumWidth(SplitterMinimum);
     auto* layout = new QVBoxLayout(RzPanelRight);
@@ -290,7 +301,6 @@ QWidget* TfrmMain::BuildCentre()
     cxGroupBoxImport = new TImportPanel(RzPanelRight);
     cxGroupBoxImport->hide();
     layout->addWidget(cxGroupBoxImport);
-    return RzPanelRight;
 }
 
 QToolBar* TfrmMain::BuildModuleToolBar()
@@ -319,9 +329,9 @@ QToolBar* TfrmMain::BuildModuleToolBar()
     return RzToolbarPfm;
 }
 
-QWidget* TfrmMain::BuildLogBox()
+void TfrmMain::BuildLogBox()
 {
-    cxGroupBoxLog = new QGroupBox(QStringLiteral("LOG"));
+    cxGroupBoxLog = new QGroupBox(QStringLiteral("LOG"), this);
     cxGroupBoxLog->setObjectName(QStringLiteral("cxGroupBoxLog"));
     cxGroupBoxLog->setMinimumWidth(SplitterMinimum);
     auto* layout = new QVBoxLayout(cxGroupBoxLog);
@@ -360,7 +370,6 @@ QWidget* TfrmMain::BuildLogBox()
     sendBar->addWidget(BuildImportEntry(sendBar));
     connect(cxButton10, &QPushButton::clicked, this, &TfrmMain::cxButton10Click);
     layout->addWidget(sendBar);
-    return cxGroupBoxLog;
 }
 
 // --- Life cycle -------------------------------------------------------------------------------

@@ -56,10 +56,11 @@ private:
     void BuildSerialDropDown(QToolButton* button);
     void BuildSearchDropDown(QToolButton* button);
     void BuildSoftCfgDropDown(QToolButton* button);
-    QWidget* BuildDevicesBox();
-    QWidget* BuildCentre();
+    void BuildDevicesBox();
+    void BuildCentre();
     QToolBar* BuildModuleToolBar();
-    QWidget* BuildLogBox();
+    void BuildLogBox();
+    void AssembleLayout();
 
     void FormCreate();
     void FormShow();
@@ -183,6 +184,7 @@ private:
 
     // Regions
     QSplitter* mainSplitter = nullptr;
+    QWidget* RzPanelRight = nullptr;
     TDeviceListBox* cxGroupBoxDevs = nullptr;
     QTreeWidget* cxListViewDevs = nullptr;
     QGroupBox* cxGroupBoxParams = nullptr;
