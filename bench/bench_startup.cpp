@@ -1,6 +1,7 @@
 // The whole program against a bare Qt main window, both started as processes in turns: the time
-// from starting the process to its first painted frame, and, while it idles with its serial port
-// open on the module simulator, the CPU it takes and its resident memory. The program is a copy of
+// from starting the process to its first painted frame (also against the bare window showing one
+// line of text, which separates what any window with text pays), and, while it idles with its
+// serial port open on the module simulator, the CPU it takes and its resident memory. The program is a copy of
 // Velmar_Tarvo_P (its own main(), beside its plug-ins) with a probe linked in (StartupProbe.cpp).
 //
 //   bench_startup [rounds=7] [idle-seconds=10]
@@ -103,20 +104,27 @@ int main(int argc, char* argv[])
     // Warm-up: the page cache, and the program's first start writes its language file.
     RunProbe(program, {}, folder.path(), timeoutMs);
     RunProbe(bare, {}, folder.path(), timeoutMs);
-    std::vector<double> ours, peer;
+    const QStringList withText{QStringLiteral("--with-text")};
+    std::vector<double> ours, peer, peerText;
     std::printf("start-up to the first painted frame, %d rounds, platform %s\n", rounds,
                 qgetenv("QT_QPA_PLATFORM").constData());
-    std::printf("%6s %12s %12s\n", "round", "bare ms", "program ms");
+    std::printf("%6s %12s %16s %12s\n", "round", "bare ms", "bare+text ms", "program ms");
     for (int round = 1; round <= rounds; ++round) {
         peer.push_back(RunProbe(bare, {}, folder.path(), timeoutMs).PaintedMs);
+        peerText.push_back(RunProbe(bare, withText, folder.path(), timeoutMs).PaintedMs);
         ours.push_back(RunProbe(program, {}, folder.path(), timeoutMs).PaintedMs);
-        std::printf("%6d %12.1f %12.1f\n", round, peer.back(), ours.back());
+        std::printf("%6d %12.1f %16.1f %12.1f\n", round, peer.back(), peerText.back(), ours.back());
     }
-    const double oursMs = Median(ours), peerMs = Median(peer);
+    const double oursMs = Median(ours), peerMs = Median(peer), peerTextMs = Median(peerText);
     PrintFigure(QStringLiteral("start-up to first painted window (median of %1)").arg(rounds),
                 Fixed(oursMs, 1) + QStringLiteral(" ms"),
                 Fixed(peerMs, 1) + QStringLiteral(" ms (bare window)"),
                 oursMs > 0 && peerMs > 0 ? Ratio(oursMs / peerMs) : QString(), QStringLiteral("<= 1.50x"));
+    PrintFigure(QStringLiteral("start-up, against a bare window with one line of text"),
+                Fixed(oursMs, 1) + QStringLiteral(" ms"),
+                Fixed(peerTextMs, 1) + QStringLiteral(" ms (bare window with text)"),
+                oursMs > 0 && peerTextMs > 0 ? Ratio(oursMs / peerTextMs) : QString(),
+                QStringLiteral("figure only"));
 
     ModuleSimulator simulator;
     if (!simulator.Start(folder.path())) {
