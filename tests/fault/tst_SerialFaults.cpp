@@ -2,66 +2,35 @@
 // the line's full rate, and one whose line vanishes in the middle of a query and of a one-key set.
 // Each ends with the window answering, its memory bounded, the orders ended and the port usable.
 #include "FaultSupport.h"
-#include "ModuleSimulator.h"
-#include "WindowProbe.h"
-#include "uMain.h"
-#include "uPropertyStore.h"
-#include "uSettings.h"
-#include "uSoftCfg.h"
-#include "uUartTrx.h"
+#include "WindowFixture.h"
 
-#include <QAction>
-#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QtTest>
-#include <memory>
 
 class TestSerialFaults : public QObject
 {
     Q_OBJECT
 
-    QString folder;
-    ModuleSimulator simulator;
-    std::unique_ptr<TPropertyStore> store;
-    std::unique_ptr<TfrmMain> window;
+    TWindowFixture fx;
 
-    template <typename T> T* child(const char* name) const { return FindControl<T>(window.get(), name); }
-    void trigger(const char* action) { child<QAction>(action)->trigger(); }
-    TUartTrx* transport() const { return window->findChildren<TUartTrx*>().last(); }
-    QString log() const { return MainLogText(window.get()); }
-    bool queueEmpty() const { return transport()->GetCurrentDev()->Queue().empty(); }
+    bool queueEmpty() const { return fx.Transport()->GetCurrentDev()->Queue().empty(); }
 
+    // The queue runs faster than its one second so the time-outs of these tests stay short.
     void openWindow(const QStringList& simulatorArguments)
     {
-        QVERIFY(simulator.Start(folder, simulatorArguments));
-        window = std::make_unique<TfrmMain>(*store);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        child<QComboBox>("dxBarComboCommName")->setEditText(simulator.PortPath());
-        trigger("ActionUartOpen");
-        QVERIFY2(log().contains(simulator.PortPath() + " (115200,"), qPrintable(log()));
-        transport()->SetQueueParams(200, 3);
+        fx.OpenOnSimulator(simulatorArguments);
+        fx.Transport()->SetQueueParams(200, 3);
     }
 
 private slots:
-    void init()
-    {
-        folder = QDir::currentPath() + "/" + QTest::currentTestFunction() + QTest::currentDataTag();
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        CreateSettings(folder + "/Cfg.ini");
-        store = std::make_unique<TPropertyStore>(folder + "/SoftCfg.ini", SoftCfgControls());
-    }
+    void init() { fx.Prepare(); }
     void cleanup()
     {
-        window.reset();
-        simulator.Stop();
-        FreeSettings();
+        fx.Release();
         // The user's choices survive whatever the line did.
-        QVERIFY(QFile::exists(folder + "/SoftCfg.ini"));
-        QVERIFY(QFile::exists(folder + "/Cfg.ini"));
+        QVERIFY(QFile::exists(fx.Folder + "/SoftCfg.ini"));
+        QVERIFY(QFile::exists(fx.Folder + "/Cfg.ini"));
     }
 
     void garbageAtFullLineRateLeavesTheWindowWorking()
@@ -76,10 +45,10 @@ private slots:
         qint64 atHalfTime = 0;
         // The user keeps working meanwhile: handshakes and queries meet the garbage.
         while (clock.elapsed() < seconds * 1000) {
-            trigger("ActionEnCfg");
+            fx.Trigger("ActionEnCfg");
             QTest::qWait(500);
-            if (child<QAction>("ActionUartQuery")->isEnabled())
-                trigger("ActionUartQuery");
+            if (fx.Child<QAction>("ActionUartQuery")->isEnabled())
+                fx.Trigger("ActionUartQuery");
             QTest::qWait(4500);
             if (!atHalfTime && clock.elapsed() >= seconds * 500)
                 atHalfTime = ResidentBytes();
@@ -92,15 +61,15 @@ private slots:
         QVERIFY2(responsiveness.LongestGapMs() < 1000,
                  qPrintable(QString::number(responsiveness.LongestGapMs())));
         QVERIFY2(atEnd - before < 128 * 1024 * 1024, qPrintable(QString::number(atEnd - before)));
-        QVERIFY(log().contains("[Rx <-]"));
+        QVERIFY(fx.Log().contains("[Rx <-]"));
 
         // Every order the garbage met has ended, and the port closes and opens again.
         QTRY_VERIFY_WITH_TIMEOUT(queueEmpty(), 10000);
-        trigger("ActionUartClose");
-        child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
-        QVERIFY(log().contains("Serial port " + simulator.PortPath() + " closed"));
-        trigger("ActionUartOpen");
-        QCOMPARE(log().count(simulator.PortPath() + " (115200,"), 2);
+        fx.Trigger("ActionUartClose");
+        fx.Child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
+        QVERIFY(fx.Log().contains("Serial port " + fx.Simulator.PortPath() + " closed"));
+        fx.Trigger("ActionUartOpen");
+        QCOMPARE(fx.Log().count(fx.Simulator.PortPath() + " (115200,"), 2);
     }
 
     void lineVanishingEndsTheRunningOrders_data()
@@ -116,32 +85,32 @@ private slots:
         QFETCH(QString, firstOutcome);
         // Replies come late, so the line can go while the orders are on their way.
         openWindow({"--late-ms", "150"});
-        trigger("ActionEnCfg");
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("Enter config mode Succeed"), 5000);
+        fx.Trigger("ActionEnCfg");
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Enter config mode Succeed"), 5000);
         if (oneKeySet) {
-            trigger("ActionUartQuery");
-            QTRY_VERIFY_WITH_TIMEOUT(log().contains("Query success--[PWR]"), 20000);
-            child<QPushButton>("btnSet")->click();
+            fx.Trigger("ActionUartQuery");
+            QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Query success--[PWR]"), 20000);
+            fx.Child<QPushButton>("btnSet")->click();
         } else {
-            trigger("ActionUartQuery");
+            fx.Trigger("ActionUartQuery");
         }
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(firstOutcome), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains(firstOutcome), 10000);
         TResponsiveness responsiveness;
-        simulator.Stop();
+        fx.Simulator.Stop();
 
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("Serial port " + simulator.PortPath() + " lost"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Serial port " + fx.Simulator.PortPath() + " lost"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(queueEmpty(), 10000);
-        QVERIFY2(log().contains("Request Timed Out") || log().contains("fail--["),
-                 qPrintable(log().right(2000)));
+        QVERIFY2(fx.Log().contains("Request Timed Out") || fx.Log().contains("fail--["),
+                 qPrintable(fx.Log().right(2000)));
         QVERIFY2(responsiveness.LongestGapMs() < 1000,
                  qPrintable(QString::number(responsiveness.LongestGapMs())));
 
         // The port is gone: opening it again says so, and nothing else breaks.
-        trigger("ActionUartClose");
-        child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
-        trigger("ActionUartOpen");
-        QVERIFY(log().contains(simulator.PortPath() + " Open Failure "));
-        child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
+        fx.Trigger("ActionUartClose");
+        fx.Child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
+        fx.Trigger("ActionUartOpen");
+        QVERIFY(fx.Log().contains(fx.Simulator.PortPath() + " Open Failure "));
+        fx.Child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
     }
 };
 

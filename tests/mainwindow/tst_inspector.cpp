@@ -1,53 +1,39 @@
 // The hidden debug mode of the real window: the switch typed into the send box or the find box,
 // the hex logging it brings, and the UI inspector that lists the window's objects and edits their
 // properties live.
-#include "ModuleSimulator.h"
-#include "WindowProbe.h"
-#include "uMain.h"
+#include "WindowFixture.h"
 #include "uPropertyInspector.h"
-#include "uPropertyStore.h"
-#include "uSettings.h"
-#include "uSoftCfg.h"
 #include "uSwitches.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QtTest>
-#include <memory>
 
 class TestInspector : public QObject
 {
     Q_OBJECT
 
-    QString folder;
-    ModuleSimulator simulator;
-    std::unique_ptr<TPropertyStore> store;
-    std::unique_ptr<TfrmMain> window;
+    TWindowFixture fx;
 
-    template <typename T> T* child(const char* name) const { return FindControl<T>(window.get(), name); }
-    QString log() const { return MainLogText(window.get()); }
-    bool debugButtonShown() const { return child<QWidget>("dxBarLargeButtonUiDebug")->isVisible(); }
+    bool debugButtonShown() const { return fx.Child<QWidget>("dxBarLargeButtonUiDebug")->isVisible(); }
 
+    // Active, not only shown: the tests type into the window.
     void openWindow()
     {
-        window = std::make_unique<TfrmMain>(*store);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        fx.Open();
+        QVERIFY(QTest::qWaitForWindowActive(fx.Window.get()));
     }
 
     // Types the text into the send box and leaves it, which completes the edit.
     void typeIntoSendBox(const QString& text)
     {
-        auto* send = child<QPlainTextEdit>("cxRichEditSend");
+        auto* send = fx.Child<QPlainTextEdit>("cxRichEditSend");
         send->setFocus();
         QTRY_VERIFY(send->hasFocus());
         send->setPlainText(text);
-        child<QWidget>("cxRichEditLog")->setFocus();
+        fx.Child<QWidget>("cxRichEditLog")->setFocus();
         QTRY_VERIFY(!send->hasFocus());
     }
 
@@ -67,7 +53,7 @@ class TestInspector : public QObject
     QWidget* openInspector()
     {
         typeIntoSendBox("debug=on");
-        child<QAction>("ActionUiDebug")->trigger();
+        fx.Child<QAction>("ActionUiDebug")->trigger();
         QWidget* inspector = inspectorWindow();
         if (!inspector || !QTest::qWaitForWindowExposed(inspector))
             qFatal("the inspector did not show");
@@ -93,18 +79,12 @@ class TestInspector : public QObject
 private slots:
     void init()
     {
-        folder = QDir::currentPath() + "/" + QTest::currentTestFunction();
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        CreateSettings(folder + "/Cfg.ini");
-        store = std::make_unique<TPropertyStore>(folder + "/SoftCfg.ini", SoftCfgControls());
+        fx.Prepare();
         gbDebug = false;
     }
     void cleanup()
     {
-        window.reset();
-        simulator.Stop();
-        FreeSettings();
+        fx.Release();
         gbDebug = false;
     }
 
@@ -137,12 +117,12 @@ private slots:
     {
         openWindow();
         typeIntoSendBox("debug=on");
-        child<QAction>("ActionUseUart")->trigger(); // hides the button, keeps the switch
+        fx.Child<QAction>("ActionUseUart")->trigger(); // hides the button, keeps the switch
         QTRY_VERIFY(!debugButtonShown());
-        auto* send = child<QPlainTextEdit>("cxRichEditSend");
+        auto* send = fx.Child<QPlainTextEdit>("cxRichEditSend");
         send->setFocus();
         QTRY_VERIFY(send->hasFocus());
-        child<QWidget>("cxRichEditLog")->setFocus();
+        fx.Child<QWidget>("cxRichEditLog")->setFocus();
         QTRY_VERIFY(!send->hasFocus());
         QTest::qWait(100);
         QVERIFY(!debugButtonShown());
@@ -152,8 +132,8 @@ private slots:
     void findBoxSwitchOutlivesAModeChangeButNotItsButton()
     {
         openWindow();
-        child<QAction>("ActionUseUdp")->trigger(); // the find box shows in network mode
-        auto* find = child<QLineEdit>("cxTextEditPos");
+        fx.Child<QAction>("ActionUseUdp")->trigger(); // the find box shows in network mode
+        auto* find = fx.Child<QLineEdit>("cxTextEditPos");
         find->setText("DEBUG=ON");
         QTest::keyClick(find, Qt::Key_Return);
         QVERIFY(!gbDebug);
@@ -162,23 +142,23 @@ private slots:
         QVERIFY(gbDebug);
         QTRY_VERIFY(debugButtonShown());
 
-        child<QAction>("ActionUseUart")->trigger();
+        fx.Child<QAction>("ActionUseUart")->trigger();
         QVERIFY(gbDebug);
         QTRY_VERIFY(!debugButtonShown());
     }
 
     void debugOnLogsTheNextSerialTransportInHex()
     {
-        QVERIFY(simulator.Start(folder));
+        QVERIFY(fx.Simulator.Start(fx.Folder));
         openWindow();
         typeIntoSendBox("debug=on");
-        child<QAction>("ActionUseUart")->trigger(); // a fresh serial transport
-        child<QComboBox>("dxBarComboCommName")->setEditText(simulator.PortPath());
-        child<QAction>("ActionUartOpen")->trigger();
-        child<QAction>("ActionEnCfg")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("Enter config mode Succeed"), 3000);
-        QVERIFY2(log().contains("2B 2B 2B "), qPrintable(log())); // "+++" as sent
-        QVERIFY2(log().contains("2B 4F 4B "), qPrintable(log())); // "+OK" as received
+        fx.Child<QAction>("ActionUseUart")->trigger(); // a fresh serial transport
+        fx.Child<QComboBox>("dxBarComboCommName")->setEditText(fx.Simulator.PortPath());
+        fx.Child<QAction>("ActionUartOpen")->trigger();
+        fx.Child<QAction>("ActionEnCfg")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Enter config mode Succeed"), 3000);
+        QVERIFY2(fx.Log().contains("2B 2B 2B "), qPrintable(fx.Log())); // "+++" as sent
+        QVERIFY2(fx.Log().contains("2B 4F 4B "), qPrintable(fx.Log())); // "+OK" as received
     }
 
     void listFilterAndFindNext()
@@ -216,7 +196,7 @@ private slots:
 
         // A second click on the button shows the same window.
         inspector->hide();
-        child<QAction>("ActionUiDebug")->trigger();
+        fx.Child<QAction>("ActionUiDebug")->trigger();
         QCOMPARE(inspectorWindow(), inspector);
         QVERIFY(inspector->isVisible());
     }
@@ -227,7 +207,7 @@ private slots:
         QWidget* inspector = openInspector();
         auto* list = FindControl<QListWidget>(inspector, "cxListBoxComponents");
         auto* table = FindControl<TPropertyInspector>(inspector, "Inspector");
-        auto* button = child<QPushButton>("btnSet");
+        auto* button = fx.Child<QPushButton>("btnSet");
 
         QListWidgetItem* item = list->findItems("btnSet", Qt::MatchExactly).value(0);
         QVERIFY(item);
@@ -267,7 +247,7 @@ private slots:
 
         // The window's own name inspects the window itself.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QCOMPARE(table->Inspected(), window.get());
+        QCOMPARE(table->Inspected(), fx.Window.get());
     }
 };
 

@@ -1,65 +1,41 @@
 // The command-script panel of the real window: reaching it, saving and loading script files, and
 // running the ticked rows against a simulated module on a pseudo-terminal.
-#include "ModuleSimulator.h"
-#include "WindowProbe.h"
+#include "WindowFixture.h"
 #include "uCommandFrame.h"
 #include "uJobPool.h"
-#include "uMain.h"
 #include "uMainRes.h"
-#include "uPropertyStore.h"
-#include "uSettings.h"
-#include "uSoftCfg.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
-#include <QtTest>
 #include <functional>
-#include <memory>
 
 class TestWindowScripts : public QObject
 {
     Q_OBJECT
 
-    QString folder;
-    ModuleSimulator simulator;
-    std::unique_ptr<TPropertyStore> store;
-    std::unique_ptr<TfrmMain> window;
+    TWindowFixture fx;
     QStringList messages; // texts of the message boxes answered so far
 
-    template <typename T> T* child(const char* name) const { return FindControl<T>(window.get(), name); }
-    QString log() const { return MainLogText(window.get()); }
-    TCommandFrame* row(int k) const { return child<TCommandFrame>(qPrintable(QString("C%1").arg(k))); }
-    QList<TCommandFrame*> rows() const { return window->findChildren<TCommandFrame*>(); }
-
-    void openWindow()
-    {
-        window = std::make_unique<TfrmMain>(*store);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
+    TCommandFrame* row(int k) const { return fx.Child<TCommandFrame>(qPrintable(QString("C%1").arg(k))); }
+    QList<TCommandFrame*> rows() const { return fx.Window->findChildren<TCommandFrame*>(); }
 
     // The window on a module in config mode that echoes every line it takes.
     void openWindowOnModule()
     {
-        QVERIFY(simulator.Start(folder, {"--echo"}));
-        openWindow();
-        child<QComboBox>("dxBarComboCommName")->setEditText(simulator.PortPath());
-        child<QAction>("ActionUartOpen")->trigger();
-        child<QAction>("ActionEnCfg")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("Enter config mode Succeed"), 3000);
+        fx.OpenOnSimulator({"--echo"});
+        fx.Trigger("ActionEnCfg");
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Enter config mode Succeed"), 3000);
     }
 
     void showPanel()
     {
-        child<QToolButton>("cxButtonImport")->click();
-        QTRY_VERIFY(child<QGroupBox>("cxGroupBoxImport")->isVisible());
+        fx.Child<QToolButton>("cxButtonImport")->click();
+        QTRY_VERIFY(fx.Child<QGroupBox>("cxGroupBoxImport")->isVisible());
     }
 
     // Runs the action; each modal dialog it opens is answered once it shows: a file dialog with
@@ -90,7 +66,7 @@ class TestWindowScripts : public QObject
 
     void click(const char* button)
     {
-        answeringDialogs([this, button] { child<QPushButton>(button)->click(); });
+        answeringDialogs([this, button] { fx.Child<QPushButton>(button)->click(); });
     }
 
     // Presses Run and notes when each text first shows in the log after that. A timer looks, so
@@ -101,7 +77,7 @@ class TestWindowScripts : public QObject
         clock.start();
         logWatch = std::make_unique<QTimer>();
         connect(logWatch.get(), &QTimer::timeout, this, [this, texts] {
-            const QString text = log();
+            const QString text = fx.Log();
             for (const QString& wanted : texts)
                 if (!seen.contains(wanted) && text.contains(wanted))
                     seen[wanted] = clock.elapsed();
@@ -117,35 +93,29 @@ class TestWindowScripts : public QObject
 private slots:
     void init()
     {
-        folder = QDir::currentPath() + "/" + QTest::currentTestFunction();
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        CreateSettings(folder + "/Cfg.ini");
-        store = std::make_unique<TPropertyStore>(folder + "/SoftCfg.ini", SoftCfgControls());
+        fx.Prepare();
         messages.clear();
     }
     void cleanup()
     {
         logWatch.reset();
-        window.reset();
-        simulator.Stop();
-        FreeSettings();
+        fx.Release();
     }
 
     void entryButtonBuildsAndRemovesTheRows()
     {
-        openWindow();
-        auto* entry = child<QToolButton>("cxButtonImport");
+        fx.Open();
+        auto* entry = fx.Child<QToolButton>("cxButtonImport");
         QVERIFY(entry->isVisible());
-        QCOMPARE(entry->text(), child<QAction>("ActionImport")->text());
+        QCOMPARE(entry->text(), fx.Child<QAction>("ActionImport")->text());
         // Nothing to clear before the rows exist.
         click("cxButtonClearall");
         QCOMPARE(messages, QStringList{"Item not found"});
 
         showPanel();
-        QVERIFY(!child<QWidget>("dxBarLargeButtonImport")->isVisible());
+        QVERIFY(!fx.Child<QWidget>("dxBarLargeButtonImport")->isVisible());
         QVERIFY(entry->isChecked());
-        QCOMPARE(child<QGroupBox>("cxGroupBoxParams")->title(), GetResString(resParamArea));
+        QCOMPARE(fx.Child<QGroupBox>("cxGroupBoxParams")->title(), GetResString(resParamArea));
         QCOMPARE(rows().size(), 24);
         for (int k = 0; k < 24; ++k) {
             QCOMPARE(row(k)->Tag(), k);
@@ -156,20 +126,20 @@ private slots:
         QTRY_VERIFY(row(23)->y() > row(22)->y() && row(1)->y() > row(0)->y());
 
         // The heading boxes tick every row at once.
-        child<QCheckBox>("cxCheckBoxChooseAll")->click();
-        child<QCheckBox>("cxCheckBoxEnterAll")->click();
+        fx.Child<QCheckBox>("cxCheckBoxChooseAll")->click();
+        fx.Child<QCheckBox>("cxCheckBoxEnterAll")->click();
         for (TCommandFrame* frame : rows())
             QVERIFY(frame->Row().Choose && frame->Row().Enter && !frame->Row().Hex);
 
         entry->click();
         QVERIFY(rows().isEmpty());
-        QVERIFY(!child<QGroupBox>("cxGroupBoxImport")->isVisible());
+        QVERIFY(!fx.Child<QGroupBox>("cxGroupBoxImport")->isVisible());
         QVERIFY(!entry->isChecked());
     }
 
     void savingTwiceAndLoadingStopsAtLine25()
     {
-        openWindow();
+        fx.Open();
         showPanel();
         QVector<TCommandRow> typed;
         for (int k = 0; k < 24; ++k)
@@ -179,9 +149,9 @@ private slots:
         for (int k = 0; k < 24; ++k)
             row(k)->SetRow(typed[k]);
 
-        const QString script = folder + "/script";
+        const QString script = fx.Folder + "/script";
         for (int save = 0; save < 2; ++save)
-            answeringDialogs([this] { child<QPushButton>("cxButtonSaveas")->click(); }, script);
+            answeringDialogs([this] { fx.Child<QPushButton>("cxButtonSaveas")->click(); }, script);
         QFile file(script + ".ini"); // the default extension is added
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
@@ -194,8 +164,8 @@ private slots:
         for (TCommandFrame* frame : rows())
             QCOMPARE(frame->Row(), TCommandRow{});
 
-        child<QComboBox>("cxComboBoxImport")->setEditText(script + ".ini");
-        answeringDialogs([this] { child<QAction>("ActionLoadFile")->trigger(); });
+        fx.Child<QComboBox>("cxComboBoxImport")->setEditText(script + ".ini");
+        answeringDialogs([this] { fx.Child<QAction>("ActionLoadFile")->trigger(); });
         QCOMPARE(messages, QStringList{"Item not found"});
         typed[5] = {};
         for (int k = 0; k < 24; ++k)
@@ -204,16 +174,16 @@ private slots:
 
     void pressOnTheFileBoxLoadsTheChosenFile()
     {
-        openWindow();
+        fx.Open();
         showPanel();
-        const QString script = folder + "/one.ini";
+        const QString script = fx.Folder + "/one.ini";
         QFile file(script);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("true|AT+VER|false|true|500\r\n");
         file.close();
         row(3)->SetRow({true, "typed", false, false, ""});
 
-        auto* box = child<QComboBox>("cxComboBoxImport");
+        auto* box = fx.Child<QComboBox>("cxComboBoxImport");
         // A cancelled dialog keeps what the rows hold.
         answeringDialogs([box] { QTest::mouseClick(box->lineEdit(), Qt::LeftButton); });
         QCOMPARE(row(3)->Row().Command, QString("typed"));
@@ -233,11 +203,12 @@ private slots:
         row(1)->SetRow({true, "AT+VER", false, true, ""});
         row(2)->SetRow({false, "AT+NID", false, true, ""});
         click("cxButtonRun");
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("+VER:"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("+VER:"), 3000);
         // The module took "4154" as a line of its own and knew no such command.
-        QVERIFY2(log().contains("4154\r\n\r\nERR:-1") || log().contains("4154\n\nERR:-1"), qPrintable(log()));
+        QVERIFY2(fx.Log().contains("4154\r\n\r\nERR:-1") || fx.Log().contains("4154\n\nERR:-1"),
+                 qPrintable(fx.Log()));
         QTest::qWait(300);
-        QVERIFY(!log().contains("+NID:"));
+        QVERIFY(!fx.Log().contains("+NID:"));
     }
 
     void rowThreeWaitsItsDelayBeforeRowSeven()
@@ -246,11 +217,11 @@ private slots:
         showPanel();
         row(2)->SetRow({true, "AT+VER", false, true, "1000"});
         row(6)->SetRow({true, "AT+NID", false, true, ""});
-        QSignalSpy finished(window->findChild<TJobGroup*>(), &TJobGroup::Finished);
+        QSignalSpy finished(fx.Window->findChild<TJobGroup*>(), &TJobGroup::Finished);
         runWatching({"+VER:", "+NID:"});
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 4000);
         const qint64 ended = clock.elapsed();
-        QVERIFY2(seen.contains("+VER:") && seen.contains("+NID:"), qPrintable(log()));
+        QVERIFY2(seen.contains("+VER:") && seen.contains("+NID:"), qPrintable(fx.Log()));
         const qint64 gap = seen["+NID:"] - seen["+VER:"];
         // Each serial send waits 200 ms for the module; the row's delay comes on top.
         QVERIFY2(gap >= 1000 && gap < 1600, qPrintable(QString::number(gap)));
@@ -267,8 +238,8 @@ private slots:
         QTimer::singleShot(700, this, [this] { click("cxButtonStop"); });
         runWatching({"+VER:"});
         QTest::qWait(2000);
-        QVERIFY2(seen.contains("+VER:"), qPrintable(log()));
-        QVERIFY2(!log().contains("AT+NID"), qPrintable(log()));
+        QVERIFY2(seen.contains("+VER:"), qPrintable(fx.Log()));
+        QVERIFY2(!fx.Log().contains("AT+NID"), qPrintable(fx.Log()));
     }
 
     void nonNumericDelaySendsNoRow()
@@ -277,11 +248,11 @@ private slots:
         showPanel();
         row(0)->SetRow({true, "AT+VER", false, true, ""});
         row(1)->SetRow({true, "AT+NID", false, true, "abc"});
-        const int sent = log().count("Tx ->");
+        const int sent = fx.Log().count("Tx ->");
         click("cxButtonRun");
         QCOMPARE(messages, QStringList{"'abc' is not a valid integer value"});
         QTest::qWait(500);
-        QCOMPARE(log().count("Tx ->"), sent);
+        QCOMPARE(fx.Log().count("Tx ->"), sent);
     }
 };
 
