@@ -1,8 +1,9 @@
 // The whole program against a bare Qt main window, both started as processes in turns: the time
 // from starting the process to its first painted frame (also against the bare window showing one
 // line of text, which separates what any window with text pays), and, while it idles with its
-// serial port open on the module simulator, the CPU it takes and its resident memory. The program is a copy of
-// Velmar_Tarvo_P (its own main(), beside its plug-ins) with a probe linked in (StartupProbe.cpp).
+// serial port open on the module simulator, the CPU it takes and its resident memory. The program
+// is a copy of Velmar_Tarvo_P (its own main(), beside its plug-ins) with a probe linked in
+// (StartupProbe.cpp).
 //
 //   bench_startup [rounds=7] [idle-seconds=10]
 #include "BenchFigure.h"

@@ -7,8 +7,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QProxyStyle>
-#include <QStyleOption>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolTip>
 #include <QWidget>
 
@@ -70,9 +70,9 @@ public:
         constexpr int FrameTopMargin = 3;
         const auto* box = qobject_cast<const QGroupBox*>(widget);
         const bool untitled = box && !box->isCheckable() && box->title().isEmpty();
-        const int top = untitled ? FrameTopMargin
-                                 : qMax(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
-                                        option->fontMetrics.height()) + FrameTopMargin;
+        const int titleHeight =
+            qMax(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget), option->fontMetrics.height());
+        const int top = (untitled ? 0 : titleHeight) + FrameTopMargin;
         const QRectF frame = QRectF(option->rect.adjusted(1, top + 1, 0, 0)).adjusted(0.5, 0.5, -0.5, -0.5);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
