@@ -89,7 +89,11 @@ private:
 TLanguageFileContent ParseUnicode(const QString& AText)
 {
     TSectionCollector collector;
-    for (const QString& line : AText.split(QRegularExpression("\r\n|\r|\n"))) {
+    // Split plainly: a regular expression refuses text that holds half of a surrogate pair (a file
+    // another editor wrote) and would return the whole file as one line, so no section at all.
+    QString text = AText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+    for (const QString& line : text.split('\n')) {
         const QString section = SectionNameOf(line);
         if (!section.isNull())
             collector.StartSection(section);
@@ -163,7 +167,15 @@ QString DecodeLanguageValue(const QString& AValue)
     text.replace(QStringLiteral(" \\n"), QStringLiteral("\n"), Qt::CaseInsensitive);
     text.replace(QStringLiteral("\\\\n"), QStringLiteral("\\n"));
     text.replace(QStringLiteral("\\\\N"), QStringLiteral("\\N"));
-    return text.size() < 2 ? QString() : text.mid(1, text.size() - 2);
+    // A character outside the Basic Multilingual Plane is two UTF-16 units; dropping only one of them
+    // would leave half a character, which no UTF-16 file can hold.
+    const auto pairAt = [&text](qsizetype at) {
+        return at >= 0 && at + 1 < text.size() && text.at(at).isHighSurrogate() &&
+               text.at(at + 1).isLowSurrogate();
+    };
+    const qsizetype first = pairAt(0) ? 2 : 1;
+    const qsizetype last = pairAt(text.size() - 2) ? 2 : 1;
+    return text.size() < first + last ? QString() : text.mid(first, text.size() - first - last);
 }
 
 TLanguageFileContent ParseLanguageFile(const QByteArray& AData)

@@ -76,6 +76,10 @@ private slots:
                                           << "";
         QTest::newRow("empty") << ""
                                << "";
+        const QString clef = QString::fromUcs4(U"\U0001D11E", 1);
+        QTest::newRow("characters outside the BMP dropped whole") << clef + "mid" + clef << "mid";
+        QTest::newRow("character outside the BMP kept whole") << "\"" + clef + "\"" << clef;
+        QTest::newRow("lone character outside the BMP") << clef << "";
     }
     void readingIgnoresCaseAndDropsFirstAndLastCharacter()
     {
@@ -103,6 +107,31 @@ private slots:
             QCOMPARE(read.sections[0].entries[i].text, texts[i]);
         }
         QCOMPARE(read.sections[1].entries[0].text, QString("English"));
+    }
+
+    // Found by fuzzing: an unquoted 8-bit value ending in a four-byte GB18030 character lost half
+    // of that character, and the file written at exit could not be read back.
+    void characterOutsideTheBasicPlaneIsNeverSplit()
+    {
+        const TLanguageFileContent read =
+            ParseLanguageFile("[2052]\nhalf=5\xB2\x35\xB2\x35\nwhole=\"\xB2\x35\xB2\x35\"");
+        QCOMPARE(read.sections.value(0).entries.size(), 2);
+        QCOMPARE(read.sections[0].entries[0].text, QString());
+        QCOMPARE(read.sections[0].entries[1].text, QString::fromUcs4(U"\U0007A3FB", 1));
+        const TLanguageFileContent reread = ParseLanguageFile(FormatLanguageFile(read.sections));
+        QCOMPARE(reread.warnings, QStringList());
+        QCOMPARE(reread.sections.value(0).entries.size(), 2);
+        QCOMPARE(reread.sections[0].entries[1].text, read.sections[0].entries[1].text);
+    }
+
+    // Half of a surrogate pair in a UTF-16 file (another editor wrote it) spoils only its own value.
+    void halfCharacterInUtf16FileKeepsTheOtherEntries()
+    {
+        const QString text = "[2052]\r\nhalf=\"" + QString(QChar(0xD9A8)) + "\"\r\nnext=\"x\"\r\n";
+        const TLanguageFileContent read = ParseLanguageFile(Utf16Le(text));
+        QCOMPARE(SectionNames(read), QStringList({"2052"}));
+        QCOMPARE(read.sections[0].entries.size(), 2);
+        QCOMPARE(read.sections[0].entries[1].text, QString("x"));
     }
 
     void writtenFileIsUtf16LeWithBomInThisLayout()
