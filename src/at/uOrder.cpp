@@ -113,3 +113,14 @@ void TOrders::RemoveAll(TOrderClass AOrderClass)
                                 }),
                  FItems.end());
 }
+
+QString CmdWordOf(const TOrder& AOrder)
+{
+    if (const auto* query = dynamic_cast<const TQueryOrder*>(&AOrder))
+        return query->sCmdWord();
+    if (const auto* save = dynamic_cast<const TSaveOrder*>(&AOrder))
+        return save->sCmdWord();
+    if (const auto* manager = dynamic_cast<const TManagerOrder*>(&AOrder))
+        return manager->sCmdWord();
+    return {};
+}

@@ -139,6 +139,9 @@ private:
     QString FsCmdWord;
 };
 
+// The command word of a query, set or management order; empty for a search order.
+QString CmdWordOf(const TOrder& AOrder);
+
 // A device's orders, in the order they were added; duplicates are kept. The list owns its orders.
 class TOrders
 {

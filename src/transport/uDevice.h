@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uDeviceDialogue.h"
 #include "uOrder.h"
 #include "uSocketBinding.h"
 
@@ -51,6 +52,9 @@ public:
     bool PingReply() const { return FPingReply; }
     void SetPingReply(bool AValue) { FPingReply = AValue; }
 
+    // The transport's state of its dialogue with this device.
+    TDeviceDialogue& Dialogue() { return FDialogue; }
+
 private:
     bool FDbChecked = false;
     // Declared before the queue, so the queue, which refers into it, goes first.
@@ -64,6 +68,7 @@ private:
     int FNotifyLogId = -1;
     TrSocketBinding FBinding;
     bool FPingReply = true;
+    TDeviceDialogue FDialogue;
 };
 
 // The devices of one transport, in the order they were added; it never merges duplicates.

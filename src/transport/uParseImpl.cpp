@@ -10,6 +10,16 @@ QString WithoutLineEnds(const QString& AsText)
     return RemoveAllOf(AsText, {QStringLiteral("\r"), QStringLiteral("\n")});
 }
 
+// A reply that begins "+WORD:" answers a query of that word. Late answers of an earlier order (one
+// that was sent again, or free text) therefore never count for an order of another word.
+bool NamesAnotherWord(const QString& AsReply, const QString& AsWord)
+{
+    const qsizetype colon = AsReply.indexOf(u':');
+    if (AsWord.isEmpty() || !AsReply.startsWith(u'+') || colon < 0)
+        return false;
+    return QStringView(AsReply).mid(1, colon - 1).compare(AsWord, Qt::CaseInsensitive) != 0;
+}
+
 } // namespace
 
 TMultiOrderParse::TMultiOrderParse(const QString& AsSearchWord, bool AbWaitModuleRespond)
@@ -33,14 +43,15 @@ std::vector<TOrder*> TMultiOrderParse::GetArrOrder(TDevice& ADev, const QString&
 
 std::vector<TOrder*> TMultiOrderParse::MatchQueueHead(TDevice& ADev, const QString& AsText)
 {
-    // One order at a time is on its way to a device, so any reply belongs to the head of its queue.
+    // One order at a time is on its way to a device, so a reply belongs to the head of its queue
+    // unless it names another command word.
     const TOrderQueue& queue = ADev.Queue();
     if (queue.empty() || queue.front()->OrderStatus() != osWaitResult)
         return {};
     TOrder* head = queue.front();
     const QString reply = RemoveAll(WithoutLineEnds(AsText), WithoutLineEnds(head->sToSendText()));
     // Echoes and line ends alone are no reply; the answer is still to come.
-    if (reply.isEmpty())
+    if (reply.isEmpty() || NamesAnotherWord(reply, CmdWordOf(*head)))
         return {};
     head->SetsNewRcv(reply);
     return {head};

@@ -10,10 +10,17 @@
 
 class QTimer;
 
-// Common base of the transports: the device list, the send timer that walks every device's queue
-// one step per tick, and the turning of received text into order outcomes and new devices.
-// A subclass adds the wire: it transmits in DoSendText and hands received text to
-// PerformParseOrder or PerformParseSearch. Everything runs on the thread that owns the object.
+// Common base of the transports: the device list, the send timer that walks every device's queue,
+// and the turning of received text into order outcomes and new devices. A subclass adds the wire:
+// it transmits in DoSendText and hands received text to PerformParseOrder or PerformParseSearch.
+// Everything runs on the thread that owns the object.
+//
+// The tick of the send timer sends each device's newly queued order. From then on every device
+// keeps its own due time: its order is sent again after the device's re-send wait (the tick
+// interval, or longer for a device seen to answer slowly), and declared timed out after the last
+// re-send, so an answer from one device never delays another. A reply is judged once it is whole,
+// and an order that had to be sent again may draw one answer per transmission: the device's next
+// order waits for those, or for one quiet re-send wait, so that no answer is taken for the next order.
 class TTrx : public QObject, public ISend
 {
     Q_OBJECT
@@ -25,8 +32,13 @@ public:
                   int AiReSendNum = DefaultReSendNum);
     ~TTrx() override;
 
+    // A monotonic clock in milliseconds; tests replace it to step through time by hand.
+    using TClock = std::function<qint64()>;
+
     TDevices& Devices() { return *FDevices; }
     int iReSendNum() const { return FiReSendNum; }
+    quint32 iTmrIntervalMs() const;
+    void SetClock(TClock AClock) { FClock = std::move(AClock); }
 
     TDevices& GetDevices() override { return *FDevices; }
     void SetQueueParams(quint32 AiTmrIntervalMs, int AiReSendNum) override;
@@ -49,9 +61,13 @@ public:
     // A datagram from a peer that is not in the device list: a search reply, perhaps.
     void PerformParseSearch(const QString& AsRcv, const TrSocketBinding& ABinding);
 
-    // One step of the send timer for every device. The timer is stopped meanwhile and started again
-    // afterwards, even when a handler throws; the exception then reaches the caller.
+    // One tick of the send timer: a step for every device that is due or has a newly queued order.
+    // The timer is stopped meanwhile and started again afterwards, even when a handler throws; the
+    // exception then reaches the caller.
     void tmrSendTimer();
+    // Sends ADev's newly queued order now instead of at the next tick, for callers that pace
+    // nothing themselves.
+    void SendQueuedNow(TDevice* ADev);
 
 protected:
     virtual void DoSendText(TDevice* ADev, const QString& AsStr);
@@ -60,6 +76,9 @@ protected:
     static void GuardEventLoop(const std::function<void()>& AWork);
     // A transport whose search word changes reads search replies with a parser made for the new word.
     void SetParseSearch(std::shared_ptr<IParseSearch> AParser) { FIParseSearch = std::move(AParser); }
+    // A line about the dialogue with a device (a late answer absorbed, a reply not taken), for the
+    // transport's log while the debug switch is on.
+    virtual void NoteDialogue(TDevice* ADev, const QString& AsNote) {}
 
     TNewDevEvent OnNewDev;
     TRcvQueryEvent OnRcvQuery;
@@ -67,13 +86,27 @@ protected:
     TRcvStrEvent OnRcvStr;
 
 private:
+    void StepDueDevices(bool AbTick);
     void StepDevice(TDevice& ADev);
-    void StepAnsweredDevice(TDevice& ADev);
+    void Transmit(TDevice& ADev, TOrder& AOrder);
+    void StepWaiting(TDevice& ADev, TOrder& AOrder);
+    void TakeReply(TDevice& ADev, const QString& AsReply);
     void ReportTimedOut(TDevice& ADev, TOrder& AOrder);
     void JudgeReply(TDevice& ADev, TOrder& AOrder);
+    void Answered(TDevice& ADev, const TOrder& AOrder);
     void RemoveIfHead(TDevice& ADev, const TOrder& AOrder);
+    void AwaitOwedAnswers(TDevice& ADev, int AiAnswers);
+    qint64 ResendAfterMs(TDevice& ADev) const;
+    bool HoldsDevice(const TDevice* ADev) const;
+    void ArmDueTimer();
+    qint64 Now() const { return FClock(); }
+
+    class DueTimerRearm;
 
     QTimer* tmrSend;
+    // Fires when the earliest device is due; a tick of tmrSend only starts newly queued orders.
+    QTimer* tmrDue;
+    TClock FClock;
     int FiReSendNum;
     std::unique_ptr<TDevices> FDevices;
     std::shared_ptr<IParseOrder> FIParseOrder;

@@ -90,8 +90,14 @@ void TUartTrx::DoSendText(TDevice* ADev, const QString& AsStr)
 {
     // One line, one module: the device does not choose the port. Characters outside 8 bits go
     // out as '?'.
-    if (FComm->SendStr(AsStr.toLatin1()))
-        DelayMs(PostSendWaitMs);
+    if (FComm->SendStr(AsStr.toLatin1()) && FiPostSendWaitMs > 0)
+        DelayMs(FiPostSendWaitMs);
+}
+
+void TUartTrx::NoteDialogue(TDevice* ADev, const QString& AsNote)
+{
+    if (gbDebug && FComm->LogCtrl())
+        FComm->LogCtrl()->AddHint(AsNote);
 }
 
 void TUartTrx::RcvData(const QByteArray& AData)

@@ -15,7 +15,7 @@ public:
     // The signals config-mode entry waits for: a received chunk that is exactly "a", or "+OK".
     static const QString SignalGotA;
     static const QString SignalGotOk;
-    // How long a send lets messages run after the port accepted the text.
+    // How long a send lets messages run after the port accepted the text, unless set otherwise.
     static constexpr int PostSendWaitMs = 200;
 
     explicit TUartTrx(QObject* AOwner = nullptr, quint32 AiTmrIntervalMs = DefaultTmrIntervalMs,
@@ -23,6 +23,8 @@ public:
     ~TUartTrx() override;
 
     TCommCtrl& Comm() { return *FComm; }
+    // A caller that waits for every answer itself needs no pause after a send: 0 sends at once.
+    void SetPostSendWaitMs(int AiMs) { FiPostSendWaitMs = AiMs; }
 
     // The one device; recreated, selected, should the list ever be empty.
     TDevice* GetCurrentDev() override;
@@ -42,10 +44,12 @@ signals:
 
 protected:
     void DoSendText(TDevice* ADev, const QString& AsStr) override;
+    void NoteDialogue(TDevice* ADev, const QString& AsNote) override;
 
 private:
     void ApplyOpenCom(const TrOpenCom& AParam);
     void RcvData(const QByteArray& AData);
 
     std::unique_ptr<TCommCtrl> FComm;
+    int FiPostSendWaitMs = PostSendWaitMs;
 };

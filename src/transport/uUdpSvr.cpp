@@ -174,6 +174,14 @@ TrSocketBinding TUdpSvr::Binding(int AIndex) const
     return result;
 }
 
+int TUdpSvr::IndexOfAddress(const QString& AsIP) const
+{
+    for (size_t i = 0; i < FBindings.size(); ++i)
+        if (FBindings[i].IP == AsIP)
+            return int(i);
+    return -1;
+}
+
 int TUdpSvr::IndexOfSocket(const QUdpSocket* ASocket) const
 {
     for (size_t i = 0; i < FBindings.size(); ++i)

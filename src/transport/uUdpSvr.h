@@ -56,6 +56,8 @@ public:
     int BindingCount() const { return static_cast<int>(FBindings.size()); }
     // Local address, port and index of a binding; the port is the bound one while active.
     TrSocketBinding Binding(int AIndex) const;
+    // The binding on local address AsIP, or -1.
+    int IndexOfAddress(const QString& AsIP) const;
 
     void SetOnRead(TReadEvent AOnRead) { FOnRead = std::move(AOnRead); }
 

@@ -10,8 +10,9 @@ TUdpTrx::TUdpTrx(QObject* AOwner, quint32 AiTmrIntervalMs, int AiReSendNum)
     , FUdpSvr(std::make_unique<TUdpSvr>())
     , FiSearchPort(quint16(DefaultSearchPort))
 {
-    FUdpSvr->SetOnRead(
-        [this](const QByteArray& AData, const TrSocketBinding& ABinding) { RcvData(AData, ABinding); });
+    FUdpSvr->SetOnRead([this](const QByteArray& AData, const TrSocketBinding& ABinding) {
+        GuardEventLoop([&] { RcvData(AData, ABinding); });
+    });
     SetsSearchWord(QString::fromLatin1(DefaultSearchWord).toUpper());
 }
 
@@ -74,7 +75,26 @@ void TUdpTrx::RegisterOnCanStatus(TRcvCanStatusEvent ARcvCanStatus)
 void TUdpTrx::DoSendText(TDevice* ADev, const QString& AsStr)
 {
     TTrx::DoSendText(ADev, AsStr);
-    FUdpSvr->SendStrTo(ADev->BindPeerIP(), ADev->BindPeerPort(), AsStr, ADev->BindIndex());
+    // The bindings are rebuilt by every search that finds another address list, so a device is sent
+    // to from the binding that holds its local address now, never from a position that may since
+    // belong to another address.
+    const int index = FUdpSvr->IndexOfAddress(ADev->BindIP());
+    if (index < 0) {
+        if (ADev->PingReply() && FUdpSvr->LogCtrl())
+            FUdpSvr->LogCtrl()->AddWarn(QStringLiteral("%1 (%2) unreachable: local address %3 is gone")
+                                            .arg(ADev->DsMac(), ADev->DsIp(), ADev->BindIP()),
+                                        FUdpSvr->objectName());
+        ADev->SetPingReply(false);
+        return;
+    }
+    ADev->SetPingReply(true);
+    FUdpSvr->SendStrTo(ADev->BindPeerIP(), ADev->BindPeerPort(), AsStr, index);
+}
+
+void TUdpTrx::NoteDialogue(TDevice* ADev, const QString& AsNote)
+{
+    if (gbDebug && FUdpSvr->LogCtrl())
+        FUdpSvr->LogCtrl()->AddHint(QStringLiteral("%1: %2").arg(ADev->DsMac(), AsNote));
 }
 
 void TUdpTrx::RcvData(const QByteArray& AData, const TrSocketBinding& ABinding)

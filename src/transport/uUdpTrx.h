@@ -40,7 +40,10 @@ public:
     void RegisterOnCanStatus(TRcvCanStatusEvent ARcvCanStatus) override;
 
 protected:
+    // Sends from the binding that holds the device's local address; a device whose address is gone
+    // is reported unreachable in the log once and sent nothing.
     void DoSendText(TDevice* ADev, const QString& AsStr) override;
+    void NoteDialogue(TDevice* ADev, const QString& AsNote) override;
 
 private:
     void RcvData(const QByteArray& AData, const TrSocketBinding& ABinding);

@@ -28,7 +28,7 @@ private slots:
     void repliesAreMatchedAndJudged();
     void textIsAssignedOnlyToAWaitingHead_data();
     void textIsAssignedOnlyToAWaitingHead();
-    void replyInPiecesIsJudgedOnItsFirstPiece();
+    void pieceHandedInAloneIsJudgedAsItStands();
     void searchReplyAddsADevice_data();
     void searchReplyAddsADevice();
     void lineModeGivesEachLineToTheOrderEchoedBeforeIt_data();
@@ -92,9 +92,12 @@ void TestMultiOrderParse::repliesAreMatchedAndJudged_data()
     QTest::newRow("query without OK fails, value kept")
         << int(Query) << "WMODE"
         << "+WMODE:FP" << true << "+WMODE:FP" << int(osFailure) << "OLD";
-    QTest::newRow("query reply of another word fails") << int(Query) << "WMODE"
-                                                       << "+CH:5\r\nOK\r\n"
-                                                       << true << "+CH:5OK" << int(osFailure) << "OLD";
+    QTest::newRow("reply naming another word is not taken") << int(Query) << "WMODE"
+                                                            << "+CH:5\r\nOK\r\n"
+                                                            << false << "" << int(osWaitResult) << "OLD";
+    QTest::newRow("late query reply is not taken by a set") << int(Save) << "CH"
+                                                            << "+WMODE:FP\r\nOK\r\n"
+                                                            << false << "" << int(osWaitResult) << "OLD";
     QTest::newRow("reply to free text judged for the waiting query")
         << int(Query) << "WMODE"
         << "\r\nOK\r\n"
@@ -183,7 +186,8 @@ void TestMultiOrderParse::textIsAssignedOnlyToAWaitingHead()
     QCOMPARE(behind->sNewRcv(), QString());
 }
 
-void TestMultiOrderParse::replyInPiecesIsJudgedOnItsFirstPiece()
+// The transport gathers a reply's pieces before it asks; a piece handed in alone is judged as it stands.
+void TestMultiOrderParse::pieceHandedInAloneIsJudgedAsItStands()
 {
     TQueryOrder* order = FDev->Orders().AddQuery("WMODE");
     order->SetOrderStatus(osWaitResult);

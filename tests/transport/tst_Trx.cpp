@@ -1,6 +1,8 @@
 #include "uTRX.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <algorithm>
 #include <QTimer>
 #include <QtTest>
 #include <stdexcept>
@@ -21,8 +23,22 @@ public:
             Devices().Add()->SetDbChecked(true);
     }
 
+    // Time moves only when the test moves it.
+    void UseTestClock()
+    {
+        SetClock([this] { return now; });
+    }
+    // One tick of the queue, one interval after the last.
+    void Tick()
+    {
+        now += iTmrIntervalMs();
+        tmrSendTimer();
+    }
+
+    qint64 now = 0;
     QStringList sent;
     QList<TDevice*> sentTo;
+    QList<qint64> sentAt;
     TReplier replier; // empty answer: the module stays silent
 
     TDevice* GetCurrentDev() override { return Devices().Count() ? Devices().GetItem(0) : nullptr; }
@@ -40,6 +56,7 @@ protected:
     {
         sent << AsStr;
         sentTo << ADev;
+        sentAt << now;
         const QString answer = replier ? replier(AsStr) : QString();
         if (!answer.isEmpty())
             PerformParseOrder(ADev, answer);
@@ -52,17 +69,6 @@ struct Report
     TOrderStatus status;
     bool operator==(const Report& other) const { return cmdWord == other.cmdWord && status == other.status; }
 };
-
-QString CmdWordOf(const TOrder* AOrder)
-{
-    if (auto* q = dynamic_cast<const TQueryOrder*>(AOrder))
-        return q->sCmdWord();
-    if (auto* s = dynamic_cast<const TSaveOrder*>(AOrder))
-        return s->sCmdWord();
-    if (auto* m = dynamic_cast<const TManagerOrder*>(AOrder))
-        return m->sCmdWord();
-    return {};
-}
 
 // Answers every query with a value and every set or management order with OK, except the words
 // listed, which get an error.
@@ -84,6 +90,92 @@ FakeTrx::TReplier ModuleAnswering(const QStringList& AFailingWords = {})
 
 constexpr quint32 NeverTicks = 3600 * 1000; // ticks are driven by hand through tmrSendTimer
 
+// Modules behind a test clock: each answers every transmission it gets after its own answer time
+// (so an order sent twice is answered twice), in pieces if asked, or never.
+class TimedModules
+{
+public:
+    struct Module
+    {
+        int answerMs = -1; // -1: silent
+        FakeTrx::TReplier replier = ModuleAnswering();
+        int splitAfterChars = 0; // > 0: the answer comes in two pieces ...
+        int pieceGapMs = 0;      // ... this far apart
+    };
+
+    explicit TimedModules(FakeTrx& ATrx)
+        : trx(ATrx)
+    {}
+
+    void Set(TDevice* ADev, Module AModule) { modules[ADev] = std::move(AModule); }
+
+    // Moves the clock to AUntilMs in steps of 10 ms: answers that are due arrive, then the queue
+    // takes its step.
+    void RunUntil(qint64 AUntilMs)
+    {
+        while (trx.now < AUntilMs) {
+            trx.now += 10;
+            Deliver();
+            trx.tmrSendTimer();
+            Schedule();
+        }
+    }
+
+    QList<qint64> SendTimes(TDevice* ADev, const QString& AsText = {}) const
+    {
+        QList<qint64> times;
+        for (int i = 0; i < trx.sent.size(); ++i)
+            if (trx.sentTo[i] == ADev && (AsText.isEmpty() || trx.sent[i] == AsText))
+                times << trx.sentAt[i];
+        return times;
+    }
+
+private:
+    struct Arrival
+    {
+        qint64 at;
+        TDevice* dev;
+        QString text;
+    };
+
+    void Schedule()
+    {
+        for (; scheduled < trx.sent.size(); ++scheduled) {
+            TDevice* dev = trx.sentTo[scheduled];
+            const Module& module = modules[dev];
+            if (module.answerMs < 0)
+                continue;
+            const QString answer = module.replier(trx.sent[scheduled]);
+            const qint64 at = trx.sentAt[scheduled] + module.answerMs;
+            if (module.splitAfterChars > 0) {
+                arrivals << Arrival{at, dev, answer.left(module.splitAfterChars)}
+                         << Arrival{at + module.pieceGapMs, dev, answer.mid(module.splitAfterChars)};
+            } else {
+                arrivals << Arrival{at, dev, answer};
+            }
+        }
+    }
+
+    void Deliver()
+    {
+        std::stable_sort(arrivals.begin(), arrivals.end(),
+                         [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+        while (!arrivals.isEmpty() && arrivals.first().at <= trx.now) {
+            const Arrival arrival = arrivals.takeFirst();
+            trx.PerformParseOrder(arrival.dev, arrival.text);
+            Schedule();
+        }
+    }
+
+    FakeTrx& trx;
+    QHash<TDevice*, Module> modules;
+    QList<Arrival> arrivals;
+    int scheduled = 0;
+};
+
+const QStringList TwelveWords = {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM",
+                                 "UART",  "SPD",   "CH",    "ADDR", "FEC",   "PWR"};
+
 } // namespace
 
 class TestTrx : public QObject
@@ -97,17 +189,34 @@ class TestTrx : public QObject
     void MakeTrx(quint32 AiIntervalMs, int AiReSendNum)
     {
         trx = std::make_unique<FakeTrx>(AiIntervalMs, AiReSendNum);
+        if (AiIntervalMs == NeverTicks)
+            trx->UseTestClock();
         dev = trx->GetCurrentDev();
         reports.clear();
         trx->RegisterOnRcvQuery([this](TDevice*, TQueryOrder* o) {
             reports << Report{o->sCmdWord(), o->OrderStatus()};
         });
         trx->RegisterOnRcvSave([this](TDevice*, TOrder* o) {
-            reports << Report{CmdWordOf(o), o->OrderStatus()};
+            reports << Report{CmdWordOf(*o), o->OrderStatus()};
         });
     }
 
     void Queue(TOrder* AOrder) { dev->Queue().push_back(AOrder); }
+
+    // A transport of two devices on the test clock, with the default interval and re-send limit.
+    void MakeTimedTrx(int AiDevices)
+    {
+        trx = std::make_unique<FakeTrx>(TTrx::DefaultTmrIntervalMs, TTrx::DefaultReSendNum, AiDevices);
+        trx->UseTestClock();
+        dev = trx->Devices().GetItem(0);
+        reports.clear();
+        trx->RegisterOnRcvQuery([this](TDevice*, TQueryOrder* o) {
+            reports << Report{o->sCmdWord(), o->OrderStatus()};
+        });
+        trx->RegisterOnRcvSave([this](TDevice*, TOrder* o) {
+            reports << Report{CmdWordOf(*o), o->OrderStatus()};
+        });
+    }
 
 private slots:
     void init() { MakeTrx(NeverTicks, 3); }
@@ -118,7 +227,7 @@ private slots:
         for (const char* word : {"WMODE", "CH", "PWR"})
             Queue(dev->Orders().AddQuery(QString::fromLatin1(word)));
 
-        trx->tmrSendTimer();
+        trx->Tick();
 
         QCOMPARE(trx->sent, (QStringList{"AT+WMODE\r\n", "AT+CH\r\n", "AT+PWR\r\n"}));
         QCOMPARE(reports, (QList<Report>{{"WMODE", osSuccess}, {"CH", osSuccess}, {"PWR", osSuccess}}));
@@ -133,13 +242,14 @@ private slots:
     void answerMovesOnlyTheAnsweringDevice()
     {
         trx = std::make_unique<FakeTrx>(NeverTicks, 3, 2);
+        trx->UseTestClock();
         TDevice* first = trx->Devices().GetItem(0);
         TDevice* second = trx->Devices().GetItem(1);
         for (TDevice* device : {first, second})
             for (const char* word : {"WMODE", "CH"})
                 device->Queue().push_back(device->Orders().AddQuery(QString::fromLatin1(word)));
 
-        trx->tmrSendTimer();
+        trx->Tick();
         QCOMPARE(trx->sentTo, (QList<TDevice*>{first, second}));
 
         trx->PerformParseOrder(first, "\r\n+WMODE:FP\r\n\r\nOK\r\n");
@@ -160,8 +270,8 @@ private slots:
         for (auto [word, value] : {std::pair{"ADDR", "5"}, {"CH", "10"}, {"PWR", "20"}})
             Queue(last = dev->Orders().AddSave(QString::fromLatin1(word), QString::fromLatin1(value)));
 
-        trx->tmrSendTimer();
-        trx->tmrSendTimer();
+        trx->Tick();
+        trx->Tick();
 
         QCOMPARE(trx->sent, (QStringList{"AT+ADDR=5\r\n", "AT+CH=10\r\n"}));
         QCOMPARE(reports, (QList<Report>{{"ADDR", osSuccess}, {"CH", osFailure}}));
@@ -175,7 +285,7 @@ private slots:
         Queue(dev->Orders().AddManager("Z"));
         Queue(dev->Orders().AddQuery("WMODE"));
 
-        trx->tmrSendTimer();
+        trx->Tick();
 
         QCOMPARE(trx->sent, (QStringList{"AT+Z\r\n", "AT+WMODE\r\n"}));
         QCOMPARE(reports, (QList<Report>{{"Z", osFailure}, {"WMODE", osSuccess}}));
@@ -205,22 +315,22 @@ private slots:
         Queue(order);
         Queue(dev->Orders().AddQuery("PWR"));
 
-        // Ticks 1 to 4: the first transmission and three re-sends.
+        // Ticks 1 to 4: the first transmission and three re-sends, one interval apart.
         for (int tick = 1; tick <= 4; ++tick) {
-            trx->tmrSendTimer();
+            trx->Tick();
             QCOMPARE(trx->sent.size(), tick);
             QCOMPARE(order->OrderStatus(), osWaitResult);
         }
         QCOMPARE(QSet<QString>(trx->sent.begin(), trx->sent.end()).size(), 1);
-        trx->tmrSendTimer();
+        trx->Tick();
         QCOMPARE(order->OrderStatus(), osRequestTimedOut);
         QVERIFY(reports.isEmpty());
-        trx->tmrSendTimer();
+        trx->Tick();
 
         QCOMPARE(trx->sent.size(), 4);
         QCOMPARE(reports.size(), reported ? 1 : 0);
         if (reported)
-            QCOMPARE(reports.first(), (Report{CmdWordOf(order), osRequestTimedOut}));
+            QCOMPARE(reports.first(), (Report{CmdWordOf(*order), osRequestTimedOut}));
         QVERIFY(dev->Queue().empty());
     }
 
@@ -250,7 +360,7 @@ private slots:
         TOrder* order = dev->Orders().AddQuery("WMODE");
         Queue(order);
 
-        trx->tmrSendTimer();
+        trx->Tick();
 
         QCOMPARE(received, QStringList{"AT+WMODE\r\n"});
         QCOMPARE(order->OrderStatus(), osWaitResult);
@@ -294,7 +404,7 @@ private slots:
     void emptyDeviceListSendsNothing()
     {
         trx = std::make_unique<FakeTrx>(NeverTicks, 3, 0);
-        trx->tmrSendTimer();
+        trx->Tick();
         trx->SendStrToDevs("+++");
         trx->SendStrToDev(nullptr, "+++");
         QVERIFY(trx->sent.isEmpty());
@@ -310,6 +420,184 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, trx->tmrSendTimer());
         QVERIFY(timer->isActive());
+    }
+
+    // A module slower than the interval is sent its first order again and answers both
+    // transmissions. Its second answer belongs to that order, not to the next; from then on the
+    // re-send wait follows the module and nothing is sent twice.
+    void slowModuleIsReadCompletely_data()
+    {
+        QTest::addColumn<int>("answerMs");
+        QTest::addColumn<int>("firstOrderSends");
+        QTest::newRow("in time") << 500 << 1;
+        QTest::newRow("1.5 s") << 1500 << 2;
+        QTest::newRow("2.5 s") << 2500 << 3;
+    }
+
+    void slowModuleIsReadCompletely()
+    {
+        QFETCH(int, answerMs);
+        QFETCH(int, firstOrderSends);
+        MakeTimedTrx(1);
+        TimedModules lan(*trx);
+        lan.Set(dev, {answerMs});
+        for (const QString& word : TwelveWords)
+            Queue(dev->Orders().AddQuery(word));
+
+        lan.RunUntil(12 * (answerMs + 1000) + 10000);
+
+        QList<Report> expected;
+        for (const QString& word : TwelveWords)
+            expected << Report{word, osSuccess};
+        QCOMPARE(reports, expected);
+        for (int i = 0; i < TwelveWords.size(); ++i)
+            QCOMPARE(static_cast<TQueryOrder*>(dev->Orders().Items(i))->Params().sParamsQueried(),
+                     "v-" + TwelveWords[i]);
+        QCOMPARE(lan.SendTimes(dev, "AT+WMODE\r\n").size(), firstOrderSends);
+        QCOMPARE(trx->sent.size(), TwelveWords.size() - 1 + firstOrderSends);
+    }
+
+    // Set orders are answered by a bare OK or ERR, so only the order of answers tells whose they are.
+    void slowModuleSetOutcomesStayWithTheirOrders_data()
+    {
+        QTest::addColumn<int>("answerMs");
+        QTest::newRow("in time") << 300;
+        QTest::newRow("1.5 s") << 1500;
+        QTest::newRow("2.5 s") << 2500;
+    }
+
+    void slowModuleSetOutcomesStayWithTheirOrders()
+    {
+        QFETCH(int, answerMs);
+        MakeTimedTrx(1);
+        TimedModules lan(*trx);
+        lan.Set(dev, {answerMs, ModuleAnswering({"PWR"})});
+        for (auto [word, value] : {std::pair{"ADDR", "5"}, {"CH", "10"}, {"PWR", "99"}})
+            Queue(dev->Orders().AddSave(QString::fromLatin1(word), QString::fromLatin1(value)));
+
+        lan.RunUntil(30000);
+
+        QCOMPARE(reports, (QList<Report>{{"ADDR", osSuccess}, {"CH", osSuccess}, {"PWR", osFailure}}));
+    }
+
+    // An answer from one device never moves another device's times: the silent one is sent its
+    // order one interval apart and reported about five seconds after its first transmission.
+    void silentDeviceKeepsItsOwnTimesBesideABusyOne()
+    {
+        MakeTimedTrx(2);
+        TDevice* busy = trx->Devices().GetItem(0);
+        TDevice* silent = trx->Devices().GetItem(1);
+        TimedModules lan(*trx);
+        lan.Set(busy, {900});
+        for (const QString& word : TwelveWords)
+            busy->Queue().push_back(busy->Orders().AddQuery(word));
+        silent->Queue().push_back(silent->Orders().AddQuery("WMODE"));
+        qint64 reportedAt = -1;
+        trx->RegisterOnRcvQuery([&](TDevice* d, TQueryOrder* o) {
+            reports << Report{o->sCmdWord(), o->OrderStatus()};
+            if (d == silent)
+                reportedAt = trx->now;
+        });
+
+        lan.RunUntil(15000);
+
+        const QList<qint64> sends = lan.SendTimes(silent);
+        QCOMPARE(sends.size(), 4);
+        for (int i = 1; i < sends.size(); ++i)
+            QCOMPARE(sends[i] - sends[i - 1], qint64(TTrx::DefaultTmrIntervalMs));
+        QVERIFY2(reportedAt - sends.first() >= 4000 && reportedAt - sends.first() <= 5000,
+                 qPrintable(QString::number(reportedAt - sends.first())));
+        QCOMPARE(static_cast<TQueryOrder*>(silent->Orders().Items(0))->OrderStatus(), osRequestTimedOut);
+        QCOMPARE(reports.count(Report{"WMODE", osSuccess}), 1);
+        QCOMPARE(lan.SendTimes(busy).size(), TwelveWords.size());
+        QCOMPARE(int(std::count_if(reports.begin(), reports.end(),
+                                   [](const Report& r) { return r.status == osSuccess; })),
+                 TwelveWords.size());
+    }
+
+    void replyInPiecesIsJudgedWhole_data()
+    {
+        QTest::addColumn<int>("splitAfter");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("value split") << 10 << "\r\n+WMODE:FP\r\n\r\nOK\r\n" << int(osSuccess) << "FP";
+        QTest::newRow("before the OK") << 12 << "\r\n+WMODE:FP\r\n\r\nOK\r\n" << int(osSuccess) << "FP";
+        QTest::newRow("error code split") << 5 << "ERR:-4\r\n" << int(osFailure) << "";
+        QTest::newRow("echo, then reply") << 10 << "AT+WMODE\r\n+WMODE:TRANS\r\nOK\r\n" << int(osSuccess)
+                                          << "TRANS";
+    }
+
+    void replyInPiecesIsJudgedWhole()
+    {
+        QFETCH(int, splitAfter);
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        QFETCH(QString, value);
+        MakeTimedTrx(1);
+        TimedModules lan(*trx);
+        lan.Set(dev, {20, [answer](const QString&) { return answer; }, splitAfter, 150});
+        auto* order = dev->Orders().AddQuery("WMODE");
+        Queue(order);
+
+        lan.RunUntil(3000);
+
+        QCOMPARE(reports, (QList<Report>{{"WMODE", TOrderStatus(status)}}));
+        QCOMPARE(order->Params().sParamsQueried(), value);
+        QCOMPARE(trx->sent.size(), 1);
+    }
+
+    // Part of a reply came and the rest never does: the order is not sent again (that would only
+    // draw another reply) and what came is judged when the order's time is up.
+    void unfinishedReplyIsJudgedAtTheTimeOut()
+    {
+        MakeTimedTrx(1);
+        TimedModules lan(*trx);
+        lan.Set(dev, {20, [](const QString&) { return QStringLiteral("\r\n+WMODE:FP"); }});
+        auto* order = dev->Orders().AddQuery("WMODE");
+        order->Params().SetsParamsQueried("old");
+        Queue(order);
+
+        lan.RunUntil(3500);
+        QVERIFY(reports.isEmpty());
+        lan.RunUntil(6000);
+
+        QCOMPARE(reports, (QList<Report>{{"WMODE", osFailure}}));
+        QCOMPARE(order->Params().sParamsQueried(), QString("old"));
+        QCOMPARE(trx->sent.size(), 1);
+    }
+
+    void answerNamingAnotherWordIsNotTheWaitingOrders()
+    {
+        auto* order = dev->Orders().AddQuery("WMODE");
+        Queue(order);
+        trx->Tick();
+
+        trx->PerformParseOrder(dev, "\r\n+RSNUM:3\r\n\r\nOK\r\n");
+        QCOMPARE(order->OrderStatus(), osWaitResult);
+        trx->PerformParseOrder(dev, "\r\n+wmode:FP\r\nOK\r\n");
+
+        QCOMPARE(reports, (QList<Report>{{"WMODE", osSuccess}}));
+        QCOMPARE(order->Params().sParamsQueried(), QString("FP"));
+    }
+
+    // Two replies in one piece, as a module that answered a re-send at once delivers them.
+    void twoRepliesInOnePieceAreTakenOneByOne()
+    {
+        MakeTimedTrx(1);
+        for (const char* word : {"WMODE", "CH"})
+            Queue(dev->Orders().AddQuery(QString::fromLatin1(word)));
+        trx->tmrSendTimer();
+        trx->now += 1000;
+        trx->tmrSendTimer(); // WMODE again: it owes two answers now
+        trx->now += 100;
+
+        trx->PerformParseOrder(dev, "+WMODE:FP\r\nOK\r\n+WMODE:FP\r\nOK\r\n");
+
+        QCOMPARE(reports, (QList<Report>{{"WMODE", osSuccess}}));
+        QCOMPARE(trx->sent.last(), QString("AT+CH\r\n"));
+        trx->PerformParseOrder(dev, "+CH:7\r\nOK\r\n");
+        QCOMPARE(reports, (QList<Report>{{"WMODE", osSuccess}, {"CH", osSuccess}}));
     }
 
     void searchReplyAddsAndAnnouncesADevice()

@@ -4,6 +4,8 @@
 #include "uUdpTrx.h"
 
 #include <QFileInfo>
+#include <QNetworkInterface>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QUdpSocket>
 #include <QtTest>
@@ -214,18 +216,48 @@ private slots:
         QTRY_COMPARE(answered.size(), 2);
     }
 
-    void deviceWhoseBindingIsGoneIsReachedThroughEveryBinding()
+    // A search after an address went away rebuilds the bindings, so positions change; a known
+    // device is sent to from the binding that holds its own local address, and one whose address
+    // is gone is said to be unreachable instead of being sent to from another address.
+    void devicesFollowTheirLocalAddressWhenBindingsAreRebuilt()
     {
         QVERIFY(searchAll());
-        TDevice* dev = trx->Devices().Add();
-        dev->SetDBinding(TrSocketBinding{"198.18.1.1", lan.Port, "198.18.1.2", lan.Port, 5});
-        trx->SendStrToDev(dev, "AT+ENTM\r\n");
-        QTRY_COMPARE(modules().HeardBy(0).size(), 2);
-        QStringList senders;
-        for (const TestModules::Heard& heard : modules().HeardBy(0))
-            senders << heard.Sender.toString();
-        senders.sort();
-        QCOMPARE(senders, QStringList({"198.18.1.1", "198.18.2.1"}));
+        TDevice* behindFirst = deviceAt("198.18.1.2");
+        TDevice* behindSecond = deviceAt("198.18.2.2");
+        QCOMPARE(behindSecond->BindIndex(), 1);
+        QString firstInterface;
+        for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
+            for (const QNetworkAddressEntry& entry : iface.addressEntries())
+                if (entry.ip() == QHostAddress("198.18.1.1"))
+                    firstInterface = iface.name();
+        QVERIFY(!firstInterface.isEmpty());
+        QVERIFY(lan.Lan->Ip({"addr", "del", "198.18.1.1/24", "dev", firstInterface}));
+        auto restore = qScopeGuard([&] { lan.Lan->Ip({"addr", "add", "198.18.1.1/24", "dev", firstInterface}); });
+        trx->Search();
+        QCOMPARE(trx->UdpSvr().BindingCount(), 1);
+        modules().ClearHeard();
+        sink->entries.clear();
+
+        trx->SendStrToDev(behindSecond, "AT+ENTM\r\n");
+        trx->SendStrToDev(behindFirst, "AT+ENTM\r\n");
+        trx->SendStrToDev(behindFirst, "AT+ENTM\r\n");
+
+        QTRY_COMPARE(modules().HeardBy(2).size(), 1);
+        QCOMPARE(modules().HeardBy(2).first().Sender, QHostAddress("198.18.2.1"));
+        QVERIFY(!behindFirst->PingReply());
+        const QStringList warnings = sink->Messages().filter("unreachable");
+        QCOMPARE(warnings, QStringList{"A1B2C3D4E500 (198.18.1.2) unreachable: local address 198.18.1.1 is gone"});
+        QTest::qWait(100);
+        QVERIFY(modules().HeardBy(0).isEmpty());
+
+        restore.dismiss();
+        QVERIFY(lan.Lan->Ip({"addr", "add", "198.18.1.1/24", "dev", firstInterface}));
+        trx->Search();
+        QCOMPARE(trx->UdpSvr().BindingCount(), 2);
+        trx->SendStrToDev(behindFirst, "AT+ENTM\r\n");
+        QTRY_COMPARE(modules().HeardBy(0).size(), 1);
+        QCOMPARE(modules().HeardBy(0).first().Sender, QHostAddress("198.18.1.1"));
+        QVERIFY(behindFirst->PingReply());
     }
 
     void currentDeviceIsForgottenWithTheList()
