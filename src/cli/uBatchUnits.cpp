@@ -30,7 +30,8 @@ public:
 
 } // namespace
 
-QList<TUnitReport> ProvisionSerialUnits(const QList<TBatchUnit>& AUnits, bool AbWriteAll, TLogSink* ALog)
+QList<TUnitReport> ProvisionSerialUnits(const QList<TBatchUnit>& AUnits, bool AbWriteAll, TLogSink* ALog,
+                                        const TAnswerPacing& APacing)
 {
     QList<TUnitReport> reports(AUnits.size());
     QEventLoop loop;
@@ -55,12 +56,12 @@ QList<TUnitReport> ProvisionSerialUnits(const QList<TBatchUnit>& AUnits, bool Ab
         QObject::connect(thread.get(), &QThread::finished, unit, &QObject::deleteLater);
         thread->start();
         const TBatchUnit& plan = AUnits[i];
-        QMetaObject::invokeMethod(unit, [unit, i, plan, AbWriteAll, ALog, report] {
+        QMetaObject::invokeMethod(unit, [unit, i, plan, AbWriteAll, ALog, APacing, report] {
             TUnitReport failed;
             failed.iUnit = i;
             failed.sLink = plan.Line.sComName;
             try {
-                unit->Link = std::make_unique<TSerialLink>(plan.Line, ALog);
+                unit->Link = std::make_unique<TSerialLink>(plan.Line, ALog, APacing);
             } catch (const ECliError& e) {
                 failed.Code = e.Code();
                 failed.sError = e.Message();

@@ -130,6 +130,27 @@ TrOpenCom TCliArgs::SerialLine(const QString& AsPort) const
     return line;
 }
 
+void TCliArgs::AddAnswerPacing()
+{
+    Add({"timeout",
+         QStringLiteral("How long a module has to answer before an order is sent again, in ms (default %1; "
+                        "a module seen to answer slowly gets longer).")
+             .arg(TTrx::DefaultTmrIntervalMs),
+         "MS"});
+    Add({"retries",
+         QStringLiteral("How often an unanswered order is sent again before it has timed out (default %1).")
+             .arg(TTrx::DefaultReSendNum),
+         "N"});
+}
+
+TAnswerPacing TCliArgs::Pacing() const
+{
+    TAnswerPacing pacing;
+    pacing.iTimeoutMs = quint32(Number(QStringLiteral("timeout"), 50, MaxWaitMs, int(pacing.iTimeoutMs)));
+    pacing.iRetries = Number(QStringLiteral("retries"), 0, 100, pacing.iRetries);
+    return pacing;
+}
+
 TSearchOptions TCliArgs::Search() const
 {
     TSearchOptions options;

@@ -26,6 +26,8 @@ public:
     // (the search command's --port and --wait are --udp-port and --udp-wait where --port is serial).
     void AddSearch(const QString& AsPortOption, const QString& AsWaitOption);
     void AddVerbose();
+    // --timeout and --retries: how long a module has to answer, and how often an order is re-sent.
+    void AddAnswerPacing();
 
     // False when --help was asked for (and printed): the command then ends with success.
     bool Parse(const QStringList& AArgs);
@@ -39,6 +41,7 @@ public:
     QString IPv4(const QString& AsName) const;
     TrOpenCom SerialLine(const QString& AsPort) const;
     TSearchOptions Search() const;
+    TAnswerPacing Pacing() const;
     bool Verbose() const { return FParser.isSet(QStringLiteral("verbose")); }
     // Exactly one of the named options must be given.
     void RequireOneOf(const QStringList& ANames) const;

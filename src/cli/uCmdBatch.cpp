@@ -83,6 +83,7 @@ int RunBatch(const QStringList& AArgs)
               "Report format: csv or json (default: json for a --report ending in .json, else csv).", "F"});
     args.AddSerialLine(false);
     args.AddSearch(QStringLiteral("udp-port"), QStringLiteral("udp-wait"));
+    args.AddAnswerPacing();
     args.AddVerbose();
     if (!args.Parse(AArgs))
         return ecOk;
@@ -112,9 +113,9 @@ int RunBatch(const QStringList& AArgs)
             links << port;
         }
         FillTargets(units, profile, links);
-        reports = ProvisionSerialUnits(units, args.IsSet(QStringLiteral("all")), verboseLog);
+        reports = ProvisionSerialUnits(units, args.IsSet(QStringLiteral("all")), verboseLog, args.Pacing());
     } else {
-        TNetworkLink link(args.Search(), verboseLog);
+        TNetworkLink link(args.Search(), verboseLog, args.Pacing());
         link.Search();
         QList<TDevice*> devices = link.Devices();
         if (devices.isEmpty())

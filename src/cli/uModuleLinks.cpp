@@ -8,11 +8,24 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
-TSerialLink::TSerialLink(const TrOpenCom& ALine, TLogSink* ALog)
+namespace {
+
+constexpr int MinChunkGapMs = 5;
+
+} // namespace
+
+TSerialLink::TSerialLink(const TrOpenCom& ALine, TLogSink* ALog, const TAnswerPacing& APacing)
     : FsPortName(ALine.sComName)
-    , FTrx(std::make_unique<TUartTrx>())
+    , FTrx(std::make_unique<TUartTrx>(nullptr, APacing.iTimeoutMs, APacing.iRetries))
 {
+    // The transport puts replies together and the session waits for every answer, so neither the
+    // window's pause after a send nor its long gap that ends a received chunk is needed. Four
+    // characters' time still keeps the handshake's "a" and "+OK" whole.
+    FTrx->SetPostSendWaitMs(0);
+    const int characterMs = int(10000 / std::max<quint32>(ALine.BaudRate, 1)) + 1;
+    FTrx->Comm().SetChunkGapMs(std::max(MinChunkGapMs, 4 * characterMs));
     if (ALog)
         FTrx->CreatLogCtrl(ALog);
     FTrx->SetTrxParam(ALine);
@@ -31,9 +44,9 @@ TSerialLink::~TSerialLink()
     FTrx->SetIsActive(false);
 }
 
-TNetworkLink::TNetworkLink(const TSearchOptions& AOptions, TLogSink* ALog)
+TNetworkLink::TNetworkLink(const TSearchOptions& AOptions, TLogSink* ALog, const TAnswerPacing& APacing)
     : FOptions(AOptions)
-    , FTrx(std::make_unique<TUdpTrx>())
+    , FTrx(std::make_unique<TUdpTrx>(nullptr, APacing.iTimeoutMs, APacing.iRetries))
 {
     if (ALog)
         FTrx->CreatLogCtrl(ALog);

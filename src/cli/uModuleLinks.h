@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "uTRX.h"
+
 class TDevice;
 class TDeviceEvents;
 class TLogSink;
@@ -14,13 +16,22 @@ class TModuleSession;
 class TUartTrx;
 class TUdpTrx;
 
+// How long a module has to answer one transmission before it is sent again (longer for a module
+// seen to answer slowly), and how often an order is sent again before it has timed out.
+struct TAnswerPacing
+{
+    quint32 iTimeoutMs = TTrx::DefaultTmrIntervalMs;
+    int iRetries = TTrx::DefaultReSendNum;
+};
+
 // A module on a serial port, the port open while this lives. Lives on the thread that made it.
+// Orders go out as soon as the previous answer is complete.
 class TSerialLink
 {
 public:
     // Throws ECliError (ecNoLink) when the port cannot be opened. ALog: where the transport logs,
     // or nullptr.
-    TSerialLink(const TrOpenCom& ALine, TLogSink* ALog);
+    TSerialLink(const TrOpenCom& ALine, TLogSink* ALog, const TAnswerPacing& APacing = {});
     ~TSerialLink();
 
     TModuleSession& Session() { return *FSession; }
@@ -44,7 +55,7 @@ struct TSearchOptions
 class TNetworkLink
 {
 public:
-    TNetworkLink(const TSearchOptions& AOptions, TLogSink* ALog);
+    TNetworkLink(const TSearchOptions& AOptions, TLogSink* ALog, const TAnswerPacing& APacing = {});
     ~TNetworkLink();
 
     // Broadcasts the search word and takes answers for the search's wait, or until AEnough says the

@@ -6,15 +6,17 @@
 #include "uParamRules.h"
 #include "uUartTrx.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
 
-// Sessions run their transports with the default queue: an order that is never answered is
-// reported at the third tick after its last re-send; one tick more covers the wait for the first.
-constexpr int OrderBudgetMs = (TTrx::DefaultReSendNum + 4) * int(TTrx::DefaultTmrIntervalMs);
 const QString RestartWord = QStringLiteral("Z");
+// The shortest try of the handshake while a restarted module boots.
+constexpr qint64 MinReturnTryMs = 100;
 
 } // namespace
 
@@ -23,11 +25,11 @@ TModuleSession::TModuleSession(TUartTrx& ASerial, const TrOpenCom& ALine, TDevic
     : TModuleSession(ASerial, *ASerial.GetCurrentDev(), AEvents, &ASerial, ALine, AParent)
 {}
 
-TModuleSession::TModuleSession(ISend& ATrx, TDevice& ADev, TDeviceEvents& AEvents, QObject* AParent)
+TModuleSession::TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents, QObject* AParent)
     : TModuleSession(ATrx, ADev, AEvents, nullptr, std::nullopt, AParent)
 {}
 
-TModuleSession::TModuleSession(ISend& ATrx, TDevice& ADev, TDeviceEvents& AEvents, TUartTrx* ASerial,
+TModuleSession::TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents, TUartTrx* ASerial,
                                std::optional<TrOpenCom> ALine, QObject* AParent)
     : QObject(AParent)
     , FTrx(ATrx)
@@ -71,20 +73,43 @@ void TModuleSession::Later(std::function<void()> AJob)
 
 void TModuleSession::EnterConfig(int AiAttempts, TDone ADone)
 {
+    Handshake(ConfigHandshakeTimeoutMs, [this, AiAttempts, ADone](bool AbOk) {
+        if (!AbOk && AiAttempts > 1)
+            EnterConfig(AiAttempts - 1, ADone);
+        else
+            ADone(AbOk);
+    });
+}
+
+void TModuleSession::ReturnAfterRestart(TDone ADone)
+{
+    // A booting module hears nothing, so a try costs what an answer of this module takes.
+    const qint64 answerMs = FDev.Dialogue().AnswerTimer.SmoothedMs();
+    const int tryMs = int(std::clamp<qint64>(3 * answerMs, MinReturnTryMs, ConfigHandshakeTimeoutMs));
+    TryReturn(QDeadlineTimer(ReturnWithinMs), tryMs, std::move(ADone));
+}
+
+void TModuleSession::TryReturn(QDeadlineTimer ADeadline, int AiTryMs, TDone ADone)
+{
+    Handshake(AiTryMs, [this, ADeadline, AiTryMs, ADone](bool AbOk) {
+        if (AbOk || ADeadline.hasExpired())
+            ADone(AbOk);
+        else
+            TryReturn(ADeadline, AiTryMs, ADone);
+    });
+}
+
+void TModuleSession::Handshake(int AiAnswerMs, TDone ADone)
+{
     if (!FSerial) {
         Later([ADone] { ADone(true); });
         return;
     }
+    // Each outcome is handed on later: the handshake clears its pool after it reports.
     StartConfigHandshake(
         *FPool, [this](const QString& AsText) { FTrx.SendStrToDev(&FDev, AsText); },
-        [this, ADone] { Later([ADone] { ADone(true); }); },
-        [this, AiAttempts, ADone] {
-            // Later: the handshake clears its pool after this returns.
-            if (AiAttempts > 1)
-                Later([this, AiAttempts, ADone] { EnterConfig(AiAttempts - 1, ADone); });
-            else
-                Later([ADone] { ADone(false); });
-        });
+        [this, ADone] { Later([ADone] { ADone(true); }); }, [this, ADone] { Later([ADone] { ADone(false); }); },
+        AiAnswerMs, THandshakeClock::PerAnswer);
 }
 
 void TModuleSession::LeaveConfig()
@@ -140,10 +165,17 @@ void TModuleSession::RunBatch(TBatch ABatch)
         FinishBatch();
         return;
     }
-    // The transport reports a query or set that times out, but not a restart order; this covers
-    // every kind alike.
-    FBatchWatchdog->start(count * OrderBudgetMs);
+    WatchBatch();
     Enqueue(0);
+}
+
+void TModuleSession::WatchBatch()
+{
+    // The transport reports a query or set that times out, but not a restart order; this covers
+    // every kind alike. An order that is never answered is reported after its re-sends and one wait
+    // more; the rest covers an owed answer and the wait for the first transmission.
+    const qint64 budget = (FTrx.iReSendNum() + 4) * FTrx.ResendAfterMs(FDev);
+    FBatchWatchdog->start(int(std::min<qint64>(budget, std::numeric_limits<int>::max())));
 }
 
 void TModuleSession::Enqueue(int AiFrom)
@@ -153,6 +185,7 @@ void TModuleSession::Enqueue(int AiFrom)
         order->SetOrderStatus(osUnExecuted);
         FDev.Queue().push_back(order);
     }
+    FTrx.SendQueuedNow(&FDev);
 }
 
 void TModuleSession::Judged(TOrder* AOrder, const QString& AsValue)
@@ -162,6 +195,7 @@ void TModuleSession::Judged(TOrder* AOrder, const QString& AsValue)
     const int index = int(FBatch->Orders.indexOf(AOrder));
     if (index < 0)
         return;
+    WatchBatch();
     TAnswer& answer = FBatch->Answers[index];
     answer.Status = AOrder->OrderStatus();
     answer.sValue = answer.Status == osSuccess ? AsValue : AOrder->sNewRcv();

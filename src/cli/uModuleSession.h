@@ -3,6 +3,7 @@
 #include "uOrder.h"
 #include "uTrxParams.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,11 +13,11 @@
 #include <functional>
 #include <optional>
 
-class ISend;
 class QTimer;
 class TDevice;
 class TDeviceEvents;
 class TJobPool;
+class TTrx;
 class TUartTrx;
 
 // The dialogue with one module: config mode, queued queries and sets, the restart, and free text
@@ -44,17 +45,22 @@ public:
 
     // A reply to free text is complete once this long passes without more of it.
     static constexpr int ReplyQuietMs = 300;
+    // How long a restarted module has to come back into config mode.
+    static constexpr int ReturnWithinMs = 3 * 4000;
 
     // A module on a serial line: AEvents must be the events of ASerial.
     TModuleSession(TUartTrx& ASerial, const TrOpenCom& ALine, TDeviceEvents& AEvents,
                    QObject* AParent = nullptr);
     // A network module, one of ATrx's devices.
-    TModuleSession(ISend& ATrx, TDevice& ADev, TDeviceEvents& AEvents, QObject* AParent = nullptr);
+    TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents, QObject* AParent = nullptr);
     ~TModuleSession() override;
 
     // The "+++" / "a" / "+OK" handshake, tried up to AiAttempts times. A network module takes AT text
     // as it is, so there it succeeds at once.
     void EnterConfig(int AiAttempts, TDone ADone);
+    // The handshake again and again while a restarted module boots, each try as long as the module
+    // has been seen to need, until ReturnWithinMs have passed.
+    void ReturnAfterRestart(TDone ADone);
     // "AT+ENTM" to a serial module; no answer is awaited. Nothing for a network module.
     void LeaveConfig();
     // Answers in the order of the words. A refused word does not stop the others; a time-out does.
@@ -70,7 +76,7 @@ public:
     void FollowUart(const QString& AsUart);
 
 private:
-    TModuleSession(ISend& ATrx, TDevice& ADev, TDeviceEvents& AEvents, TUartTrx* ASerial,
+    TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents, TUartTrx* ASerial,
                    std::optional<TrOpenCom> ALine, QObject* AParent);
 
     struct TBatch
@@ -79,15 +85,18 @@ private:
         TAnswers Answers;
         TAnswersDone Done;
     };
+    void Handshake(int AiAnswerMs, TDone ADone);
+    void TryReturn(QDeadlineTimer ADeadline, int AiTryMs, TDone ADone);
     void RunBatch(TBatch ABatch);
     void Enqueue(int AiFrom);
+    void WatchBatch();
     void Judged(TOrder* AOrder, const QString& AsValue);
     void BatchTimedOut();
     void FinishBatch();
     void TextArrived(const QString& AsText);
     void Later(std::function<void()> AJob);
 
-    ISend& FTrx;
+    TTrx& FTrx;
     TDevice& FDev;
     TDeviceEvents& FEvents;
     TUartTrx* FSerial;

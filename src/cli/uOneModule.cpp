@@ -13,6 +13,7 @@ void TOneModule::AddOptions(TCliArgs& AArgs)
                "Talk to the network module with this MAC, found by a search, instead of a serial port.",
                "MAC"});
     AArgs.AddSearch(QStringLiteral("udp-port"), QStringLiteral("udp-wait"));
+    AArgs.AddAnswerPacing();
     AArgs.AddVerbose();
 }
 
@@ -23,12 +24,12 @@ TOneModule::TOneModule(const TCliArgs& AArgs)
     TLogSink* log = AArgs.Verbose() ? FLog.get() : nullptr;
     if (AArgs.IsSet(QStringLiteral("port"))) {
         FsLink = AArgs.Value(QStringLiteral("port"));
-        FSerial = std::make_unique<TSerialLink>(AArgs.SerialLine(FsLink), log);
+        FSerial = std::make_unique<TSerialLink>(AArgs.SerialLine(FsLink), log, AArgs.Pacing());
         return;
     }
     const QString mac = AArgs.Mac(QStringLiteral("udp"));
     const TSearchOptions search = AArgs.Search();
-    FNetwork = std::make_unique<TNetworkLink>(search, log);
+    FNetwork = std::make_unique<TNetworkLink>(search, log, AArgs.Pacing());
     FNetwork->Search([&] { return FNetwork->Find(mac) != nullptr; });
     TDevice* device = FNetwork->Find(mac);
     if (!device)

@@ -142,7 +142,7 @@ void TProvisionJob::Restarted(bool AbOk)
         if (word.sWord == QLatin1String("UART") && word.sResult.isEmpty())
             FSession.FollowUart(word.sNew);
     Progress(QStringLiteral("entering config mode after the restart"));
-    FSession.EnterConfig(ReturnAttempts, [this](bool AbOk) { Returned(AbOk); });
+    FSession.ReturnAfterRestart([this](bool AbOk) { Returned(AbOk); });
 }
 
 void TProvisionJob::Returned(bool AbOk)

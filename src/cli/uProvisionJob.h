@@ -16,9 +16,6 @@ class TProvisionJob : public QObject
 public:
     using TProgress = std::function<void(const QString& AsStep)>;
 
-    // The restarted module is given this many handshakes to come back into config mode.
-    static constexpr int ReturnAttempts = 3;
-
     // ATargets: word -> value in the module's own form (CheckParamValue); empty to only read.
     TProvisionJob(TModuleSession& ASession, const TParamValues& ATargets, bool AbWriteAll,
                   QObject* AParent = nullptr);

@@ -130,7 +130,7 @@ bool TCommCtrl::Open()
         FPort->close();
     FGapTimer->stop();
     FPending.clear();
-    SetReadIntervalTimeout(GetReadIntervalTimeout(FiBaudRate));
+    SetReadIntervalTimeout(FiChunkGapMs >= 0 ? quint32(FiChunkGapMs) : GetReadIntervalTimeout(FiBaudRate));
 
     ++FiOpenCount;
     FPort->setPortName(FsComName);

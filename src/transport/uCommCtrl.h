@@ -62,6 +62,9 @@ public:
     void SetRtsEnabled(bool AValue);
     quint32 ReadIntervalTimeout() const { return FiReadIntervalTimeout; }
     void SetReadIntervalTimeout(quint32 AiMs);
+    // From the next open, a gap this long ends a received chunk instead of the baud rate's read
+    // interval; -1 goes back to the baud rate's. For a caller that puts replies together itself.
+    void SetChunkGapMs(int AiMs) { FiChunkGapMs = AiMs; }
 
 protected:
     // Logs a received chunk and hands it to the listener.
@@ -90,4 +93,5 @@ private:
     bool FbOutxCtsFlow = false;
     bool FbRtsEnabled = false;
     quint32 FiReadIntervalTimeout = 20;
+    int FiChunkGapMs = -1;
 };

@@ -5,16 +5,22 @@
 
 void StartConfigHandshake(TJobPool& APool, const std::function<void(const QString&)>& ASend,
                           const std::function<void()>& AOnSucceeded, const std::function<void()>& AOnFailed,
-                          int AiTimeoutMs)
+                          int AiTimeoutMs, THandshakeClock AClock)
 {
     TJobPool* pool = &APool;
     pool->Clear();
-    pool->Delay(AiTimeoutMs, [pool, AOnFailed] {
+    const auto fail = [pool, AOnFailed] {
         AOnFailed();
         pool->Clear();
-    });
-    pool->WaitSignal(TUartTrx::SignalGotA, [pool, ASend, AOnSucceeded] {
-        pool->ClearSignalWaits(TUartTrx::SignalGotA);
+    };
+    pool->Delay(AiTimeoutMs, fail);
+    pool->WaitSignal(TUartTrx::SignalGotA, [pool, ASend, AOnSucceeded, fail, AiTimeoutMs, AClock] {
+        if (AClock == THandshakeClock::PerAnswer) {
+            pool->Clear();
+            pool->Delay(AiTimeoutMs, fail);
+        } else {
+            pool->ClearSignalWaits(TUartTrx::SignalGotA);
+        }
         pool->WaitSignal(TUartTrx::SignalGotOk, [pool, AOnSucceeded] {
             pool->Clear();
             AOnSucceeded();

@@ -68,6 +68,8 @@ public:
     // Sends ADev's newly queued order now instead of at the next tick, for callers that pace
     // nothing themselves.
     void SendQueuedNow(TDevice* ADev);
+    // How long ADev has to answer a transmission before it is sent again.
+    qint64 ResendAfterMs(TDevice& ADev) const;
 
 protected:
     virtual void DoSendText(TDevice* ADev, const QString& AsStr);
@@ -96,7 +98,6 @@ private:
     void Answered(TDevice& ADev, const TOrder& AOrder);
     void RemoveIfHead(TDevice& ADev, const TOrder& AOrder);
     void AwaitOwedAnswers(TDevice& ADev, int AiAnswers);
-    qint64 ResendAfterMs(TDevice& ADev) const;
     bool HoldsDevice(const TDevice* ADev) const;
     void ArmDueTimer();
     qint64 Now() const { return FClock(); }

@@ -143,6 +143,7 @@ QByteArray TAtResponder::Execute(const QByteArray& ALine, TResponse& AResponse)
         return ValueReply(word, FIdentity.nodeId);
     if (word == "Z") {
         AResponse.appliedChanged |= FState->ApplyPending();
+        AResponse.restartMs = FMisbehaviour.restartMs;
         LeaveConfig();
     } else if (word == "ENTM") {
         LeaveConfig();

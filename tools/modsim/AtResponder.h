@@ -25,6 +25,7 @@ struct TResponse
 {
     QList<TReplyPiece> pieces;
     bool appliedChanged = false; // the applied values changed: time to write the state file
+    int restartMs = 0;           // > 0: after the pieces the module restarts and hears nothing this long
 
     // All pieces back to back, pauses ignored.
     QByteArray Bytes() const;

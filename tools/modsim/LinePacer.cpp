@@ -57,3 +57,11 @@ qint64 TLinePacer::NextDueUs() const
     const qint64 start = StartOfHead();
     return start + qint64(std::ceil((FHeadSent + 1) * FByteUs));
 }
+
+qint64 TLinePacer::EndOfQueuedUs(qint64 ANowUs, const QList<TReplyPiece>& APieces) const
+{
+    double end = double(ANowUs);
+    for (const TReplyPiece& piece : APieces)
+        end += piece.pauseMs * 1000.0 + piece.bytes.size() * FByteUs;
+    return qint64(std::ceil(end));
+}

@@ -18,6 +18,8 @@ public:
     void Add(qint64 ANowUs, const QList<TReplyPiece>& APieces);
     // The bytes whose last bit has left the line by ANowUs and were not taken before.
     QByteArray Take(qint64 ANowUs);
+    // When the last byte of APieces would have left the line, queued at ANowUs on an idle line.
+    qint64 EndOfQueuedUs(qint64 ANowUs, const QList<TReplyPiece>& APieces) const;
     // When the next byte will have left the line; -1 when nothing is queued.
     qint64 NextDueUs() const;
     bool IsIdle() const { return FItems.isEmpty(); }

@@ -14,6 +14,8 @@ struct TMisbehaviour
     int garbageBps = 0;       // > 0: random bytes at about this rate ...
     int garbageSeconds = 10;  // ... for this long after start
     int unplugAfterMs = 0;    // > 0: the line is pulled after this long, and the simulator exits
+    int restartMs = 0;        // after AT+Z and its OK the serial module hears nothing for this long
+    QList<int> mutedModules;  // network modules (by number) that answer the search but no AT text
 
     // Search-reply variants of a network module.
     bool nameWithSpace = false; // the name holds a space and is not quoted

@@ -89,6 +89,8 @@ QList<TOutDatagram> TNetModules::Receive(const QByteArray& AData, const QHostAdd
             out.append({index, FMisbehaviour.lateMs, SearchReplyText(module.identity, FMisbehaviour)});
             continue;
         }
+        if (FMisbehaviour.mutedModules.contains(index))
+            continue;
         const TResponse response = module.responder->Feed(AData);
         if (response.appliedChanged && AChanged)
             AChanged->append(index);

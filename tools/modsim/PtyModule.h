@@ -53,6 +53,7 @@ private:
     TAtResponder FResponder;
     TLinePacer FPacer;
     QElapsedTimer FClock;
+    qint64 FDeafUntilUs = 0;
     QTimer FWriteTimer;
     QTimer FGarbageTimer;
     qint64 FGarbageSent = 0;

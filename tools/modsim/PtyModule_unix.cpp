@@ -68,7 +68,12 @@ void TPtyModule::ReadMaster()
     const ssize_t count = ::read(FLine.MasterFd(), buffer, sizeof buffer);
     if (count <= 0)
         return;
+    // A restarting module drops what reaches it, as its UART is not yet listening.
+    if (NowUs() < FDeafUntilUs)
+        return;
     const TResponse response = FResponder.Feed(QByteArray(buffer, int(count)));
+    if (response.restartMs > 0)
+        FDeafUntilUs = FPacer.EndOfQueuedUs(NowUs(), response.pieces) + qint64(response.restartMs) * 1000;
     if (response.appliedChanged && !FConfig.statePath.isEmpty()) {
         QString error;
         if (!SaveStateFile(FConfig.statePath, FState, &error))

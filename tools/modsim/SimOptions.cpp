@@ -38,6 +38,13 @@ struct TSwitches
                                       "Stop the random bytes after S seconds (default 10).", "S"};
     QCommandLineOption noHandshake{"no-handshake", "Never answer \"+++\"."};
     QCommandLineOption unplugAfterMs{"unplug-after-ms", "Pull the serial line after N ms, then exit.", "N"};
+    QCommandLineOption restartMs{"restart-ms",
+                                 "After AT+Z and its OK, the serial module restarts and hears nothing for N ms.",
+                                 "N"};
+    QCommandLineOption udpMute{"udp-mute",
+                               "Network module number N (from 0) answers the search but no AT text (may be "
+                               "repeated).",
+                               "N"};
     // Network side
     QCommandLineOption udpPort{"udp-port", "UDP port of the network modules (default 48899).", "N", "48899"};
     QCommandLineOption udpModules{"udp-modules", "Play N network modules on consecutive addresses.", "N"};
@@ -62,8 +69,9 @@ struct TSwitches
         return {
             help,        link,          state,         baud,       stdinLifeline, pty,        fwVersion,
             nid,         echo,          splitMs,       silent,     lateMs,        garbageBps, garbageSeconds,
-            noHandshake, unplugAfterMs, udpPort,       udpModules, udpBaseIp,     udpAddr,    searchWord,
-            name,        stateDir,      nameWithSpace, quotedName, swapNameMac,   badIp};
+            noHandshake, unplugAfterMs, restartMs,     udpPort,    udpModules,    udpBaseIp,  udpAddr,
+            searchWord,  name,          stateDir,      udpMute,    nameWithSpace, quotedName, swapNameMac,
+            badIp};
     }
 };
 
@@ -157,11 +165,21 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     const auto garbageBps = Count(parser, switches.garbageBps, 0, 0, AError);
     const auto garbageSeconds = Count(parser, switches.garbageSeconds, 0, 10, AError);
     const auto unplugAfterMs = Count(parser, switches.unplugAfterMs, 0, 0, AError);
+    const auto restartMs = Count(parser, switches.restartMs, 0, 0, AError);
     const auto udpPort = Count(parser, switches.udpPort, 1, 48899, AError);
     const auto udpModules = Count(parser, switches.udpModules, 0, 0, AError);
-    if (!baud || !splitMs || !lateMs || !garbageBps || !garbageSeconds || !unplugAfterMs || !udpPort ||
-        !udpModules)
+    if (!baud || !splitMs || !lateMs || !garbageBps || !garbageSeconds || !unplugAfterMs || !restartMs ||
+        !udpPort || !udpModules)
         return std::nullopt;
+    for (const QString& number : parser.values(switches.udpMute)) {
+        bool ok = false;
+        const int module = number.toInt(&ok);
+        if (!ok || module < 0) {
+            *AError = QStringLiteral("--udp-mute needs a module number of at least 0, not \"%1\"").arg(number);
+            return std::nullopt;
+        }
+        mis.mutedModules << module;
+    }
     if (*udpPort > 65535) {
         *AError = QStringLiteral("--udp-port must be at most 65535");
         return std::nullopt;
@@ -172,6 +190,7 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     mis.garbageBps = *garbageBps;
     mis.garbageSeconds = *garbageSeconds;
     mis.unplugAfterMs = *unplugAfterMs;
+    mis.restartMs = *restartMs;
     options.udpPort = quint16(*udpPort);
 
     if (*udpModules > 0) {
