@@ -26,6 +26,7 @@ const TrOutputRow OutputRows[] = {
     {"Please, reset your device then restart upgrade", "请重新给模块上电，并重新点击[开始升级] \r\n", nullptr,
      sRetry, false},
     {"Your code is running...", "升级成功 \r\n", nullptr, sSucceed, false},
+    {"but not started", "固件已写入并校验，但未运行 \r\n", nullptr, sNotStarted, false},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "uFlashLoaderCommand.h"
 #include "uFlashLoaderOutput.h"
 #include "uFlashLoaderPath.h"
+#include "uLoaderDevices.h"
 #include "uLoaderRuntime.h"
 
 #include <QApplication>
@@ -212,7 +213,7 @@ void TfrmRenova::cxButtonStartUpClick()
     // always find occupied.
     DosCommand1->Stop();
     cxRichEditLog->clear();
-    if (!PortCanBeOpened())
+    if (!ModelCanBeFlashed() || !PortCanBeOpened())
         return;
     const QString file = cxButtonEditFile->text();
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
@@ -222,6 +223,21 @@ void TfrmRenova::cxButtonStartUpClick()
     if (!EnsureLoaderRuntime(this, FsAppPath))
         return;
     StartLoader();
+}
+
+bool TfrmRenova::ModelCanBeFlashed()
+{
+    const QString model = cxComboBoxChip->currentText();
+    if (LoaderFlashesDevice(LoaderDeviceName(model)))
+        return true;
+    QStringList served;
+    for (int i = 0; i < cxComboBoxChip->count(); ++i)
+        if (LoaderFlashesDevice(LoaderDeviceName(cxComboBoxChip->itemText(i))))
+            served << cxComboBoxChip->itemText(i);
+    AddLog(GetResString(resModelRefused)
+               .arg(model, LoaderDeviceName(model), served.join(QStringLiteral(", "))));
+    SetStatus(sUnsupported);
+    return false;
 }
 
 bool TfrmRenova::PortCanBeOpened()

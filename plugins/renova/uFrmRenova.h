@@ -44,6 +44,8 @@ private:
     void BuildControls();
     void CentreOnMainWindow();
     void AddHelpLines();
+    // False, with the reason in the log, for a model the flash loader at hand cannot flash.
+    bool ModelCanBeFlashed();
     bool PortCanBeOpened();
     void StartLoader();
 

@@ -25,3 +25,9 @@ inline constexpr TResString resLoaderNotStarted{"resLoaderNotStarted",
                                                 "Flash loader could not be started: %1"};
 inline constexpr TResString resLoaderNoResult{"resLoaderNoResult",
                                               "The flash loader ended without reporting a result"};
+inline constexpr TResString resNotStarted{
+    "resNotStarted", "Written and verified, but not started: power-cycle the module, or use run address 08000000"};
+inline constexpr TResString resUnsupported{"resUnsupported", "Model not supported by this flash loader"};
+inline constexpr TResString resModelRefused{
+    "resModelRefused", "The flash loader on this computer cannot upgrade model \"%1\" (%2); it upgrades %3. "
+                       "Nothing was started."};

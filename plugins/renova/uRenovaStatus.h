@@ -10,7 +10,9 @@ enum TeStatus
     sCommErr,
     sRetry,
     sSucceed,
-    sFail
+    sFail,
+    sNotStarted, // written and verified, but the module did not start it
+    sUnsupported // a model the flash loader cannot flash; nothing was started
 };
 
 inline const TResString& StatusResString(TeStatus AeStatus)
@@ -26,6 +28,10 @@ inline const TResString& StatusResString(TeStatus AeStatus)
         return resSuccess;
     case sFail:
         return resFail;
+    case sNotStarted:
+        return resNotStarted;
+    case sUnsupported:
+        return resUnsupported;
     case sNoStart:
         break;
     }

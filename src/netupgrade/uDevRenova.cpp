@@ -102,6 +102,13 @@ void TFrmDevRenova::BuildForm()
     cxButtonStartUp->setFixedSize(114, 99);
     connect(cxButtonStartUp, &QPushButton::clicked, this, &TFrmDevRenova::cxButtonStartUpClick);
 
+    lblServerFailure = new QLabel(this);
+    lblServerFailure->setObjectName(QStringLiteral("lblServerFailure"));
+    lblServerFailure->setWordWrap(true);
+    lblServerFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblServerFailure->setStyleSheet(QStringLiteral("color: #b00020"));
+    lblServerFailure->hide();
+
     RzPathBar1 = new TStepPathBar(3, this);
     RzPathBar1->setObjectName(QStringLiteral("RzPathBar1"));
     RzPathBar1->setToolTip(QString());
@@ -125,6 +132,7 @@ void TFrmDevRenova::BuildForm()
     outer->setContentsMargins(0, 8, 0, 0);
     grid->setContentsMargins(8, 0, 8, 0);
     outer->addLayout(grid);
+    outer->addWidget(lblServerFailure);
     outer->addStretch();
     outer->addWidget(RzPathBar1);
 }
@@ -187,9 +195,14 @@ void TFrmDevRenova::cxButtonStartUpClick()
     for (int i = 0; i < StepCount; ++i)
         ShowStep(i, QString(), false);
     RzPathBar1->SetCurrent(0);
+    lblServerFailure->hide();
     RenovaSvr()->RegisterObserver(this);
-    if (!RenovaSvr()->GetbServerActive() && !RenovaSvr()->StartServer())
-        return; // the reason is in the main log
+    QString why;
+    if (!RenovaSvr()->GetbServerActive() && !RenovaSvr()->StartServer(&why)) {
+        lblServerFailure->setText(GetResString(resServerNotStarted).arg(QString(why).replace("\r\n", "\n")));
+        lblServerFailure->show();
+        return;
+    }
     const QString mac = cxTextEditDevMac->text().remove(QLatin1Char(' '));
     if (!StartUp(cxButtonEditFile->text(), mac, cxTextEditDevIp->text(), cxComboBoxLoIp->currentText(),
                  BindingIndex()))

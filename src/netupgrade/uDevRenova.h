@@ -60,6 +60,8 @@ private:
     QToolButton* cxButtonEditFileButton;
     QCheckBox* cxCheckBoxNoChkMac;
     QPushButton* cxButtonStartUp;
+    // Why the upgrade server could not start, where the user looks; hidden otherwise.
+    QLabel* lblServerFailure;
     TStepPathBar* RzPathBar1;
     QTimer* TimerGlb;
 

@@ -19,3 +19,4 @@ inline constexpr TResString resPlsWait{"resPlsWait", "Please wait patiently..."}
 inline constexpr TResString resMacNotMatch{"resMacNotMatch", "MAC does not match"};
 inline constexpr TResString resFwTagNotMatch{"resFwTagNotMatch", "Firmware does not match"};
 inline constexpr TResString resSpecifyCorrectFile{"resSpecifyCorrectFile", "Please specify correct file"};
+inline constexpr TResString resServerNotStarted{"resServerNotStarted", "The upgrade server cannot start: %1"};

@@ -54,6 +54,7 @@ public:
     virtual void RespondBootp(const QByteArray& ABuf, int AiBindingIndex) = 0;
     virtual bool GetbServerActive() = 0;
     virtual void StopServer() = 0;
-    virtual bool StartServer() = 0;
+    // False when a port cannot be opened; then *AsWhy, when given, says why in the user's words.
+    virtual bool StartServer(QString* AsWhy = nullptr) = 0;
     virtual TRichEditCtrl* CreatLogCtrl(TLogSink* ARichEdit) = 0;
 };

@@ -96,7 +96,11 @@ bool TRenovaAttempt::StartUp(const QString& AsFileName, const QString& AsMac, co
     if (!IsMacText(AsMac, QString()) || !IsIPv4Text(AsDevIp) || !IsIPv4Text(AsSvrIp) ||
         !QFileInfo(AsFileName).isFile())
         return false;
-    // This attempt counts too: a second attempt for the same device needs a fresh one.
+    {
+        QMutexLocker lock(&FLock);
+        if (!FbEnable)
+            FsDevIp.clear();
+    }
     if (FRenovaSvr->ObserverDevIpExists(AsDevIp))
         return false;
     QFile file(AsFileName);
@@ -115,6 +119,7 @@ bool TRenovaAttempt::StartUp(const QString& AsFileName, const QString& AsMac, co
         FsDevIp = AsDevIp;
         FsSvrIp = AsSvrIp;
         FiBindingIndex = AiBindingIndex;
+        FiTransfers = 0;
         // Armed before the wake-up leaves: a quick boot loader's request must find the attempt open.
         FbEnable = true;
         SwWaitBootp.Restart();
@@ -189,6 +194,7 @@ void TRenovaAttempt::HandleReadFile(const TPeerInfo& PeerInfo, bool& GrantAccess
         QMutexLocker lock(&FLock);
         SwWaitBootp.Stop();
         SwWaitTftp.Stop();
+        ++FiTransfers;
     }
     ShowStep(1, GetResString(resSuccess), false);
     ShowStep(2, GetResString(resPlsWait), false);
@@ -198,8 +204,15 @@ void TRenovaAttempt::HandleReadFile(const TPeerInfo& PeerInfo, bool& GrantAccess
 
 void TRenovaAttempt::HandleTftpTransferComplete(bool Success, const TPeerInfo& PeerInfo)
 {
-    if (PeerInfo.PeerIP != GetDevIp())
-        return;
+    {
+        QMutexLocker lock(&FLock);
+        if (PeerInfo.PeerIP != FsDevIp)
+            return;
+        --FiTransfers;
+        // A transfer the device gave up for a newer one fails in the end; the newer one decides.
+        if (!Success && FiTransfers > 0)
+            return;
+    }
     SetbEnable(false);
     ShowStep(2, GetResString(Success ? resSuccess : resFailure), !Success);
 }

@@ -31,7 +31,8 @@ public:
     void ParamInit(const QString& AsFileName, const QString& AsMac, const QString& AsDevIp,
                    const QString& AsSvrIp, int AiBindingIndex) override;
     // Checks the texts and the file's tag, then sends the wake-up; false, and nothing sent, when a
-    // text or the file is wrong or another attempt already serves AsDevIp.
+    // text or the file is wrong or another attempt already serves AsDevIp. This attempt's own
+    // earlier run, once ended, does not count: the user may try again.
     bool StartUp(const QString& AsFileName, const QString& AsMac, const QString& AsDevIp,
                  const QString& AsSvrIp, int AiBindingIndex) override;
     QString GetDevIp() const override;
@@ -68,6 +69,9 @@ private:
     QString FsSvrIp;
     int FiBindingIndex = -1;
     bool FbNoChkMac = false;
+    // Granted transfers of this attempt not yet ended: a boot loader that repeats its read request
+    // from a new port has two, and the abandoned one must not decide the outcome.
+    int FiTransfers = 0;
     TStopwatch SwWaitBootp;
     TStopwatch SwWaitTftp;
 };

@@ -126,33 +126,38 @@ bool TRenovaSvr::IsIpChanged()
     return changed;
 }
 
-bool TRenovaSvr::IsPortFree(quint16 AiPort)
+bool TRenovaSvr::IsPortFree(quint16 AiPort, QString* AsWhy)
 {
     if (!LogCtrl())
         return true;
     const qint64 owner = IsPortUsedByProcess(AiPort);
     if (owner <= 0)
         return true;
-    DoLog(QStringLiteral("%1\r\nPort: %2\r\nProcess ID: %3\r\nPath: %4")
-              .arg(GetResString(resPortBeOccupied), QString::number(AiPort), QString::number(owner),
-                   GetProcessPath(owner)),
-          ltWarn, QString(), haUnknow);
+    const QString why = QStringLiteral("%1\r\nPort: %2\r\nProcess ID: %3\r\nPath: %4")
+                            .arg(GetResString(resPortBeOccupied), QString::number(AiPort),
+                                 QString::number(owner), GetProcessPath(owner));
+    DoLog(why, ltWarn, QString(), haUnknow);
+    if (AsWhy)
+        *AsWhy = why;
     return false;
 }
 
-bool TRenovaSvr::StartServer()
+bool TRenovaSvr::StartServer(QString* AsWhy)
 {
     bool started = false;
     OnWorker([&] {
         if (IsIpChanged())
             for (quint16 port : {WakeUpPort, BootpServerPort, TftpPort})
-                if (!IsPortFree(port))
+                if (!IsPortFree(port, AsWhy))
                     return;
         QString error;
         started = IdUDPServer9->Activate(&error) && IdUDPServer67->Activate(&error) &&
                   IdTrivialFTPServer69->Bindings().Activate(&error);
-        if (!started)
-            DoLog(error, ltWarn, QString(), haUnknow);
+        if (started)
+            return;
+        DoLog(error, ltWarn, QString(), haUnknow);
+        if (AsWhy)
+            *AsWhy = error;
     });
     return started;
 }

@@ -41,14 +41,15 @@ public:
     void RespondBootp(const QByteArray& ABuf, int AiBindingIndex) override;
     bool GetbServerActive() override;
     void StopServer() override;
-    bool StartServer() override;
+    bool StartServer(QString* AsWhy = nullptr) override;
     TRichEditCtrl* CreatLogCtrl(TLogSink* ARichEdit) override;
 
     TRichEditCtrl* LogCtrl() const;
     // Rebuilds the bindings when the local addresses changed; true when they did.
     bool IsIpChanged();
-    // False, with a warning naming the program that holds it, when another process has AiPort.
-    bool IsPortFree(quint16 AiPort);
+    // False, with a warning naming the program that holds it (also in *AsWhy), when another process
+    // has AiPort.
+    bool IsPortFree(quint16 AiPort, QString* AsWhy = nullptr);
     // Tests shorten the TFTP time-outs with this.
     void SetTftpLimits(const TTftpLimits& ALimits);
 

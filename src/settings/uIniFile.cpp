@@ -4,11 +4,22 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 
 namespace {
 
 const QByteArray Utf8Bom("\xEF\xBB\xBF");
+const QByteArray Utf16LEBom("\xFF\xFE", 2);
+const QByteArray Utf16BEBom("\xFE\xFF", 2);
+
+bool IsUtf8(const QByteArray& content)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(content);
+    return !decoder.hasError();
+}
 
 enum class TLineKind
 {
@@ -72,11 +83,10 @@ bool SameName(const QByteArray& a, const QByteArray& b)
 }
 
 // A line break inside a value would start a new line of the file, so it becomes a blank.
-QByteArray ValueBytes(const QString& value)
+QString OneLine(const QString& value)
 {
-    QByteArray bytes = value.toUtf8();
-    bytes.replace('\r', ' ').replace('\n', ' ');
-    return bytes;
+    QString text = value;
+    return text.replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
 } // namespace
@@ -101,7 +111,15 @@ TIniFile::TIniFile(const QString& fileName)
         FsError = QStringLiteral("the existing file cannot be read (%1)").arg(file.errorString());
         return;
     }
-    const QByteArray content = file.readAll();
+    QByteArray content = file.readAll();
+    if (content.startsWith(Utf16LEBom) || content.startsWith(Utf16BEBom)) {
+        FEncoding = content.startsWith(Utf16LEBom) ? TEncoding::Utf16LE : TEncoding::Utf16BE;
+        QStringDecoder decoder(FEncoding == TEncoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                               : QStringDecoder::Utf16BE);
+        content = QString(decoder.decode(content)).toUtf8();
+    } else if (!IsUtf8(content)) {
+        FEncoding = TEncoding::Legacy;
+    }
     // A line ends at LF, CR LF or a lone CR, as other INI readers take it.
     qsizetype start = 0;
     while (start < content.size()) {
@@ -139,20 +157,36 @@ TIniFile::TKeyLocation TIniFile::Locate(const QByteArray& section, const QByteAr
     return location;
 }
 
+QByteArray TIniFile::Encode(const QString& text) const
+{
+    if (FEncoding != TEncoding::Legacy)
+        return text.toUtf8();
+    QStringEncoder encoder(FsLegacyCodePage.constData());
+    return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
+}
+
+QString TIniFile::Decode(const QByteArray& bytes) const
+{
+    if (FEncoding != TEncoding::Legacy)
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(FsLegacyCodePage.constData());
+    return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return Locate(section.toUtf8(), QByteArray()).SectionLine >= 0;
+    return Locate(Encode(section), QByteArray()).SectionLine >= 0;
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    return Locate(section.toUtf8(), key.toUtf8()).KeyLine >= 0;
+    return Locate(Encode(section), Encode(key)).KeyLine >= 0;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const TKeyLocation location = Locate(section.toUtf8(), key.toUtf8());
-    return location.KeyLine < 0 ? defaultValue : QString::fromUtf8(location.Value);
+    const TKeyLocation location = Locate(Encode(section), Encode(key));
+    return location.KeyLine < 0 ? defaultValue : Decode(location.Value);
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
@@ -186,9 +220,9 @@ void TIniFile::EnsureTerminated(int lineIndex)
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    const QByteArray sectionName = section.toUtf8();
-    const QByteArray keyName = key.toUtf8();
-    const QByteArray valueBytes = ValueBytes(value);
+    const QByteArray sectionName = Encode(section);
+    const QByteArray keyName = Encode(key);
+    const QByteArray valueBytes = Encode(OneLine(value));
     const TKeyLocation location = Locate(sectionName, keyName);
     const QByteArray eol = LineEnd();
 
@@ -246,8 +280,15 @@ bool TIniFile::UpdateFile()
         FsError = file.errorString();
         return false;
     }
-    for (const QByteArray& line : FLines)
-        file.write(line);
+    if (FEncoding == TEncoding::Utf16LE || FEncoding == TEncoding::Utf16BE) {
+        QStringEncoder encoder(FEncoding == TEncoding::Utf16LE ? QStringEncoder::Utf16LE
+                                                               : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+        file.write(encoder.encode(QString::fromUtf8(FLines.join())));
+    } else {
+        for (const QByteArray& line : FLines)
+            file.write(line);
+    }
     if (!file.commit()) {
         FsError = file.errorString();
         return false;

@@ -5,15 +5,20 @@
 #include <QString>
 
 // An INI file kept in memory that changes only the lines it writes: comments, unknown keys, blank
-// lines, other sections and line endings stay byte for byte. Section and key names match without
-// regard to ASCII case. Nothing reaches the disk before UpdateFile().
+// lines, other sections, line endings and values written unchanged stay byte for byte. Section and
+// key names match without regard to ASCII case. The file keeps its encoding: UTF-8, UTF-16 with its
+// byte order mark, or an 8-bit code page (a file that is no valid UTF-8). Nothing reaches the disk
+// before UpdateFile().
 class TIniFile
 {
 public:
-    // Reads the file if it exists; a missing file is an empty one.
+    // Reads the file if it exists; a missing file is an empty one, written in UTF-8.
     explicit TIniFile(const QString& fileName);
 
     const QString& FileName() const { return FsFileName; }
+    // The code page, as ICU names it, of a file that is no valid UTF-8; ISO-8859-1 until set, which
+    // keeps every byte.
+    void SetLegacyCodePage(const QByteArray& codePage) { FsLegacyCodePage = codePage; }
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
@@ -37,13 +42,27 @@ public:
 
 private:
     struct TKeyLocation;
+    enum class TEncoding
+    {
+        Utf8,
+        Utf16LE,
+        Utf16BE,
+        Legacy
+    };
+
+    QByteArray Encode(const QString& text) const;
+    QString Decode(const QByteArray& bytes) const;
 
     TKeyLocation Locate(const QByteArray& section, const QByteArray& key) const;
     void EnsureTerminated(int lineIndex);
     QByteArray LineEnd() const;
 
     QString FsFileName;
-    QList<QByteArray> FLines; // each with its own line end, the last one possibly without
+    // Each with its own line end, the last one possibly without; in UTF-8 for a UTF-16 file, which
+    // is converted back as a whole when written.
+    QList<QByteArray> FLines;
+    TEncoding FEncoding = TEncoding::Utf8;
+    QByteArray FsLegacyCodePage = "ISO-8859-1";
     QString FsError;
     bool FbReadFailed = false;
     bool FbModified = false;

@@ -12,8 +12,12 @@ void TIniSys::LoadSettings(const TIniFile* ini)
 {
     if (!ini)
         return;
-    const TIniSys defaults;
-    SystemLocale = ini->ReadInteger(Section, KeyLocale, defaults.SystemLocale);
+    SystemLocale = StoredLocale(*ini);
+}
+
+int TIniSys::StoredLocale(const TIniFile& ini)
+{
+    return ini.ReadInteger(Section, KeyLocale, NoLocaleChosen);
 }
 
 void TIniSys::SaveSettings(TIniFile* ini) const

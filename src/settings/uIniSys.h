@@ -12,6 +12,9 @@ public:
     static constexpr int NoLocaleChosen = -1;
     int SystemLocale = NoLocaleChosen;
 
+    // The language id stored in the file, before any object is loaded from it.
+    static int StoredLocale(const TIniFile& ini);
+
     void LoadSettings(const TIniFile* ini);
     void SaveSettings(TIniFile* ini) const;
     void LoadFromFile(const QString& fileName);

@@ -1,6 +1,8 @@
 // The main-thread job pool: delayed jobs, signal-triggered jobs, ordered groups and clearing.
+#include "uConfigHandshake.h"
 #include "uDelay.h"
 #include "uJobPool.h"
+#include "uUartTrx.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -45,45 +47,45 @@ private slots:
         QCOMPARE(ran.size(), 4);
     }
 
-    // The config-mode handshake in the pool's terms: a failure job after a time-out, a first step
-    // on one signal that swaps its wait for a second signal, success clearing everything.
-    void handshakeSequence_data()
+    // The config-mode handshake as the window runs it on the pool: "+++", then "a" on the module's
+    // "a", success on its "+OK"; a second click starts it afresh and the first says nothing more.
+    void configHandshake_data()
     {
+        QTest::addColumn<int>("clicks");
         QTest::addColumn<QStringList>("answers");
-        QTest::addColumn<QString>("outcome");
-        QTest::newRow("both answers") << QStringList{"a", "+OK"} << "success";
-        QTest::newRow("no answer") << QStringList{} << "failure";
-        QTest::newRow("a only") << QStringList{"a"} << "failure";
-        QTest::newRow("+OK before a counts for nothing") << QStringList{"+OK", "a"} << "failure";
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("outcomes");
+        QTest::newRow("both answers") << 1 << QStringList{"a", "+OK"} << QStringList{"+++", "a"}
+                                      << QStringList{"success"};
+        QTest::newRow("no answer") << 1 << QStringList{} << QStringList{"+++"} << QStringList{"failure"};
+        QTest::newRow("a only") << 1 << QStringList{"a"} << QStringList{"+++", "a"} << QStringList{"failure"};
+        QTest::newRow("+OK before a counts for nothing")
+            << 1 << QStringList{"+OK", "a"} << QStringList{"+++", "a"} << QStringList{"failure"};
+        QTest::newRow("two clicks within the time-out")
+            << 2 << QStringList{"a", "+OK"} << QStringList{"+++", "+++", "a"} << QStringList{"success"};
     }
-    void handshakeSequence()
+    void configHandshake()
     {
+        QFETCH(int, clicks);
         QFETCH(QStringList, answers);
-        QFETCH(QString, outcome);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, outcomes);
+        const QMap<QString, QString> signalOf{{"a", TUartTrx::SignalGotA}, {"+OK", TUartTrx::SignalGotOk}};
         TJobPool pool;
-        QString result;
-        int sent = 0;
-        pool.Clear();
-        pool.Delay(300, [&] {
-            result = "failure";
-            pool.Clear();
-        });
-        pool.WaitSignal("a", [&] {
-            pool.ClearSignalWaits("a");
-            pool.WaitSignal("+OK", [&] {
-                pool.Clear();
-                result = "success";
-            });
-            ++sent;
-        });
-        for (const QString& name : answers)
-            pool.Signal(name);
+        QStringList wire;
+        QStringList results;
+        for (int i = 0; i < clicks; ++i)
+            StartConfigHandshake(
+                pool, [&](const QString& AsText) { wire << AsText; }, [&] { results << "success"; },
+                [&] { results << "failure"; }, 300);
+        for (const QString& answer : answers)
+            pool.Signal(signalOf[answer]);
         QTest::qWait(400);
-        QCOMPARE(result, outcome);
+        QCOMPARE(results, outcomes);
+        QCOMPARE(wire, sent);
         QCOMPARE(pool.PendingCount(), 0);
-        pool.Signal("+OK"); // a late answer changes nothing
-        QCOMPARE(result, outcome);
-        QVERIFY(sent <= 1);
+        pool.Signal(TUartTrx::SignalGotOk); // a late answer changes nothing
+        QCOMPARE(results, outcomes);
     }
 
     void groupRunsItsJobsOneAfterAnother()

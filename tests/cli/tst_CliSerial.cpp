@@ -46,7 +46,8 @@ private slots:
         QDir().mkpath("input");
         for (const auto& [name, text] :
              {std::pair{"input/bad.profile", "CH=5\nPWR=30\n"},
-              std::pair{"input/wide.profile", "ADDR={n+65535}\n"}, std::pair{"input/fw.bin", "TRV1image"}}) {
+              std::pair{"input/wide.profile", "ADDR={n+65535}\n"}, std::pair{"input/fw.bin", "TRV1image"},
+              std::pair{"input/tag.bin", "TRV1"}}) {
             QFile out(name);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(text);
@@ -298,6 +299,10 @@ private slots:
                            "192.0.2.1", "--file", "input/fw.bin"}
             << 2 << "tarvo upgrade: --local-ip 192.0.2.1 is no address of this computer";
         QTest::newRow("upgrade with a bare tag")
+            << QStringList{"upgrade",   "--mac",  "0A1B2C3D4E5F", "--ip", "192.0.2.5", "--local-ip",
+                           "192.0.2.1", "--file", "input/tag.bin"}
+            << 2 << "tarvo upgrade: --file \"input/tag.bin\" holds no image after its 4-byte tag";
+        QTest::newRow("upgrade without time to wait")
             << QStringList{"upgrade",   "--mac",  "0A1B2C3D4E5F",      "--ip",      "192.0.2.5", "--local-ip",
                            "192.0.2.1", "--file", "input/bad.profile", "--timeout", "0"}
             << 2 << "tarvo upgrade: --timeout must be a whole number from 1 to 3600, not \"0\"";

@@ -78,7 +78,7 @@ public:
         active = false;
         ++stops;
     }
-    bool StartServer() override { return active = true; }
+    bool StartServer(QString* = nullptr) override { return active = true; }
     TRichEditCtrl* CreatLogCtrl(TLogSink*) override { return nullptr; }
 
     QMutex repliesLock;

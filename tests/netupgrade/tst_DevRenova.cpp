@@ -158,11 +158,21 @@ private slots:
         start(firmware());
         TFrmDevRenova second(nullptr, svr);
         QVERIFY(!second.StartUp(firmware(), "112233445566", DevIp, SvrIp, 0));
-        // The same dialog again: its own address counts, only the captions are reset.
-        dlg->SetbEnable(false);
-        dlg->ShowStep(1, "x", true);
-        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QCOMPARE(second.GetDevIp(), QString());
         QCOMPARE(svr->wakeUps.size(), 1);
+    }
+
+    void secondStartAfterAFailedAttemptStartsAgain()
+    {
+        start(firmware());
+        OffGuiThread([&] { svr->NotifyBootpPkt(Request(QByteArray::fromHex("0A1B2C3D4E5F"), "TRV2"),
+                                               From("0.0.0.0", 68)); });
+        QTRY_VERIFY(startButton()->isEnabled());
+        QVERIFY(bar()->Failed(1));
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QCOMPARE(svr->wakeUps.size(), 2);
+        QVERIFY(dlg->bEnable());
+        QVERIFY(!startButton()->isEnabled());
         QCOMPARE(caption(1), QStringLiteral("2. Verify upgrade info"));
         QVERIFY(!bar()->Failed(1));
     }
@@ -327,24 +337,51 @@ private slots:
         QVERIFY(dlg->bEnable());
     }
 
-    void dialogGoingDuringNotificationsIsSafe()
+    void noNotificationReachesADialogThatClosedOrWent()
     {
+        // Counts the requests that reach it, and those that come after it closed.
+        struct CountingDialog : TFrmDevRenova
+        {
+            using TFrmDevRenova::TFrmDevRenova;
+            std::atomic_int reached{0};
+            std::atomic_int afterClose{0};
+            std::atomic_bool closed{false};
+            void HandleBootpPkt(const TBootpPacket& APacket, const TrSocketBinding& ABinding) override
+            {
+                ++reached;
+                if (closed)
+                    ++afterClose;
+                TFrmDevRenova::HandleBootpPkt(APacket, ABinding);
+            }
+        };
         // The real server's observer list, walked on another thread while dialogs come and go.
         auto real = std::make_shared<TRenovaSvr>();
         std::atomic_bool stop{false};
+        std::atomic_int rounds{0};
         std::thread notifier([&] {
-            while (!stop)
+            while (!stop) {
                 real->NotifyBootpPkt(Request(QByteArray::fromHex("112233445566")), From("0.0.0.0", 68));
+                ++rounds;
+            }
         });
+        int reached = 0;
         for (int i = 0; i < 50; ++i) {
-            auto dialog = std::make_unique<TFrmDevRenova>(nullptr, real);
-            QVERIFY(dialog->StartUp(firmware(), DevMac, QStringLiteral("198.18.9.%1").arg(i), SvrIp, 0));
-            QTest::qWait(1);
-            if (i % 2)
-                dialog->close();
+            auto dialog = std::make_unique<CountingDialog>(nullptr, real);
+            const QString ip = QStringLiteral("198.18.9.%1").arg(i);
+            QVERIFY(dialog->StartUp(firmware(), DevMac, ip, SvrIp, 0));
+            const int before = rounds;
+            QTRY_VERIFY(rounds > before + 1);
+            dialog->close();
+            dialog->closed = true;
+            const int atClose = rounds;
+            QTRY_VERIFY(rounds > atClose + 1);
+            QCOMPARE(dialog->afterClose.load(), 0);
+            QVERIFY(!real->ObserverDevIpExists(ip));
+            reached += dialog->reached;
         }
         stop = true;
         notifier.join();
+        QVERIFY(reached >= 50);
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QPushButton>
@@ -272,6 +273,60 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(caption(dlg, 2), QStringLiteral("3. Transfer the file(failure)"), 10000);
         QVERIFY(dlg->findChild<TStepPathBar*>()->Failed(2));
         QVERIFY(sink.LinesOf("TFTP").filter(QRegularExpression("firmware upgrade failure$")).size() == 1);
+    }
+
+    void abandonedReadRequestDoesNotDecideTheOutcome()
+    {
+        // The loader takes its first read request for lost and asks again from a new port; the first
+        // transfer is never answered and fails while the second still runs.
+        const QByteArray image = Random(10000);
+        QProcess* sim = bootsim({"--interface", "md0", "--ip", "198.18.1.2", "--mac", MacA, "--repeat-read", "300",
+                                 "--ack-delay", "100"});
+        QVERIFY(sim);
+        TFrmDevRenova* dlg = dialog(file("fw.bin", "TRV1" + image), MacA, "198.18.1.2", "198.18.1.1", 0);
+        start(dlg);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.LinesOf("TFTP").filter("transfer failed").size(), 1, 10000);
+        QVERIFY(dlg->bEnable());
+        QVERIFY(!dlg->findChild<TStepPathBar*>()->Failed(2));
+        QTRY_COMPARE_WITH_TIMEOUT(caption(dlg, 2), QStringLiteral("3. Transfer the file(success)"), 15000);
+        QVERIFY(lastLine(sim).startsWith(QStringLiteral("BOOT OK 10000 ")));
+        QCOMPARE(sink.LinesOf("TFTP").filter(QRegularExpression("Request file firmware\\.bin$")).size(), 2);
+    }
+
+    void serverThatCannotStartSaysWhyInTheDialog()
+    {
+        // A fresh server checks the ports on its first start.
+        auto fresh = std::make_shared<TRenovaSvr>();
+        SharedLogSink freshLog;
+        fresh->CreatLogCtrl(&freshLog);
+        QProcess holder;
+        holder.start("python3", {"-c", "import socket,time\n"
+                                       "s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
+                                       "s.bind(('198.18.1.1',67))\n"
+                                       "print('bound',flush=True)\n"
+                                       "time.sleep(60)"});
+        QVERIFY(holder.waitForReadyRead(5000));
+        TFrmDevRenova dlg(nullptr, fresh);
+        dlg.ParamInit(file("fw.bin", "TRV1" + Random(700)), MacA, "198.18.1.2", "198.18.1.1", 0);
+        dlg.show();
+        auto* failure = dlg.findChild<QLabel*>("lblServerFailure");
+        QVERIFY(failure->isHidden());
+        start(&dlg);
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), QStringLiteral("The upgrade server cannot start: Port is occupied\nPort: 67\n"
+                                                 "Process ID: %1\nPath: %2")
+                                      .arg(holder.processId())
+                                      .arg(QFileInfo(QStringLiteral("/proc/%1/exe").arg(holder.processId()))
+                                               .symLinkTarget()));
+        QVERIFY(!dlg.bEnable());
+        holder.kill();
+        holder.waitForFinished();
+        // Once the port is free, the same button starts the attempt.
+        start(&dlg);
+        QVERIFY(failure->isHidden());
+        QVERIFY(dlg.bEnable());
+        QCOMPARE(freshLog.LinesOf("198.18.1.1:9 -> 198.18.1.2:9").size(), 1);
+        dlg.close();
     }
 
     void twoDevicesOnTwoAddressesAtOnce()

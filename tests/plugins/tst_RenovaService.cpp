@@ -80,8 +80,10 @@ void TestRenovaService::upgradeFreesThePortAndShowsTheWindow()
 
     // Single instance: a second show keeps the same window; an inactive port stays inactive.
     window->close();
+    QVERIFY(!window->isVisible());
     QVERIFY(host->ActionRenovaExecute());
     QCOMPARE(service->Form(), window);
+    QVERIFY(window->isVisible());
     QCOMPARE(released, 1);
 }
 
@@ -91,6 +93,10 @@ void TestRenovaService::transportThatWillNotStopStillShowsTheWindow()
     QVERIFY(host->ActionRenovaExecute());
     QVERIFY(trx->bActive);
     QCOMPARE(released, 0);
+    auto service =
+        std::dynamic_pointer_cast<TQFormService>(TPluginManager::Instance().Find(RenovaServicePath));
+    QVERIFY(service->Form());
+    QVERIFY(service->Form()->isVisible());
 }
 
 void TestRenovaService::unloadRemovesServiceAndWindow()

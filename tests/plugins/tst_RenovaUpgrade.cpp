@@ -90,34 +90,48 @@ private slots:
         QVERIFY(simulator->WaitForRun(1000).startsWith("RUN 0x08000000 "));
     }
 
-    void modulesTheLoaderCannotFinish_data()
+    // The window's default run address is the STM8 flash start; the STM32 boot loader refuses to
+    // run from it, so the new firmware is in place but not started.
+    void defaultRunAddressWritesButDoesNotStart()
     {
-        QTest::addColumn<QString>("model");
-        QTest::addColumn<QString>("runFrom");
-        QTest::addColumn<bool>("written");
-        QTest::addColumn<QString>("logLine");
-        QTest::newRow("STM8 model") << "Mirra"
-                                    << "08000000" << false
-                                    << QString::fromUtf8("未识别的模块，请确认模块是否进入升级模式 ");
-        // The window's default run address is the STM8 flash start; the STM32 boot loader refuses to
-        // run from it, so the new firmware is in place but not started.
-        QTest::newRow("default run address")
-            << "Tovi"
-            << "8000" << true << "The flash loader ended without reporting a result";
-    }
-    void modulesTheLoaderCannotFinish()
-    {
-        QFETCH(QString, model);
-        QFETCH(QString, runFrom);
-        QFETCH(bool, written);
-        QFETCH(QString, logLine);
-        Combo("cxComboBoxChip")->setEditText(model);
-        Edit("cxTextEditRunFrom")->setText(runFrom);
+        Edit("cxTextEditRunFrom")->setText("8000");
         Press();
         QTRY_VERIFY_WITH_TIMEOUT(!form->IsLoaderRunning(), RunTimeoutMs);
-        QCOMPARE(form->StatusText(), QStringLiteral("Update failure"));
-        QVERIFY2(Log().split('\n').contains(logLine), qPrintable(Log()));
-        QCOMPARE(simulator->Flash().left(image.size()) == image, written);
+        QCOMPARE(form->StatusText(), QStringLiteral("Written and verified, but not started: power-cycle the "
+                                                    "module, or use run address 08000000"));
+        QCOMPARE(Log().split('\n'),
+                 QStringList({QString::fromUtf8("固件已写入并校验，但未运行 "),
+                              "The new firmware is written and verified, but not started: the target refused "
+                              "to run it from 0x00008000; power-cycle the module, or use run address 08000000"}));
+        QCOMPARE(simulator->Flash().left(image.size()), image);
+    }
+
+    void modelTheLoaderCannotFlashIsRefusedBeforeAnythingStarts_data()
+    {
+        QTest::addColumn<QString>("model"); // empty: the window's own default
+        QTest::addColumn<QString>("device");
+        QTest::newRow("default model") << QString() << "Mirra (STM8L_32K)";
+        QTest::newRow("Selka") << "Selka"
+                               << "Selka (STM8L_32K)";
+    }
+    void modelTheLoaderCannotFlashIsRefusedBeforeAnythingStarts()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, device);
+        form = std::make_unique<TfrmRenova>(appDir);
+        if (!model.isEmpty())
+            Combo("cxComboBoxChip")->setEditText(model);
+        // A port nobody can open: the refusal comes before the port is even tried.
+        Combo("cxComboBoxComNo")->setEditText(appDir + "no-such-port");
+        Edit("cxButtonEditFile")->setText(appDir + "Tovi_v2.hex");
+        Press();
+        QCOMPARE(form->StatusText(), QStringLiteral("Model not supported by this flash loader"));
+        const QString name = device.section(' ', 0, 0);
+        QCOMPARE(Log(), QStringLiteral("The flash loader on this computer cannot upgrade model \"%1\" %2; it "
+                                       "upgrades Tovi. Nothing was started.")
+                            .arg(name, device.section(' ', 1)));
+        QVERIFY(!form->IsLoaderRunning());
+        QCOMPARE(simulator->Flash(), oldFirmware);
     }
 
     void lineWithoutBootLoader()

@@ -61,8 +61,9 @@ private slots:
         QTest::newRow("run refused") << written +
                                             QStringList{"Starting execution at address 0x00008000... failed."}
                                      << 0 << 0x8000u << false
-                                     << "The new firmware is written, but the target refused to run it from "
-                                        "0x00008000; power the module again to start it";
+                                     << "The new firmware is written and verified, but not started: the "
+                                        "target refused to run it from 0x00008000; power-cycle the module, "
+                                        "or use run address 08000000";
         QTest::newRow("not asked to run")
             << written << 0 << 0u << true
             << "The new firmware is written; the target stays in its boot loader";
@@ -94,7 +95,8 @@ private slots:
         QFETCH(bool, success);
         QFETCH(QString, line);
         const TrDownloadVerdict verdict =
-            DownloadVerdict(lines, exitCode, runFrom ? std::optional<quint32>(runFrom) : std::nullopt);
+            DownloadVerdict(lines, exitCode, true, runFrom ? std::optional<quint32>(runFrom) : std::nullopt,
+                            0x08000000);
         QCOMPARE(verdict.line, line);
         QCOMPARE(verdict.success, success);
     }

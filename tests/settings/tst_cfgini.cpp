@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -54,6 +56,8 @@ private slots:
     void emptySearchWordStaysEmpty();
     void changedValuesCarryOverToTheNextRun();
     void exitKeepsEveryLineItDoesNotOwn();
+    void fileFromAChineseWindowsStationKeepsItsBytes();
+    void utf16FileIsReadAndKeptInItsEncoding();
     void unwritableFileGivesOneWarningAndNoCrash_data();
     void unwritableFileGivesOneWarningAndNoCrash();
 
@@ -238,6 +242,51 @@ void TestCfgIni::exitKeepsEveryLineItDoesNotOwn()
                                     "Path=\r\n"
                                     "ChkMac=1\r\n"));
     QCOMPARE(ReadWithConfigParser(FsCfgIni).size(), 5);
+}
+
+void TestCfgIni::fileFromAChineseWindowsStationKeepsItsBytes()
+{
+    // "D:\固件\app.bin" in the Chinese Windows code page (GBK), with Chinese as the stored language.
+    const QByteArray path = "D:\\\xB9\xCC\xBC\xFE\\app.bin";
+    const QByteArray content = "[AT]\r\nATUartSendIntervalMs=200\r\nATUdpSendIntervalMs=1000\r\n"
+                               "WaitModuleRespond=1\r\nATMaxReSendNum=3\r\nShowStream=1\r\n"
+                               "[SEARCH]\r\nWord=\xC4\xA3\xBF\xE9\r\nPort=48899\r\n"
+                               "[System]\r\nLocale=2052\r\n"
+                               "[Renova]\r\nDevMac=0A1B2C3D4E5F\r\nDevIp=\r\nLoIp=\r\nPath=" +
+                               path + "\r\nChkMac=0\r\n";
+    WriteFixture(content);
+    CreateSettings(FsCfgIni);
+    QCOMPARE(IniRenova->RenovaPath, QString::fromUtf8("D:\\固件\\app.bin"));
+    QCOMPARE(IniSearch->SearchWord, QString::fromUtf8("模块"));
+    QVERIFY(FreeSettings());
+    QCOMPARE(ReadBack(), content);
+
+    // A changed value goes out in the file's own code page.
+    CreateSettings(FsCfgIni);
+    IniRenova->RenovaPath = QString::fromUtf8("D:\\新\\app.bin");
+    QVERIFY(FreeSettings());
+    QVERIFY(ReadBack().contains("Path=D:\\\xD0\xC2\\app.bin\r\n"));
+    QVERIFY(ReadBack().contains("Word=\xC4\xA3\xBF\xE9\r\n"));
+}
+
+void TestCfgIni::utf16FileIsReadAndKeptInItsEncoding()
+{
+    // As Notepad saves it: UTF-16LE with its byte order mark.
+    const QString text = QString::fromUtf8("[SEARCH]\r\nWord=模块\r\nPort=48899\r\n[Renova]\r\nPath=D:\\固件\\app.bin\r\n");
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    WriteFixture(utf16.encode(text));
+    CreateSettings(FsCfgIni);
+    QCOMPARE(IniSearch->SearchWord, QString::fromUtf8("模块"));
+    QCOMPARE(IniRenova->RenovaPath, QString::fromUtf8("D:\\固件\\app.bin"));
+    QVERIFY(FreeSettings());
+    const QByteArray written = ReadBack();
+    QVERIFY(written.startsWith("\xFF\xFE"));
+    QStringDecoder fromUtf16(QStringDecoder::Utf16LE);
+    const QString back = fromUtf16.decode(written);
+    QVERIFY2(back.startsWith(text.left(text.indexOf("[Renova]"))), qPrintable(back));
+    QVERIFY(back.contains(QString::fromUtf8("[Renova]\r\nPath=D:\\固件\\app.bin\r\n")));
+    QCOMPARE(back.count("[Renova]"), 1);
+    QCOMPARE(back.count("[SEARCH]"), 1);
 }
 
 void TestCfgIni::unwritableFileGivesOneWarningAndNoCrash_data()

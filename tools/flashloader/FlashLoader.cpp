@@ -72,7 +72,7 @@ bool IsTheNamedChip(const QString& AsProgram, const QStringList& ALineArguments,
 
 // Lets stm32flash erase, write, verify (when asked) and start (when asked) the image.
 bool Download(const QString& AsProgram, const QStringList& ALineArguments, const QString& AsPort,
-              const TrFirmwareImage& AImage, const TrLoaderOptions& AOptions,
+              const TrFirmwareImage& AImage, const TrLoaderOptions& AOptions, const TrLoaderTarget& ATarget,
               const std::function<void(const QString&)>& ASay)
 {
     // stm32flash would take a malformed hex file for a binary one without a word, so it gets the
@@ -98,7 +98,8 @@ bool Download(const QString& AsProgram, const QStringList& ALineArguments, const
         ASay(QStringLiteral("stm32flash could not be started: ") + download.lines.join(' '));
         return false;
     }
-    const TrDownloadVerdict verdict = DownloadVerdict(download.lines, download.exitCode, AOptions.runAddress);
+    const TrDownloadVerdict verdict = DownloadVerdict(download.lines, download.exitCode, AOptions.verify,
+                                                      AOptions.runAddress, ATarget.flashStart);
     ASay(verdict.line);
     return verdict.success;
 }
@@ -145,5 +146,5 @@ int RunFlashLoader(const QStringList& AArguments, const std::function<void(const
     const QStringList lineArguments = LineArguments(*options, parity);
     if (!IsTheNamedChip(program, lineArguments, line.path, *target, ASay))
         return ecFailed;
-    return Download(program, lineArguments, line.path, *image, *options, ASay) ? ecDone : ecFailed;
+    return Download(program, lineArguments, line.path, *image, *options, *target, ASay) ? ecDone : ecFailed;
 }

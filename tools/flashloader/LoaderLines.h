@@ -14,5 +14,7 @@ constexpr const char* BadParameter = "bad parameter";
 constexpr const char* NoResponse = "No response from the target";
 constexpr const char* ResetDevice = "Please, reset your device then restart upgrade";
 constexpr const char* Running = "Your code is running...";
+// The firmware is in place, but the target did not start it.
+constexpr const char* NotStarted = "but not started";
 
 } // namespace LoaderLines

@@ -27,9 +27,10 @@ struct TrDownloadVerdict
     QString line;
 };
 
-// The loader's verdict on a download: written (and verified when asked), then run from ARunFrom
-// when set; or the step that failed.
-TrDownloadVerdict DownloadVerdict(const QStringList& ALines, int AiExitCode, std::optional<quint32> ARunFrom);
+// The loader's verdict on a download: written (and verified when AbVerify), then run from ARunFrom
+// when set; or the step that failed. AFlashStart is where a refused start is advised to run from.
+TrDownloadVerdict DownloadVerdict(const QStringList& ALines, int AiExitCode, bool AbVerify,
+                                  std::optional<quint32> ARunFrom, quint32 AFlashStart);
 
 // The lines of a piece of stm32flash output: progress is rewritten in place with carriage returns,
 // so both line ends end a line; blanks are trimmed and empty lines dropped.

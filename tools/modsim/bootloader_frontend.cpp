@@ -101,16 +101,32 @@ void TBootLoaderFrontEnd::StartTransfer()
         QProcess::execute(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("add"),
                                                  yourIp.toString() + QStringLiteral("/32"),
                                                  QStringLiteral("dev"), FConfig.Interface});
+    FServer = QHostAddress(FLoader.ServerIp());
+    if (FConfig.RepeatReadAfterMs <= 0)
+        return SendReadRequest();
+    delete FAbandoned;
+    FAbandoned = new QUdpSocket(this);
+    if (!FAbandoned->bind(yourIp, 0)) {
+        emit Finished(false, QByteArray(), FAbandoned->errorString());
+        return;
+    }
+    FAbandoned->writeDatagram(FLoader.ReadRequest(), FServer, TftpPort);
+    emit Event(QStringLiteral("TFTP READ LOST %1").arg(FAbandoned->localPort()));
+    QTimer::singleShot(FConfig.RepeatReadAfterMs, this, &TBootLoaderFrontEnd::SendReadRequest);
+}
+
+void TBootLoaderFrontEnd::SendReadRequest()
+{
     delete FTftp;
     FTftp = new QUdpSocket(this);
-    if (!FTftp->bind(yourIp, 0)) {
+    if (!FTftp->bind(QHostAddress(FLoader.YourIp()), 0)) {
         emit Finished(false, QByteArray(), FTftp->errorString());
         return;
     }
     connect(FTftp, &QUdpSocket::readyRead, this, &TBootLoaderFrontEnd::ReadTftp);
-    FServer = QHostAddress(FLoader.ServerIp());
     FServerPort = 0;
     FTftp->writeDatagram(FLoader.ReadRequest(), FServer, TftpPort);
+    emit Event(QStringLiteral("TFTP READ %1").arg(FTftp->localPort()));
 }
 
 void TBootLoaderFrontEnd::ReadTftp()
@@ -125,8 +141,13 @@ void TBootLoaderFrontEnd::ReadTftp()
         if (datagram.senderPort() != FServerPort)
             continue;
         const QByteArray answer = FLoader.TftpDatagram(datagram.data());
-        if (!answer.isEmpty())
+        if (!answer.isEmpty() && FConfig.AckDelayMs > 0 && FLoader.State() == TBootLoader::bsFetching) {
+            QTimer::singleShot(FConfig.AckDelayMs, FTftp, [socket = FTftp, answer, this] {
+                socket->writeDatagram(answer, FServer, FServerPort);
+            });
+        } else if (!answer.isEmpty()) {
             FTftp->writeDatagram(answer, FServer, FServerPort);
+        }
         if (FLoader.State() == TBootLoader::bsDone)
             emit Finished(true, FLoader.Image(), QString());
         else if (FLoader.State() == TBootLoader::bsFailed)

@@ -22,6 +22,11 @@ public:
         QHostAddress Ip;
         bool FromConfiguredAddress = false;
         int BootpTries = 10;
+        // When set, the first read request is taken for lost: after this many milliseconds the
+        // request goes out again from a new port, and the first port is never read.
+        int RepeatReadAfterMs = 0;
+        // Each acknowledgement but the last waits this long, as a slow loader's flash writes do.
+        int AckDelayMs = 0;
     };
 
     explicit TBootLoaderFrontEnd(const TConfig& AConfig, QObject* AParent = nullptr);
@@ -39,6 +44,7 @@ private:
     void SendBootpRequest();
     void ReadBootpReply();
     void StartTransfer();
+    void SendReadRequest();
     void ReadTftp();
 
     TConfig FConfig;
@@ -46,6 +52,7 @@ private:
     QUdpSocket* FWakeUp;
     QUdpSocket* FBootpClient;
     QUdpSocket* FTftp = nullptr;
+    QUdpSocket* FAbandoned = nullptr;
     QHostAddress FServer;
     quint16 FServerPort = 0;
     QTimer FBootpRepeat;

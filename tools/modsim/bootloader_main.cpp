@@ -25,8 +25,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption neverAckOption("never-ack", "Never acknowledge a block.");
     const QCommandLineOption outOption("out", "Write the received image here.", "file");
     const QCommandLineOption timeoutOption("timeout", "Give up after this many seconds.", "s", "60");
+    const QCommandLineOption repeatReadOption(
+        "repeat-read", "Take the first TFTP read request for lost and send it again from a new port after "
+                       "this many milliseconds.", "ms", "0");
+    const QCommandLineOption ackDelayOption("ack-delay", "Hold each TFTP acknowledgement but the last this "
+                                                         "many milliseconds.", "ms", "0");
     parser.addOptions({interfaceOption, ipOption, macOption, tagOption, otherMacOption, configuredOption,
-                       neverAckOption, outOption, timeoutOption});
+                       neverAckOption, outOption, timeoutOption, repeatReadOption, ackDelayOption});
     parser.process(app);
 
     TBootLoaderFrontEnd::TConfig config;
@@ -37,6 +42,8 @@ int main(int argc, char* argv[])
     config.Loader.Tag = parser.value(tagOption).toLatin1();
     config.Loader.NeverAck = parser.isSet(neverAckOption);
     config.FromConfiguredAddress = parser.isSet(configuredOption);
+    config.RepeatReadAfterMs = parser.value(repeatReadOption).toInt();
+    config.AckDelayMs = parser.value(ackDelayOption).toInt();
     if (config.Interface.isEmpty() || config.Ip.isNull() || config.Loader.Mac.size() != 6) {
         std::fputs("tarvo-bootsim: --interface, --ip and --mac are required (see --help)\n", stderr);
         return 2;
