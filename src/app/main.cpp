@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     {
         const TPropertyStore softCfg(QString::fromLatin1(SoftCfgFileName), SoftCfgControls());
         TfrmMain window(softCfg);
-        OnQuitRequests(&window, [&window] { window.close(); });
+        OnQuitRequests(&window, [&window](int) { window.close(); });
         // A desktop log-out ends the program the way the user's own close does.
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &QWidget::close);
         window.show();

@@ -11,23 +11,24 @@ namespace {
 // other end the event loop watches.
 int quitPipe[2] = {-1, -1};
 
-void onQuitSignal(int)
+void onQuitSignal(int ASignal)
 {
-    const char byte = 1;
+    const char byte = char(ASignal);
     [[maybe_unused]] const ssize_t written = ::write(quitPipe[0], &byte, 1);
 }
 
 } // namespace
 
-void OnQuitRequests(QObject* AContext, std::function<void()> AOnQuit)
+void OnQuitRequests(QObject* AContext, std::function<void(int ASignal)> AOnQuit)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, quitPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, AContext);
     QObject::connect(notifier, &QSocketNotifier::activated, AContext, [AOnQuit = std::move(AOnQuit)] {
         char drained[16];
-        [[maybe_unused]] const ssize_t n = ::read(quitPipe[1], drained, sizeof drained);
-        AOnQuit();
+        const ssize_t n = ::read(quitPipe[1], drained, sizeof drained);
+        if (n > 0)
+            AOnQuit(drained[n - 1]);
     });
 
     struct sigaction action = {};

@@ -2,25 +2,26 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <csignal>
 #include <windows.h>
 
 namespace {
 
 QPointer<QObject> quitContext;
-std::function<void()> quitAction;
+std::function<void(int ASignal)> quitAction;
 
 // Runs on a thread of its own: hand the request to the context's thread.
 BOOL WINAPI onConsoleEvent(DWORD)
 {
     if (quitContext)
         QMetaObject::invokeMethod(
-            quitContext, [] { quitAction(); }, Qt::QueuedConnection);
+            quitContext, [] { quitAction(SIGINT); }, Qt::QueuedConnection);
     return TRUE;
 }
 
 } // namespace
 
-void OnQuitRequests(QObject* AContext, std::function<void()> AOnQuit)
+void OnQuitRequests(QObject* AContext, std::function<void(int ASignal)> AOnQuit)
 {
     quitContext = AContext;
     quitAction = std::move(AOnQuit);

@@ -8,7 +8,7 @@
 
 void WatchQuitRequests(QObject* AContext, bool AbStdinLifeline, std::function<void()> AOnQuit)
 {
-    OnQuitRequests(AContext, AOnQuit);
+    OnQuitRequests(AContext, [AOnQuit](int) { AOnQuit(); });
     // A launcher that dies closes its end of the pipe, which ends the simulator as well.
     if (AbStdinLifeline) {
         auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, AContext);
