@@ -2,6 +2,7 @@
 #include "uCliCommands.h"
 #include "uCliError.h"
 #include "uConsole.h"
+#include "uQuitScope.h"
 
 #include <QCoreApplication>
 #include <exception>
@@ -31,6 +32,7 @@ const char* const Overview =
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    TQuitScope::Install(&app);
     const QStringList args = app.arguments().mid(1);
     const std::map<QString, std::function<int(const QStringList&)>> commands{
         {"ports", RunPorts}, {"search", RunSearch},   {"read", RunRead},  {"write", RunWrite},

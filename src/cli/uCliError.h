@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <csignal>
 #include <exception>
 
 // What the exit code of a command tells a script.
@@ -11,7 +12,15 @@ enum TExitCode
     ecUsage = 2,    // a bad command line, profile or value; nothing was sent
     ecNoLink = 3,   // no such serial port, the port is busy, no module answered the search, a socket is taken
     ecNoAnswer = 4, // the module stopped answering
+    ecInterrupted = 130, // stopped by Ctrl+C (SIGINT), as shells report it
+    ecTerminated = 143,  // stopped by a termination request (SIGTERM)
 };
+
+// The exit code of a command stopped by a quit request with this signal.
+inline TExitCode ExitCodeOfSignal(int ASignal)
+{
+    return ASignal == SIGTERM ? ecTerminated : ecInterrupted;
+}
 
 // A problem that ends a command: the message for standard error and the exit code.
 class ECliError : public std::exception

@@ -21,9 +21,10 @@ int RunAt(const QStringList& AArgs)
     TCliArgs args(
         QStringLiteral("at"),
         QStringLiteral("Takes a serial module into config mode and sends each TEXT in turn, printing "
-                       "the reply. As in the window's send box, text that begins with \"AT\" gets CR "
-                       "LF appended; other text (\"+++\", say) goes out as it is. The module stays in "
-                       "config mode: send AT+ENTM to leave it."),
+                       "\"> TEXT\" and under it the reply. As in the window's send box, text that begins "
+                       "with \"AT\" gets CR LF appended; other text (\"+++\", say) goes out as it is. "
+                       "The module stays in config mode: send AT+ENTM to leave it. Exits with 1 when a "
+                       "reply is an error, 4 when one is missing."),
         QStringLiteral("TEXT..."));
     TOneModule::AddOptions(args);
     args.Add({"no-config", "Send the texts without taking the module into config mode first."});
@@ -43,15 +44,18 @@ int RunAt(const QStringList& AArgs)
         throw ECliError(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
     int code = ecOk;
     for (const QString& text : args.Positional()) {
+        PrintOut(QStringLiteral("> ") + text);
         const QString reply = Await<QString>(
             [&](std::function<void(QString)> ADone) { session.SendText(WithAtLineEnd(text), wait, ADone); });
-        if (reply.isEmpty()) {
+        const QStringList lines = reply.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+        for (const QString& line : lines)
+            PrintOut(line);
+        if (lines.isEmpty()) {
             PrintErr(QStringLiteral("no answer to \"%1\"").arg(text));
             code = ecNoAnswer;
+        } else if (lines.last().startsWith(QLatin1String("ERR")) && code == ecOk) {
+            code = ecFailed;
         }
-        for (const QString& line :
-             reply.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
-            PrintOut(line);
     }
     return code;
 }

@@ -7,6 +7,7 @@
 #include "uOneModule.h"
 #include "uParamRules.h"
 #include "uProvisionJob.h"
+#include "uQuitScope.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,6 +53,7 @@ int RunRead(const QStringList& AArgs)
 
     TOneModule module(args);
     TProvisionJob job(module.Session(), {}, false);
+    const TQuitScope quit([&job](int ASignal) { job.Interrupt(ASignal); });
     Await<bool>([&](std::function<void(bool)> ADone) {
         QObject::connect(&job, &TProvisionJob::Finished, [ADone] { ADone(true); });
         job.Start();

@@ -7,6 +7,7 @@
 #include "uOneModule.h"
 #include "uParamRules.h"
 #include "uProvisionJob.h"
+#include "uQuitScope.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ int RunWrite(const QStringList& AArgs)
     TOneModule module(args);
     TProvisionJob job(module.Session(), targets, args.IsSet(QStringLiteral("all")));
     job.SetProgress([](const QString& AsStep) { PrintErr(AsStep); });
+    const TQuitScope quit([&job](int ASignal) { job.Interrupt(ASignal); });
     Await<bool>([&](std::function<void(bool)> ADone) {
         QObject::connect(&job, &TProvisionJob::Finished, [ADone] { ADone(true); });
         job.Start();

@@ -4,9 +4,11 @@
 #include "uDeviceEvents.h"
 #include "uJobPool.h"
 #include "uParamRules.h"
+#include "uParseImpl.h"
 #include "uUartTrx.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -46,10 +48,7 @@ TModuleSession::TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents
     FBatchWatchdog->setSingleShot(true);
     connect(FBatchWatchdog, &QTimer::timeout, this, &TModuleSession::BatchTimedOut);
     FReplyTimer->setSingleShot(true);
-    connect(FReplyTimer, &QTimer::timeout, this, [this] {
-        if (auto done = std::exchange(FReplyDone, {}))
-            done(std::exchange(FsReply, {}));
-    });
+    connect(FReplyTimer, &QTimer::timeout, this, [this] { ReplyDone(FReply.TakePending()); });
 
     TDeviceEvents::TListener listener;
     listener.OnQuery = [this](TQueryOrder* AOrder) { Judged(AOrder, AOrder->Params().sParamsQueried()); };
@@ -68,7 +67,29 @@ TModuleSession::~TModuleSession()
 
 void TModuleSession::Later(std::function<void()> AJob)
 {
-    QTimer::singleShot(0, this, std::move(AJob));
+    QTimer::singleShot(0, this, [this, generation = FiGeneration, AJob = std::move(AJob)] {
+        if (generation == FiGeneration)
+            AJob();
+    });
+}
+
+TModuleSession::TAnswers TModuleSession::Cancel()
+{
+    ++FiGeneration;
+    FPool->Clear();
+    FBatchWatchdog->stop();
+    FReplyTimer->stop();
+    FReplyDone = {};
+    FDev.Queue().clear();
+    TAnswers answers;
+    if (FBatch) {
+        answers = FBatch->Answers;
+        for (int i = 0; i < answers.size(); ++i)
+            if (answers[i].Status == osUnExecuted && FBatch->Orders[i]->OrderStatus() == osWaitResult)
+                answers[i].Status = osWaitResult;
+        FBatch.reset();
+    }
+    return answers;
 }
 
 void TModuleSession::EnterConfig(int AiAttempts, TDone ADone)
@@ -235,7 +256,11 @@ void TModuleSession::FinishBatch()
 
 void TModuleSession::SendText(const QString& AsText, int AiWaitMs, TReplyDone ADone)
 {
-    FsReply.clear();
+    FReply.Clear();
+    // "AT+WORD" asks for WORD's value; a set ("AT+WORD=...") is answered by a bare OK.
+    static const QRegularExpression query(QStringLiteral("^AT\\+([^=\\r\\n]+)\\r?\\n?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    FsReplyWord = query.match(AsText).captured(1);
     FReplyDone = std::move(ADone);
     FReplyTimer->start(AiWaitMs);
     FTrx.SendStrToDev(&FDev, AsText);
@@ -245,8 +270,24 @@ void TModuleSession::TextArrived(const QString& AsText)
 {
     if (!FReplyDone)
         return;
-    FsReply += AsText;
-    FReplyTimer->start(ReplyQuietMs);
+    for (const QString& reply : FReply.Add(AsText)) {
+        const QString named = WordNamedByReply(reply);
+        if (FsReplyWord.isEmpty() || named.isEmpty() || named.compare(FsReplyWord, Qt::CaseInsensitive) == 0) {
+            ReplyDone(reply);
+            return;
+        }
+    }
+    // Text without a final line ("a" after "+++"): complete once the module falls quiet.
+    if (!FReply.Pending().isEmpty())
+        FReplyTimer->start(ReplyQuietMs);
+}
+
+void TModuleSession::ReplyDone(const QString& AsReply)
+{
+    FReplyTimer->stop();
+    FReply.Clear();
+    if (auto done = std::exchange(FReplyDone, {}))
+        done(AsReply);
 }
 
 void TModuleSession::FollowUart(const QString& AsUart)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uOrder.h"
+#include "uReplyGatherer.h"
 #include "uTrxParams.h"
 
 #include <QDeadlineTimer>
@@ -68,9 +69,14 @@ public:
     void Set(const TWordValues& AValues, TAnswersDone ADone);
     // "AT+Z": the module applies what was set and restarts.
     void Restart(TDone ADone);
-    // Sends the text as it is and collects what comes back until the module falls quiet; an empty
-    // reply when nothing came within AiWaitMs.
+    // Sends the text as it is and collects its reply: up to its final line (OK or ERR), or what came
+    // until the module fell quiet; an empty reply when nothing came within AiWaitMs. A query's
+    // answer names its word, so a late answer to an earlier query is not taken for this one's.
     void SendText(const QString& AsText, int AiWaitMs, TReplyDone ADone);
+    // Stops the operation under way: the queue is emptied, nothing more of it is sent, and its
+    // callback is never called. Answers the answers of a query or set so far; an order that was
+    // sent and not yet answered has status osWaitResult.
+    TAnswers Cancel();
     // A serial line follows the module's own serial settings (a UART value), as after a restart
     // that changed them.
     void FollowUart(const QString& AsUart);
@@ -94,6 +100,7 @@ private:
     void BatchTimedOut();
     void FinishBatch();
     void TextArrived(const QString& AsText);
+    void ReplyDone(const QString& AsReply);
     void Later(std::function<void()> AJob);
 
     TTrx& FTrx;
@@ -104,8 +111,11 @@ private:
     TJobPool* FPool;
     QHash<QString, TQueryOrder*> FQueries;
     std::optional<TBatch> FBatch;
+    // Raised by Cancel: callbacks handed on before it are dropped.
+    int FiGeneration = 0;
     QTimer* FBatchWatchdog;
     QTimer* FReplyTimer;
-    QString FsReply;
+    TReplyGatherer FReply;
+    QString FsReplyWord;
     TReplyDone FReplyDone;
 };

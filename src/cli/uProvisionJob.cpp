@@ -101,6 +101,7 @@ void TProvisionJob::ReadBefore(const TModuleSession::TAnswers& AAnswers)
         return;
     }
     Progress(QStringLiteral("writing %1 value(s)").arg(changes.size()));
+    FStage = TStage::Writing;
     FSession.Set(changes, [this](const TModuleSession::TAnswers& AAnswers) { Written(AAnswers); });
 }
 
@@ -127,6 +128,7 @@ void TProvisionJob::Written(const TModuleSession::TAnswers& AAnswers)
         return;
     }
     Progress(QStringLiteral("restarting"));
+    FStage = TStage::Restarting;
     FSession.Restart([this](bool AbOk) { Restarted(AbOk); });
 }
 
@@ -137,6 +139,7 @@ void TProvisionJob::Restarted(bool AbOk)
         return;
     }
     FbInConfig = false;
+    FStage = TStage::Confirming;
     // A module with new serial settings answers on them after its restart.
     for (const TWordResult& word : FReport.Words)
         if (word.sWord == QLatin1String("UART") && word.sResult.isEmpty())
@@ -184,8 +187,41 @@ void TProvisionJob::ReadAfter(const TModuleSession::TAnswers& AAnswers)
         Finish(ecFailed, QStringLiteral("not every value was confirmed"));
 }
 
+void TProvisionJob::Interrupt(int ASignal)
+{
+    if (FStage == TStage::Done)
+        return;
+    const TModuleSession::TAnswers answers = FSession.Cancel();
+    for (TWordResult& word : FReport.Words) {
+        if (!word.sResult.isEmpty())
+            continue;
+        TModuleSession::TAnswer answered;
+        for (const TModuleSession::TAnswer& answer : answers)
+            if (answer.sWord == word.sWord)
+                answered = answer;
+        const TOrderStatus status = answered.Status;
+        switch (FStage) {
+        case TStage::Writing:
+            word.sResult = status == osSuccess      ? QStringLiteral("written, not applied (no restart)")
+                           : status == osFailure    ? QStringLiteral("refused (%1)").arg(answered.sValue)
+                           : status == osWaitResult ? QStringLiteral("sent, unanswered, not applied")
+                                                    : QStringLiteral("not sent");
+            break;
+        case TStage::Restarting:
+            word.sResult = QStringLiteral("written, restart unanswered, not confirmed");
+            break;
+        default:
+            word.sResult = QStringLiteral("written and applied, not confirmed");
+        }
+    }
+    const QString when = FStage == TStage::Writing ? QStringLiteral(" before the restart: nothing was applied")
+                                                   : QString();
+    Finish(ExitCodeOfSignal(ASignal), QStringLiteral("interrupted") + when);
+}
+
 void TProvisionJob::Finish(TExitCode ACode, const QString& AsError)
 {
+    FStage = TStage::Done;
     FReport.Code = ACode;
     FReport.sError = AsError;
     // Taken into config mode by this job, the module leaves it again. Out of config mode, the text

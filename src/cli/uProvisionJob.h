@@ -22,6 +22,10 @@ public:
 
     void SetProgress(TProgress AProgress) { FProgress = std::move(AProgress); }
     void Start();
+    // Stops at once on a quit request: nothing more is sent but the way out of config mode, which
+    // applies nothing, and each word says how far it got (written, sent, not sent). Finishes with
+    // 128 plus the signal.
+    void Interrupt(int ASignal);
     const TUnitReport& Report() const { return FReport; }
     TUnitReport& Report() { return FReport; }
 
@@ -41,10 +45,21 @@ private:
     bool TakeValues(const TModuleSession::TAnswers& AAnswers, TParamValues& AValues);
     void Finish(TExitCode ACode, const QString& AsError = QString());
 
+    // Where a write has got to, so that an interruption can say what became of each word.
+    enum class TStage
+    {
+        Reading,
+        Writing,
+        Restarting,
+        Confirming,
+        Done
+    };
+
     TModuleSession& FSession;
     TParamValues FTargets;
     bool FbWriteAll;
     TProgress FProgress;
     bool FbInConfig = false;
+    TStage FStage = TStage::Reading;
     TUnitReport FReport;
 };

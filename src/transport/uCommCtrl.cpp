@@ -7,6 +7,9 @@
 
 namespace {
 
+// The longest a close waits for bytes still queued to leave.
+constexpr int CloseFlushMs = 500;
+
 QSerialPort::Parity ToQtParity(TParity AValue)
 {
     switch (AValue) {
@@ -159,6 +162,9 @@ bool TCommCtrl::Open()
 
 bool TCommCtrl::Close()
 {
+    // Text sent just before (a module taken out of config mode as a program ends) still leaves.
+    if (FPort->isOpen() && FPort->bytesToWrite() > 0)
+        FPort->waitForBytesWritten(CloseFlushMs);
     FPort->close();
     FGapTimer->stop();
     FPending.clear();

@@ -10,17 +10,24 @@ QString WithoutLineEnds(const QString& AsText)
     return RemoveAllOf(AsText, {QStringLiteral("\r"), QStringLiteral("\n")});
 }
 
-// A reply that begins "+WORD:" answers a query of that word. Late answers of an earlier order (one
-// that was sent again, or free text) therefore never count for an order of another word.
+// Late answers of an earlier order (one that was sent again, or free text) never count for an order
+// of another word.
 bool NamesAnotherWord(const QString& AsReply, const QString& AsWord)
 {
-    const qsizetype colon = AsReply.indexOf(u':');
-    if (AsWord.isEmpty() || !AsReply.startsWith(u'+') || colon < 0)
-        return false;
-    return QStringView(AsReply).mid(1, colon - 1).compare(AsWord, Qt::CaseInsensitive) != 0;
+    const QString named = WordNamedByReply(AsReply);
+    return !AsWord.isEmpty() && !named.isEmpty() && named.compare(AsWord, Qt::CaseInsensitive) != 0;
 }
 
 } // namespace
+
+QString WordNamedByReply(const QString& AsReply)
+{
+    const QString reply = WithoutLineEnds(AsReply).trimmed();
+    const qsizetype colon = reply.indexOf(u':');
+    if (!reply.startsWith(u'+') || colon < 0)
+        return {};
+    return reply.mid(1, colon - 1);
+}
 
 TMultiOrderParse::TMultiOrderParse(const QString& AsSearchWord, bool AbWaitModuleRespond)
     : FsSearchWord(AsSearchWord)

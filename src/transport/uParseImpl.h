@@ -2,6 +2,9 @@
 
 #include "uParseIntf.h"
 
+// The command word a reply names ("+WORD:value"), or empty: a query's answer names its word.
+QString WordNamedByReply(const QString& AsReply);
+
 // The reply parser. It keeps no state between calls: the device's queue, order list and the device
 // list are passed in, and what it finds is written into them.
 class TMultiOrderParse : public IParseOrder, public IParseSearch

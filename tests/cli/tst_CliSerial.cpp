@@ -167,11 +167,11 @@ private slots:
         // Lower-case "at" gets its line end too.
         run = RunTarvo({"at", "--port", port, "AT+VER", "at+nid"});
         QVERIFY2(run.code == 0, Printed(run));
-        QCOMPARE(run.OutLines(), (QStringList{"+VER:V1.0.2", "OK", "+NID:00000001", "OK"}));
+        QCOMPARE(run.OutLines(), (QStringList{"> AT+VER", "+VER:V1.0.2", "OK", "> at+nid", "+NID:00000001", "OK"}));
         // The module was left in config mode.
         run = RunTarvo({"at", "--port", port, "--no-config", "AT+ENTM"});
         QVERIFY2(run.code == 0, Printed(run));
-        QCOMPARE(run.OutLines(), QStringList{"OK"});
+        QCOMPARE(run.OutLines(), (QStringList{"> AT+ENTM", "OK"}));
     }
 
     void batchProvisionsEveryPortAndReportsTheOneThatFailed()
