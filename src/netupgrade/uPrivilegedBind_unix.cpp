@@ -155,8 +155,8 @@ TPrivilegedBinding BindPrivilegedUdp(const QHostAddress& AAddress, quint16 APort
     else if (reply.startsWith("ERR "))
         result.Reason = BindErrorReason(AsHelper, reply.mid(4).toInt());
     else if (reply.startsWith("REFUSED "))
-        result.Reason = QStringLiteral("the bind helper %1 refused: %2")
-                            .arg(AsHelper, QString::fromLatin1(reply.mid(8)));
+        result.Reason =
+            QStringLiteral("the bind helper %1 refused: %2").arg(AsHelper, QString::fromLatin1(reply.mid(8)));
     else
         result.Reason = QStringLiteral("the bind helper %1 gave no answer").arg(AsHelper);
     return result;
