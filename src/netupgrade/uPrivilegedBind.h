@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QString>
 
+class QUdpSocket;
+
 // A UDP socket bound by the bind helper, for ports this process may not bind itself (below 1024 on
 // Linux): the descriptor to adopt, or -1 with the reason and its fix in plain words.
 struct TPrivilegedBinding
@@ -19,3 +21,7 @@ QString DefaultBindHelper();
 // descriptor.
 TPrivilegedBinding BindPrivilegedUdp(const QHostAddress& AAddress, quint16 APort, bool AbShared,
                                      const QString& AsHelper = DefaultBindHelper());
+
+// Binds ASocket through the bind helper and adopts the socket; false with the reason otherwise.
+bool AdoptPrivilegedUdp(QUdpSocket& ASocket, const QHostAddress& AAddress, quint16 APort, bool AbShared,
+                        QString* AsReason);

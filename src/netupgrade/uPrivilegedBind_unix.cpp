@@ -1,6 +1,7 @@
 #include "uPrivilegedBind.h"
 
 #include <QCoreApplication>
+#include <QUdpSocket>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -160,4 +161,20 @@ TPrivilegedBinding BindPrivilegedUdp(const QHostAddress& AAddress, quint16 APort
     else
         result.Reason = QStringLiteral("the bind helper %1 gave no answer").arg(AsHelper);
     return result;
+}
+
+bool AdoptPrivilegedUdp(QUdpSocket& ASocket, const QHostAddress& AAddress, quint16 APort, bool AbShared,
+                        QString* AsReason)
+{
+    const TPrivilegedBinding binding = BindPrivilegedUdp(AAddress, APort, AbShared);
+    if (binding.Descriptor >= 0 && ASocket.setSocketDescriptor(binding.Descriptor, QUdpSocket::BoundState))
+        return true;
+    if (binding.Descriptor >= 0) {
+        close(int(binding.Descriptor));
+        *AsReason = QStringLiteral("the socket from the bind helper could not be used: %1")
+                        .arg(ASocket.errorString());
+    } else {
+        *AsReason = binding.Reason;
+    }
+    return false;
 }

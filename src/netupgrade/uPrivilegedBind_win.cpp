@@ -10,3 +10,8 @@ TPrivilegedBinding BindPrivilegedUdp(const QHostAddress&, quint16, bool, const Q
 {
     return TPrivilegedBinding();
 }
+
+bool AdoptPrivilegedUdp(QUdpSocket&, const QHostAddress&, quint16, bool, QString*)
+{
+    return false;
+}
