@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -167,6 +168,11 @@ bool AdoptPrivilegedUdp(QUdpSocket& ASocket, const QHostAddress& AAddress, quint
                         QString* AsReason)
 {
     const TPrivilegedBinding binding = BindPrivilegedUdp(AAddress, APort, AbShared);
+    // Qt asks for each datagram's destination and interface on sockets it creates itself; the
+    // broadcast listener needs them to tell which interface a request came in on.
+    const int one = 1;
+    if (binding.Descriptor >= 0)
+        setsockopt(int(binding.Descriptor), IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
     if (binding.Descriptor >= 0 && ASocket.setSocketDescriptor(binding.Descriptor, QUdpSocket::BoundState))
         return true;
     if (binding.Descriptor >= 0) {

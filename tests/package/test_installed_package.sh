@@ -30,10 +30,14 @@ chmod 0755 "$work"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  # Whatever the throw-away user still runs was started here.
+  if id "$tech" >/dev/null 2>&1; then
+    for pid in $(pgrep -u "$tech"); do kill -KILL "$pid" 2>/dev/null || true; done
+  fi
   ip netns del "$ns_tool" 2>/dev/null || true
   ip netns del "$ns_mod" 2>/dev/null || true
   userdel -r "$tech" 2>/dev/null || true
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$package" >/dev/null 2>&1 || true
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$package" >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 
@@ -61,11 +65,14 @@ home=$(getent passwd "$tech" | cut -d: -f6)
 as_tech() { runuser -u "$tech" -- env -i HOME="$home" USER="$tech" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
 
 echo "== the window, started as $tech"
-as_tech QT_QPA_PLATFORM=offscreen velmar-tarvo-p &
-pids+=($!)
+as_tech QT_QPA_PLATFORM=offscreen velmar-tarvo-p >"$work/window.out" 2>&1 &
+runner=$!
+pids+=("$runner")
 sleep 3
-kill -TERM "${pids[-1]}"
-wait "${pids[-1]}" || fail "the window did not end cleanly"
+# The window itself, not runuser, gets the termination request a log-out sends.
+window=$(pgrep -u "$tech" -x velmar-tarvo-p) || fail "the window is not running: $(cat "$work/window.out")"
+kill -TERM "$window"
+wait "$runner" || fail "the window did not end cleanly: $(cat "$work/window.out")"
 for file in Cfg.ini Language.ini SoftCfg.ini; do
   [ -s "$home/.config/$package/$file" ] || fail "$file is not in $tech's config folder"
   [ "$(stat -c %U "$home/.config/$package/$file")" = "$tech" ] || fail "$file does not belong to $tech"
@@ -73,7 +80,7 @@ done
 [ -z "$(find /usr/lib/$package -name '*.ini')" ] || fail "settings written into the program folder"
 
 echo "== tarvo on a serial port of group $group"
-"$build/bin/tarvo-modsim" --link "$work/ttyModule" --state "$work/module.state" >"$work/modsim.out" &
+"$build/bin/tarvo-modsim" --link "$work/ttyModule" --state "$work/module.state" >"$work/modsim.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -e "$work/ttyModule" ] && break; sleep 0.1; done
 pty=$(readlink -f "$work/ttyModule")
@@ -105,7 +112,7 @@ cmp -s "$work/image.bin" "$work/got.bin" || fail "the boot loader received anoth
 
 echo "== remove"
 kill "${pids[@]}" 2>/dev/null || true
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$package" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$package" >/dev/null
 [ ! -e /usr/lib/$package ] || fail "/usr/lib/$package is left after removal"
 [ ! -e /usr/bin/tarvo ] || fail "/usr/bin/tarvo is left after removal"
 echo "package test passed"
