@@ -1,4 +1,5 @@
 #include "uAppStyle.h"
+#include "uInfoSwitches.h"
 #include "uMain.h"
 #include "uPropertyStore.h"
 #include "uQuitRequests.h"
@@ -9,13 +10,15 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto exitCode = AnswerInfoSwitches(argc, argv))
+        return *exitCode;
     QApplication app(argc, argv);
     ApplyAppStyle(app);
     CreateSettings();
 
     int exitCode = 0;
     {
-        const TPropertyStore softCfg(QString::fromLatin1(SoftCfgFileName), SoftCfgControls());
+        const TPropertyStore softCfg(GetSoftCfgIniName(), SoftCfgControls());
         TfrmMain window(softCfg);
         OnQuitRequests(&window, [&window](int) { window.close(); });
         // A desktop log-out ends the program the way the user's own close does.

@@ -50,3 +50,9 @@ QString GetFileVersionText(const QString& AsFileName)
     }
     return QString();
 }
+
+QString GetBuildVersionText()
+{
+    const QByteArray stamp(TarvoVersionStamp);
+    return VersionAfterPrefix(stamp, stamp.indexOf('=') + 1);
+}

@@ -2,6 +2,7 @@
 #include "uCliCommands.h"
 #include "uCliError.h"
 #include "uConsole.h"
+#include "uFileVersion.h"
 #include "uQuitScope.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,10 @@ const char* const Overview =
     "  upgrade   upgrade a network module's firmware\n"
     "  batch     provision many modules with one profile\n"
     "\n"
+    "Options:\n"
+    "  -h, --help     show this overview\n"
+    "  --version      show the version\n"
+    "\n"
     "tarvo COMMAND --help tells more about each. Exit codes: 0 success, 1 failure, 2 bad command\n"
     "line or value, 3 no such port or module, 4 no answer from the module.";
 
@@ -37,9 +42,18 @@ int main(int argc, char* argv[])
     const std::map<QString, std::function<int(const QStringList&)>> commands{
         {"ports", RunPorts}, {"search", RunSearch},   {"read", RunRead},  {"write", RunWrite},
         {"at", RunAt},       {"upgrade", RunUpgrade}, {"batch", RunBatch}};
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+    // Without a command the overview is an error message: scripts must not mistake it for a result.
+    if (args.isEmpty()) {
+        PrintErr(QLatin1String(Overview));
+        return ecUsage;
+    }
+    if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         PrintOut(QLatin1String(Overview));
-        return args.isEmpty() ? ecUsage : ecOk;
+        return ecOk;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        PrintOut(QStringLiteral("tarvo %1").arg(GetBuildVersionText()));
+        return ecOk;
     }
     const auto command = commands.find(args.first());
     if (command == commands.end()) {

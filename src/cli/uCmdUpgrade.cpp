@@ -66,8 +66,9 @@ int RunUpgrade(const QStringList& AArgs)
         QStringLiteral("upgrade"),
         QStringLiteral("Upgrades the firmware of a network module: wakes it into its boot loader "
                        "(UDP port 9), answers its BOOTP request (ports 67 and 68) and serves the file "
-                       "by TFTP (port 69), printing the steps as they go. The ports below 1024 need "
-                       "root or CAP_NET_BIND_SERVICE. Exits with 0 when the transfer succeeded."));
+                       "by TFTP (port 69), printing the steps as they go. The ports below 1024 come "
+                       "from the bind helper installed with the package (for members of group "
+                       TARVO_BIND_GROUP "), or need root. Exits with 0 when the transfer succeeded."));
     args.Add({"mac", "MAC of the module.", "MAC"});
     args.Add({"ip", "IP address of the module.", "IP"});
     args.Add({"local-ip", "The address of this computer through which the module is reached.", "IP"});
@@ -116,8 +117,7 @@ int RunUpgrade(const QStringList& AArgs)
         const QStringList why = log.Messages();
         throw ECliError(
             ecNoLink,
-            QStringLiteral("cannot start the upgrade server on UDP ports 9, 67 and 69 (they "
-                           "need root or CAP_NET_BIND_SERVICE and must be free)%1")
+            QStringLiteral("cannot start the upgrade server on UDP ports 9, 67 and 69%1")
                 .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why.join(' ').simplified()));
     }
     if (!attempt.StartUp(file, mac, devIp, localIp, bindingIndex))

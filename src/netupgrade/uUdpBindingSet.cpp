@@ -2,6 +2,7 @@
 
 #include "uBindFailure.h"
 #include "uBroadcastBinding.h"
+#include "uPrivilegedBind.h"
 #include "uUdpPorts.h"
 #include "uUdpSocketDisposal.h"
 
@@ -85,8 +86,15 @@ QUdpSocket* TUdpBindingSet::Open(const QHostAddress& AAddress, QString* AsError)
     const auto mode = FbHearBroadcasts ? QUdpSocket::ShareAddress : QUdpSocket::DefaultForPlatform;
     if (socket->bind(AAddress, FPort, mode))
         return socket;
+    // A port this process may not bind (below 1024 without root) comes from the bind helper.
+    const QAbstractSocket::SocketError error = socket->error();
+    const QString systemText = socket->errorString();
+    QString privilegeReason;
+    if (error == QAbstractSocket::SocketAccessError &&
+        AdoptPrivilegedUdp(*socket, AAddress, FPort, FbHearBroadcasts, &privilegeReason))
+        return socket;
     if (AsError)
-        *AsError = BindFailureText(AAddress.toString(), FPort, socket->error(), socket->errorString());
+        *AsError = BindFailureText(AAddress.toString(), FPort, error, systemText, privilegeReason);
     delete socket;
     return nullptr;
 }

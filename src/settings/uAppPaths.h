@@ -4,7 +4,13 @@
 
 // The folder of the running program, ending with a path separator. Needs the application object.
 QString GetAppPath();
-// "Cfg.ini" in the program's folder.
+// Where the settings files live, ending with a path separator: the program's folder when it is
+// writable (a build tree or a copied folder, used portably); otherwise, as for an installed program,
+// $XDG_CONFIG_HOME/velmar-tarvo-p/ (default ~/.config/velmar-tarvo-p/), created when missing.
+QString GetSettingsPath();
+// "Cfg.ini" in the settings folder.
 QString GetCfgIniName();
-// "Language.ini" in the program's folder.
+// "Language.ini" in the settings folder.
 QString GetLanguageIniName();
+// "SoftCfg.ini": in the current folder for portable use, in the settings folder when installed.
+QString GetSoftCfgIniName();

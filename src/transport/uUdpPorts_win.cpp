@@ -5,7 +5,9 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <iphlpapi.h>
+// SIO_UDP_CONNRESET: the Windows SDK declares it in mstcpip.h, MinGW-w64 in mswsock.h.
 #include <mstcpip.h>
+#include <mswsock.h>
 // clang-format on
 
 #include <vector>

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 #include <memory>
@@ -340,7 +341,22 @@ private slots:
         QCOMPARE(run.code, 0);
         for (const char* command : {"ports", "search", "read", "write", "at", "upgrade", "batch"})
             QVERIFY(run.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
-        QCOMPARE(RunTarvo({}).code, 2);
+    }
+
+    void withoutACommandTheOverviewIsAnError()
+    {
+        const CliRun run = RunTarvo({});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.out.isEmpty(), Printed(run));
+        QVERIFY2(run.err.startsWith("Usage: tarvo COMMAND [options]\n"), Printed(run));
+    }
+
+    void versionIsOneLineOnStandardOutput()
+    {
+        const CliRun run = RunTarvo({"--version"});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(QRegularExpression("^tarvo \\d+\\.\\d+\\.\\d+\n$").match(run.out).hasMatch(), Printed(run));
+        QVERIFY(run.err.isEmpty());
     }
 };
 

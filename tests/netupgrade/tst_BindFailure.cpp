@@ -35,10 +35,12 @@ private slots:
         QString error;
         QVERIFY(!tftp.Activate(&error));
         QVERIFY(!tftp.Active());
-        QCOMPARE(error, QStringLiteral(
-                            "Cannot open UDP port 69 on 127.0.0.1: ports below 1024 need root rights or the "
-                            "CAP_NET_BIND_SERVICE capability (for example: sudo setcap "
-                            "cap_net_bind_service=ep <program>)"));
+        // No bind helper lies beside a test program.
+        QCOMPARE(error, QStringLiteral("Cannot open UDP port 69 on 127.0.0.1: ports below 1024 need a privilege "
+                                       "this user lacks, and the bind helper that holds it "
+                                       "(%1/tarvo-bind-helper) is missing; install the package velmar-tarvo-p, "
+                                       "or run this program with that privilege")
+                            .arg(QCoreApplication::applicationDirPath()));
     }
 };
 
