@@ -51,7 +51,7 @@ Round BareRound(QUdpSocket& ASocket)
     Round round;
     const QMetaObject::Connection reader = QObject::connect(&ASocket, &QUdpSocket::readyRead, [&] {
         while (ASocket.hasPendingDatagrams()) {
-            ASocket.receiveDatagram(TUdpSvr::ReceiveBufferSize);
+            ASocket.receiveDatagram(TUdpBindingSet::MaxDatagramSize);
             ++round.Listed;
         }
     });

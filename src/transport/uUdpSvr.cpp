@@ -1,24 +1,17 @@
 #include "uUdpSvr.h"
 
 #include "uAsciiText.h"
-#include "uBroadcastBinding.h"
 #include "uPublic.h"
 #include "uSwitches.h"
 #include "uUdpPorts.h"
-#include "uUdpSocketDisposal.h"
 
-#include <QNetworkDatagram>
-#include <QNetworkInterface>
-#include <QUdpSocket>
+#include <QHostAddress>
 
 namespace {
 
 // Every module answers a search at the same moment; the system's default buffer holds only a few
 // hundred answers.
 constexpr int SearchBurstBufferBytes = 4 * 1024 * 1024;
-
-// Datagrams handled per read notification, so that a flood cannot starve timers and the window.
-constexpr int MaxDatagramsPerRead = 64;
 
 QString WhoText(const QString& AsLocalIP, quint16 AiLocalPort, const char* AArrow, const QString& AsPeerIP,
                 quint16 AiPeerPort)
@@ -32,15 +25,19 @@ QString WhoText(const QString& AsLocalIP, quint16 AiLocalPort, const char* AArro
 
 TUdpSvr::TUdpSvr(QObject* AParent)
     : QObject(AParent)
+    , FBindings(new TUdpBindingSet(0, true, this))
 {
     // Broadcast sending needs nothing more: Qt sets SO_BROADCAST on every UDP socket it creates.
     setObjectName(QStringLiteral("UdpSvr"));
+    FBindings->SetReceiveBufferBytes(SearchBurstBufferBytes);
+    FBindings->SetOnRead([this](const QByteArray& AData, const TrSocketBinding& ABinding) { Deliver(AData, ABinding); });
+    FBindings->SetOnError([this](const QString& AsError) {
+        if (FLogCtrl)
+            FLogCtrl->AddWarn(AsError, objectName());
+    });
 }
 
-TUdpSvr::~TUdpSvr()
-{
-    Close();
-}
+TUdpSvr::~TUdpSvr() = default;
 
 TRichEditCtrl* TUdpSvr::CreatLogCtrl(TLogSink* ARichEdit)
 {
@@ -55,13 +52,12 @@ bool TUdpSvr::F5Bindings(quint16 AiPort)
 {
     QStringList ips;
     GetLocalIPs(ips);
-    if (FbActive && SameBindings(ips, AiPort))
+    if (Active() && FBindings->Holds(ips, AiPort))
         return true;
     if (ips.isEmpty())
         return true;
 
-    Close();
-    FBindings.clear();
+    FBindings->SetAddresses({}, AiPort);
     if (FLogCtrl) {
         QString list;
         for (const QString& ip : ips)
@@ -75,172 +71,52 @@ bool TUdpSvr::F5Bindings(quint16 AiPort)
             return false;
         }
     }
-    for (const QString& ip : ips)
-        FBindings.push_back(TBinding{ip, AiPort, nullptr, 0, QHostAddress()});
-    return Open();
-}
-
-bool TUdpSvr::SameBindings(const QStringList& AIPs, quint16 AiPort) const
-{
-    if (FBindings.size() != size_t(AIPs.size()))
-        return false;
-    for (size_t i = 0; i < FBindings.size(); ++i)
-        if (FBindings[i].IP != AIPs[qsizetype(i)] || FBindings[i].Port != AiPort)
-            return false;
-    return true;
+    FBindings->SetAddresses(ips, AiPort);
+    return Activate();
 }
 
 bool TUdpSvr::SetActive(bool AbActive)
 {
-    if (AbActive == FbActive)
+    if (AbActive == Active())
         return true;
     if (!AbActive) {
-        Close();
+        FBindings->Deactivate();
         return true;
     }
-    return Open();
+    if (FBindings->BindingCount() == 0)
+        FBindings->SetAddresses({QHostAddress(QHostAddress::AnyIPv4).toString()}, 0);
+    return Activate();
 }
 
-bool TUdpSvr::Open()
+bool TUdpSvr::Activate()
 {
-    if (FBindings.empty())
-        FBindings.push_back(TBinding{QHostAddress(QHostAddress::AnyIPv4).toString(), 0, nullptr, 0, {}});
-    for (TBinding& binding : FBindings) {
-        QUdpSocket* socket = OpenSocket(QHostAddress(binding.IP), binding.Port);
-        if (!socket) {
-            Close();
-            return false;
-        }
-        binding.Socket = socket;
-        connect(socket, &QUdpSocket::readyRead, this, [this, socket] { ReadBinding(socket); });
-    }
-    // Where each address lives, so that a broadcast can be told which binding it arrived on.
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
-        for (const QNetworkAddressEntry& entry : iface.addressEntries())
-            for (TBinding& binding : FBindings)
-                if (entry.ip() == QHostAddress(binding.IP)) {
-                    binding.InterfaceIndex = iface.index();
-                    binding.Broadcast = entry.broadcast();
-                }
-    const TBinding& first = FBindings.front();
-    if (BroadcastNeedsWildcardListener() && first.Port != 0 &&
-        QHostAddress(first.IP) != QHostAddress::AnyIPv4)
-        OpenBroadcastListener(first.Port);
-    FbActive = true;
-    return true;
-}
-
-void TUdpSvr::Close()
-{
-    for (TBinding& binding : FBindings)
-        DisposeUdpSocket(binding.Socket);
-    DisposeUdpSocket(FBroadcastListener);
-    FbActive = false;
-}
-
-QUdpSocket* TUdpSvr::OpenSocket(const QHostAddress& AAddress, quint16 AiPort)
-{
-    auto* socket = new QUdpSocket(this);
-    // The wildcard listener shares the port with the address bindings.
-    const auto mode =
-        BroadcastNeedsWildcardListener() ? QUdpSocket::ShareAddress : QUdpSocket::DefaultForPlatform;
-    if (!socket->bind(AAddress, AiPort, mode)) {
-        if (FLogCtrl)
-            FLogCtrl->AddWarn(QStringLiteral("%1:%2 %3")
-                                  .arg(AAddress.toString(), QString::number(AiPort), socket->errorString()),
-                              objectName());
-        delete socket;
-        return nullptr;
-    }
-    EnlargeReceiveBuffer(socket->socketDescriptor(), SearchBurstBufferBytes);
-    connect(socket, &QUdpSocket::errorOccurred, this, [this, socket] { LogListenerError(socket); });
-    return socket;
-}
-
-void TUdpSvr::OpenBroadcastListener(quint16 AiPort)
-{
-    FBroadcastListener = OpenSocket(QHostAddress::AnyIPv4, AiPort);
-    if (FBroadcastListener)
-        connect(FBroadcastListener, &QUdpSocket::readyRead, this, &TUdpSvr::ReadBroadcasts);
+    QString error;
+    if (FBindings->Activate(&error))
+        return true;
+    if (FLogCtrl)
+        FLogCtrl->AddWarn(error, objectName());
+    return false;
 }
 
 TrSocketBinding TUdpSvr::Binding(int AIndex) const
 {
-    const TBinding& binding = FBindings.at(size_t(AIndex));
-    TrSocketBinding result;
-    result.IP = binding.IP;
-    result.Port = binding.Socket ? binding.Socket->localPort() : binding.Port;
-    result.BindIndex = AIndex;
-    return result;
+    return FBindings->Binding(AIndex);
 }
 
 int TUdpSvr::IndexOfAddress(const QString& AsIP) const
 {
-    for (size_t i = 0; i < FBindings.size(); ++i)
-        if (FBindings[i].IP == AsIP)
-            return int(i);
-    return -1;
+    return FBindings->IndexOfAddress(AsIP);
 }
 
-int TUdpSvr::IndexOfSocket(const QUdpSocket* ASocket) const
+void TUdpSvr::Deliver(const QByteArray& AData, const TrSocketBinding& ABinding)
 {
-    for (size_t i = 0; i < FBindings.size(); ++i)
-        if (FBindings[i].Socket == ASocket)
-            return int(i);
-    return -1;
-}
-
-void TUdpSvr::ReadBinding(QUdpSocket* ASocket)
-{
-    // The read event may close or rebuild the bindings, so the socket and its index are looked up
-    // again for every datagram.
-    const QPointer<QUdpSocket> socket(ASocket);
-    for (int n = 0; n < MaxDatagramsPerRead && socket && socket->hasPendingDatagrams(); ++n) {
-        const QNetworkDatagram datagram = socket->receiveDatagram(ReceiveBufferSize);
-        const int index = IndexOfSocket(socket);
-        if (index < 0)
-            return;
-        if (datagram.isValid())
-            Deliver(index, datagram);
-    }
-}
-
-void TUdpSvr::ReadBroadcasts()
-{
-    const QPointer<QUdpSocket> socket(FBroadcastListener);
-    for (int n = 0; n < MaxDatagramsPerRead && socket && socket->hasPendingDatagrams(); ++n) {
-        const QNetworkDatagram datagram = socket->receiveDatagram(ReceiveBufferSize);
-        if (socket != FBroadcastListener || !datagram.isValid() || IsOwnDatagram(datagram))
-            continue;
-        const int index = BindingOfBroadcast(datagram, FBindings);
-        if (index >= 0)
-            Deliver(index, datagram);
-    }
-}
-
-bool TUdpSvr::IsOwnDatagram(const QNetworkDatagram& ADatagram) const
-{
-    // Our own search comes back to us as a broadcast.
-    const QString sender = ADatagram.senderAddress().toString();
-    for (const TBinding& binding : FBindings)
-        if (binding.IP == sender && binding.Port == ADatagram.senderPort())
-            return true;
-    return false;
-}
-
-void TUdpSvr::Deliver(int AIndex, const QNetworkDatagram& ADatagram)
-{
-    TrSocketBinding binding = Binding(AIndex);
-    binding.PeerIP = ADatagram.senderAddress().toString();
-    binding.PeerPort = quint16(ADatagram.senderPort());
-    const QByteArray data = ADatagram.data();
     if (FLogCtrl) {
-        const bool isError = data.startsWith("ERR");
-        LogData(data, isError ? ltRxErr : ltRxOk,
-                WhoText(binding.IP, binding.Port, "<-", binding.PeerIP, binding.PeerPort));
+        const bool isError = AData.startsWith("ERR");
+        LogData(AData, isError ? ltRxErr : ltRxOk,
+                WhoText(ABinding.IP, ABinding.Port, "<-", ABinding.PeerIP, ABinding.PeerPort));
     }
     if (FOnRead)
-        FOnRead(data, binding);
+        FOnRead(AData, ABinding);
 }
 
 void TUdpSvr::SendBufTo(const QString& AsIP, quint16 AiPort, const QByteArray& ABuf, int AiBindIndex)
@@ -268,11 +144,9 @@ void TUdpSvr::SendStrTo(const QString& AsIP, quint16 AiPort, const QString& AsSt
 void TUdpSvr::SendThrough(int AIndex, const QHostAddress& ADestination, quint16 AiPort,
                           const QByteArray& ABuf)
 {
-    QUdpSocket* socket = FBindings[size_t(AIndex)].Socket;
-    if (!socket || !DisableUdpConnReset(socket->socketDescriptor()))
-        return;
-    // A failed send is reported by the socket's error handler and is not logged as sent.
-    if (socket->writeDatagram(ABuf, ADestination, AiPort) < 0)
+    // A binding that is not open, or a failed send (reported by the socket's error), is not logged
+    // as sent.
+    if (!FBindings->SendTo(AIndex, ADestination, AiPort, ABuf))
         return;
     if (FLogCtrl) {
         const TrSocketBinding local = Binding(AIndex);
@@ -291,10 +165,4 @@ void TUdpSvr::LogData(const QByteArray& ABuf, TeLineType AType, const QString& A
     FLogCtrl->AddLine(AsciiToStr(ABuf), AType, AsWho, haAsc, QString());
     if (gbDebug)
         FLogCtrl->AddLine(BytesToHex(ABuf, QStringLiteral(" ")), AType, AsWho, haHex, QString());
-}
-
-void TUdpSvr::LogListenerError(QUdpSocket* ASocket)
-{
-    if (FLogCtrl)
-        FLogCtrl->AddWarn(ASocket->errorString(), objectName());
 }

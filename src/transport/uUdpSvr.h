@@ -3,6 +3,7 @@
 #include "uResString.h"
 #include "uRichEditCtrl.h"
 #include "uSocketBinding.h"
+#include "uUdpBindingSet.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -10,26 +11,19 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <vector>
-
-class QNetworkDatagram;
-class QUdpSocket;
 
 inline constexpr TResString resPortBeOccupied{"resPortBeOccupied", "Port is occupied"};
 
-// The UDP endpoint towards the modules: one socket binding per local IPv4 address, all on one port,
-// sending through one binding or all of them, the search broadcast, a log line for every datagram in
-// and out, and the name of the program that holds the port when it is taken. Runs on the thread
-// that owns it; datagrams are read by its event loop.
+// The UDP endpoint towards the modules: one socket binding per local IPv4 address, all on one port
+// (a binding set), sending through one binding or all of them, the search broadcast, a log line for
+// every datagram in and out, and the name of the program that holds the port when it is taken. Runs
+// on the thread that owns it; datagrams are read by its event loop.
 class TUdpSvr : public QObject
 {
     Q_OBJECT
 public:
     // Each received datagram, with the binding it arrived on and its sender.
     using TReadEvent = std::function<void(const QByteArray& AData, const TrSocketBinding& ABinding)>;
-
-    // The largest part of a datagram that is read; the rest is dropped.
-    static constexpr qint64 ReceiveBufferSize = 8192;
 
     explicit TUdpSvr(QObject* AParent = nullptr);
     ~TUdpSvr() override;
@@ -48,12 +42,12 @@ public:
     // Rebuilds the bindings and broadcasts AsKey from every local address.
     void SearchDev(const QString& AsKey, quint16 AiPort);
 
-    bool Active() const { return FbActive; }
+    bool Active() const { return FBindings->Active(); }
     // Opens or closes every binding; opening with none opens one on any address and a free port.
     // Answers whether the server is now in the state asked for.
     bool SetActive(bool AbActive);
 
-    int BindingCount() const { return static_cast<int>(FBindings.size()); }
+    int BindingCount() const { return FBindings->BindingCount(); }
     // Local address, port and index of a binding; the port is the bound one while active.
     TrSocketBinding Binding(int AIndex) const;
     // The binding on local address AsIP, or -1.
@@ -62,32 +56,12 @@ public:
     void SetOnRead(TReadEvent AOnRead) { FOnRead = std::move(AOnRead); }
 
 private:
-    struct TBinding
-    {
-        QString IP;
-        quint16 Port = 0;
-        QPointer<QUdpSocket> Socket;
-        int InterfaceIndex = 0;
-        QHostAddress Broadcast;
-    };
-
-    bool Open();
-    void Close();
-    QUdpSocket* OpenSocket(const QHostAddress& AAddress, quint16 AiPort);
-    void OpenBroadcastListener(quint16 AiPort);
-    void ReadBinding(QUdpSocket* ASocket);
-    void ReadBroadcasts();
-    int IndexOfSocket(const QUdpSocket* ASocket) const;
-    bool IsOwnDatagram(const QNetworkDatagram& ADatagram) const;
-    void Deliver(int AIndex, const QNetworkDatagram& ADatagram);
+    bool Activate();
+    void Deliver(const QByteArray& AData, const TrSocketBinding& ABinding);
     void SendThrough(int AIndex, const QHostAddress& ADestination, quint16 AiPort, const QByteArray& ABuf);
     void LogData(const QByteArray& ABuf, TeLineType AType, const QString& AsWho);
-    void LogListenerError(QUdpSocket* ASocket);
-    bool SameBindings(const QStringList& AIPs, quint16 AiPort) const;
 
     QPointer<TRichEditCtrl> FLogCtrl;
-    std::vector<TBinding> FBindings;
-    QPointer<QUdpSocket> FBroadcastListener;
-    bool FbActive = false;
+    TUdpBindingSet* FBindings;
     TReadEvent FOnRead;
 };

@@ -14,7 +14,6 @@ namespace {
 
 // Datagrams handled per read notification, so that a flood cannot starve the thread's other work.
 constexpr int MaxDatagramsPerRead = 64;
-constexpr qint64 MaxDatagramSize = 8192;
 
 } // namespace
 
@@ -35,6 +34,42 @@ void TUdpBindingSet::SetAddresses(const QStringList& AAddresses)
     FBindings.clear();
     for (const QString& address : AAddresses)
         FBindings.push_back(TBinding{address, nullptr, 0, QHostAddress()});
+}
+
+void TUdpBindingSet::SetAddresses(const QStringList& AAddresses, quint16 APort)
+{
+    SetAddresses(AAddresses);
+    FPort = APort;
+}
+
+bool TUdpBindingSet::Holds(const QStringList& AAddresses, quint16 APort) const
+{
+    if (APort != FPort || FBindings.size() != size_t(AAddresses.size()))
+        return false;
+    for (size_t i = 0; i < FBindings.size(); ++i)
+        if (FBindings[i].IP != AAddresses[qsizetype(i)])
+            return false;
+    return true;
+}
+
+int TUdpBindingSet::IndexOfAddress(const QString& AsIP) const
+{
+    for (size_t i = 0; i < FBindings.size(); ++i)
+        if (FBindings[i].IP == AsIP)
+            return int(i);
+    return -1;
+}
+
+bool TUdpBindingSet::NeedsWildcard() const
+{
+    // A binding on the wildcard address hears broadcasts itself, and a port the system picks cannot
+    // be shared.
+    if (!FbHearBroadcasts || FBindings.empty() || FPort == 0)
+        return false;
+    for (const TBinding& binding : FBindings)
+        if (QHostAddress(binding.IP) == QHostAddress::AnyIPv4)
+            return false;
+    return true;
 }
 
 TrSocketBinding TUdpBindingSet::Binding(int AIndex) const
@@ -60,7 +95,7 @@ bool TUdpBindingSet::Activate(QString* AsError)
         FBindings[i].Socket = socket;
         connect(socket, &QUdpSocket::readyRead, this, [this, socket, i] { Read(socket, int(i)); });
     }
-    if (FbHearBroadcasts && !FBindings.empty()) {
+    if (NeedsWildcard()) {
         for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
             for (const QNetworkAddressEntry& entry : iface.addressEntries())
                 for (TBinding& binding : FBindings)
@@ -81,18 +116,24 @@ bool TUdpBindingSet::Activate(QString* AsError)
 
 QUdpSocket* TUdpBindingSet::Open(const QHostAddress& AAddress, QString* AsError)
 {
+    // A port this process may not bind (below 1024 without root) comes from the bind helper.
+    QString privilegeReason;
     auto* socket = new QUdpSocket(this);
     // The wildcard socket shares the port with the address bindings.
-    const auto mode = FbHearBroadcasts ? QUdpSocket::ShareAddress : QUdpSocket::DefaultForPlatform;
-    if (socket->bind(AAddress, FPort, mode))
+    const auto mode = NeedsWildcard() ? QUdpSocket::ShareAddress : QUdpSocket::DefaultForPlatform;
+    if (socket->bind(AAddress, FPort, mode) ||
+        (socket->error() == QAbstractSocket::SocketAccessError &&
+         AdoptPrivilegedUdp(*socket, AAddress, FPort, NeedsWildcard(), &privilegeReason))) {
+        if (FiReceiveBufferBytes > 0)
+            EnlargeReceiveBuffer(socket->socketDescriptor(), FiReceiveBufferBytes);
+        connect(socket, &QUdpSocket::errorOccurred, this, [this, socket] {
+            if (FOnError)
+                FOnError(socket->errorString());
+        });
         return socket;
-    // A port this process may not bind (below 1024 without root) comes from the bind helper.
+    }
     const QAbstractSocket::SocketError error = socket->error();
     const QString systemText = socket->errorString();
-    QString privilegeReason;
-    if (error == QAbstractSocket::SocketAccessError &&
-        AdoptPrivilegedUdp(*socket, AAddress, FPort, FbHearBroadcasts, &privilegeReason))
-        return socket;
     if (AsError)
         *AsError = BindFailureText(AAddress.toString(), FPort, error, systemText, privilegeReason);
     delete socket;
@@ -125,6 +166,8 @@ void TUdpBindingSet::Read(QUdpSocket* ASocket, int AIndex)
         const QNetworkDatagram datagram = socket->receiveDatagram(MaxDatagramSize);
         if (!datagram.isValid())
             continue;
+        if (AIndex < 0 && IsOwnDatagram(datagram))
+            continue;
         const int index = AIndex >= 0 ? AIndex : BindingOfBroadcast(datagram, FBindings);
         if (index >= 0)
             Deliver(index, datagram);
@@ -138,4 +181,14 @@ void TUdpBindingSet::Deliver(int AIndex, const QNetworkDatagram& ADatagram)
     binding.PeerPort = quint16(ADatagram.senderPort());
     if (FOnRead)
         FOnRead(ADatagram.data(), binding);
+}
+
+bool TUdpBindingSet::IsOwnDatagram(const QNetworkDatagram& ADatagram) const
+{
+    // A broadcast sent from this set comes back to its wildcard socket.
+    const QHostAddress sender = ADatagram.senderAddress();
+    for (const TBinding& binding : FBindings)
+        if (binding.Socket && QHostAddress(binding.IP) == sender && binding.Socket->localPort() == ADatagram.senderPort())
+            return true;
+    return false;
 }
