@@ -1,6 +1,7 @@
 #include "uDeviceListBox.h"
 
 #include "uDevice.h"
+#include "uMainRes.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -102,7 +104,9 @@ TDeviceListBox::TDeviceListBox(QWidget* parent)
     header->resizeSection(colSel, 38);
     header->resizeSection(colIp, 100);
     header->setSectionResizeMode(colName, QHeaderView::Stretch);
-    header->resizeSection(colMac, 90);
+    // Twelve hex digits must stay readable whatever the font.
+    header->resizeSection(colMac,
+                          std::max(90, fontMetrics().horizontalAdvance(QStringLiteral("0A1B2C3D4E5F")) + 12));
     header->resizeSection(colVer, 60);
     header->resizeSection(colOperation, 0);
     for (int column = colIp; column <= colVer; ++column)
@@ -165,6 +169,29 @@ TDeviceListBox::~TDeviceListBox()
     // Closing the widget ends a focused find box's editing; by then only the QWidget part of this
     // object is left, so the box's signals must no longer reach it.
     cxTextEditPos->disconnect(this);
+}
+
+QSize TDeviceListBox::sizeHint() const
+{
+    // Wide enough for every column, the name column as wide as the address one.
+    const QHeaderView* header = cxListViewDevs->header();
+    int columns = 0;
+    for (int column = colSel; column <= colVer; ++column)
+        columns += column == colName ? header->sectionSize(colIp) : header->sectionSize(column);
+    const int chrome = cxListViewDevs->frameWidth() * 2 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                       contentsMargins().left() + contentsMargins().right() +
+                       layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    return {std::max(columns + chrome, QGroupBox::sizeHint().width()), QGroupBox::sizeHint().height()};
+}
+
+void TDeviceListBox::Translate()
+{
+    dxBarPopupMenuLv->findChild<QAction*>(QStringLiteral("dxBarLargeButtonLvQuery"))
+        ->setText(GetResString(resCptActionUartQuery));
+    dxBarPopupMenuLv->findChild<QAction*>(QStringLiteral("dxBarLargeButtonLvWeb"))
+        ->setText(GetResString(resCptLvWeb));
+    dxBarPopupMenuLv->findChild<QAction*>(QStringLiteral("dxBarLargeButtonLvRenova"))
+        ->setText(GetResString(resCptActionRenova));
 }
 
 void TDeviceListBox::showEvent(QShowEvent* event)

@@ -263,7 +263,8 @@ void TImportPanel::cxButtonSaveasClick()
                              GetResString(resScriptExists).arg(QDir::toNativeSeparators(fileName)),
                              QMessageBox::Cancel, this);
         question.setObjectName(QStringLiteral("ScriptExistsQuestion"));
-        QPushButton* replace = question.addButton(GetResString(resScriptReplace), QMessageBox::DestructiveRole);
+        QPushButton* replace =
+            question.addButton(GetResString(resScriptReplace), QMessageBox::DestructiveRole);
         replace->setObjectName(QStringLiteral("ScriptReplace"));
         question.addButton(GetResString(resScriptAppend), QMessageBox::AcceptRole)
             ->setObjectName(QStringLiteral("ScriptAppend"));

@@ -74,7 +74,8 @@ bool TLocalizer::Reload()
         if (section.name == LanguageCustomSection)
             afterDefaults = true;
         else if (section.foreign)
-            foreignSections.append({afterDefaults ? AfterDefaults : int(languages.size()), std::move(section)});
+            foreignSections.append(
+                {afterDefaults ? AfterDefaults : int(languages.size()), std::move(section)});
         else
             languages.append(std::move(section));
     }

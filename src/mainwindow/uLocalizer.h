@@ -3,8 +3,8 @@
 #include "uLanguageFile.h"
 
 #include <QHash>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 
 struct TResString;
 

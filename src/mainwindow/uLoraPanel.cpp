@@ -6,10 +6,10 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -449,8 +449,8 @@ QVector<TLoraPanel::TSetText> TLoraPanel::OneKeySetTexts() const
     add("PMODE", pair(rbRun, rbWu, "RUN", "WU"));
     if (rbWu->isChecked())
         add("WTM", cxtxtdtWTM->text());
-    const QStringList uart = {shownText(cbbBaud), shownText(cbbData), shownText(cbbStop), shownText(cbbParity),
-                              shownText(cbbFlowControl)};
+    const QStringList uart = {shownText(cbbBaud), shownText(cbbData), shownText(cbbStop),
+                              shownText(cbbParity), shownText(cbbFlowControl)};
     if (!uart.contains(QString()))
         add("UART", uart.join(QLatin1Char(',')));
     add("SPD", shownText(cbbSPD));
@@ -471,9 +471,9 @@ TParamValues TLoraPanel::ProfileValues() const
 
 void TLoraPanel::ForgetValues()
 {
-    for (auto [first, second] : {std::pair{rbFP, rbTRANS}, std::pair{rbModeOn, rbModeOff},
-                                 std::pair{rbMaster, rbSlave}, std::pair{rbRun, rbWu},
-                                 std::pair{rbFECOn, rbFECOff}})
+    for (auto [first, second] :
+         {std::pair{rbFP, rbTRANS}, std::pair{rbModeOn, rbModeOff}, std::pair{rbMaster, rbSlave},
+          std::pair{rbRun, rbWu}, std::pair{rbFECOn, rbFECOff}})
         uncheckPair(first, second);
     for (QLineEdit* box : {cxtxtdtRSNUM, cxtxtdtSLOT, cxtxtdtWTM, cxtxtdtCH, cxtxtdtPWR, cxtxtdtADDR})
         box->clear();

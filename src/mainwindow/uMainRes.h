@@ -18,8 +18,8 @@ inline constexpr TResString resInformationText{"resInformationText",
 inline constexpr TResString resOneKeySetStopped{
     "resOneKeySetStopped", "One-key set stopped. Written: %1. Not written: %2. The module was not restarted "
                            "and keeps running with its old values."};
-inline constexpr TResString resScriptExists{"resScriptExists",
-                                            "%1 already exists. Replace its rows, or append these after them?"};
+inline constexpr TResString resScriptExists{
+    "resScriptExists", "%1 already exists. Replace its rows, or append these after them?"};
 inline constexpr TResString resScriptReplace{"resScriptReplace", "Replace"};
 inline constexpr TResString resScriptAppend{"resScriptAppend", "Append"};
 inline constexpr TResString resCptUartSettings{"resCptUartSettings", "Serial port settings"};

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTimer>
@@ -80,7 +81,8 @@ class TestMainWindow : public QObject
             auto* files = qobject_cast<QFileDialog*>(dialog);
             if (!files) {
                 auto* box = qobject_cast<QMessageBox*>(dialog);
-                qWarning("expected a file dialog, got: %s", qPrintable(box ? box->text() : dialog->objectName()));
+                qWarning("expected a file dialog, got: %s",
+                         qPrintable(box ? box->text() : dialog->objectName()));
                 QMetaObject::invokeMethod(dialog, "reject");
                 return;
             }
@@ -270,7 +272,8 @@ private slots:
             child<QComboBox>(window.get(), "dxBarComboCommName")->setEditText("/dev/ttyUSB1");
             child<QComboBox>(window.get(), "dxBarComboBaud")->setEditText("9600");
             child<QComboBox>(window.get(), "dxBarComboParity")->setCurrentText("Even");
-            child<QComboBox>(window.get(), "dxBarComboStopBits")->setCurrentText("_2");
+            // Chosen the way the user does: by the text the list shows.
+            child<QComboBox>(window.get(), "dxBarComboStopBits")->setCurrentText("2");
             child<QComboBox>(window.get(), "dxBarComboFC")->setCurrentText("FC");
         }
         QVERIFY(QFile::exists(softCfgIni));
@@ -279,9 +282,14 @@ private slots:
                  QString("/dev/ttyUSB1"));
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboBaud")->currentText(), QString("9600"));
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->currentText(), QString("Even"));
-        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->currentText(), QString("_8"));
-        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->currentText(), QString("_2"));
+        // The list shows bits as people write them; the stored text keeps the value's name.
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->currentText(), QString("8"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->currentText(), QString("2"));
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboFC")->currentText(), QString("FC"));
+        window.reset();
+        QSettings stored(softCfgIni, QSettings::IniFormat);
+        QCOMPARE(stored.value("dxBarComboStopBits/Text").toString(), QString("_2"));
+        QCOMPARE(stored.value("dxBarComboByteSize/Text").toString(), QString("_8"));
     }
 
     void unknownSerialTextsFallBack()
@@ -291,8 +299,10 @@ private slots:
         CreateSettings(cfgIni);
         auto window = openWindow();
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->currentText(), QString("None"));
-        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->currentText(), QString("_8"));
-        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->currentText(), QString("_1"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->property("currentText").toString(),
+                 QString("_8"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->property("currentText").toString(),
+                 QString("_1"));
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->count(), 5);
     }
 
