@@ -4,8 +4,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -206,7 +206,8 @@ private slots:
             << (QStringList{"WMODE=FP", "PMODE=WU", "WTM=2000"} + tail);
         QTest::newRow("nothing read or chosen sends nothing") << QStringList{} << QStringList{};
         QTest::newRow("empty boxes, no FEC choice, a UART field missing: left out")
-            << QStringList{"WMODE:FP", "PMODE:WU", "WTM:", "UART:,8,,NONE,NFC", "SPD:5", "CH:", "PWR:", "ADDR:"}
+            << QStringList{"WMODE:FP", "PMODE:WU", "WTM:", "UART:,8,,NONE,NFC",
+                           "SPD:5",    "CH:",      "PWR:", "ADDR:"}
             << QStringList{"WMODE=FP", "PMODE=WU", "SPD=5"};
     }
     void oneKeySetTexts()
@@ -280,8 +281,9 @@ private slots:
 
     void forgottenValuesShowUnknownAndSendNothing()
     {
-        for (const QString& answer : {"WMODE:TRANS", "RSNUM:3", "TMODE:1", "SLOT:1000", "PMODE:RUN",
-                                      "UART:115200,8,1,NONE,NFC", "SPD:5", "CH:20", "FEC:ON", "PWR:20", "ADDR:7"})
+        for (const QString& answer :
+             {"WMODE:TRANS", "RSNUM:3", "TMODE:1", "SLOT:1000", "PMODE:RUN", "UART:115200,8,1,NONE,NFC",
+              "SPD:5", "CH:20", "FEC:ON", "PWR:20", "ADDR:7"})
             panel->FillFromQuery(answer.section(':', 0, 0), answer.section(':', 1));
         panel->ForgetValues();
         QCOMPARE(setLines(), QStringList());
