@@ -1,5 +1,6 @@
 #include "uPaneSplitter.h"
 
+#include <QScreen>
 #include <algorithm>
 
 TPaneSplitter::TPaneSplitter(QWidget* parent)
@@ -42,16 +43,34 @@ void TPaneSplitter::SetPaneVisible(int AIndex, bool AVisible)
         return;
     }
     QList<int> sizes = this->sizes();
+    // Polished, the pane asks for the width its fonts and style really need.
+    pane->ensurePolished();
     const int wanted = std::max(RememberedWidth(AIndex, pane->sizeHint().width()), pane->minimumWidth());
     pane->show();
-    // The room comes from the widest other pane, which keeps at least its own minimum.
-    int widest = AIndex == 0 ? 1 : 0;
+    // The room comes from the other panes, widest first, each keeping what its content needs.
+    QList<int> others;
     for (int i = 0; i < sizes.size(); ++i)
-        if (i != AIndex && sizes.at(i) > sizes.at(widest))
-            widest = i;
-    const int room = std::max(0, sizes.at(widest) - widget(widest)->minimumWidth());
-    sizes[AIndex] = std::min(wanted, room);
-    sizes[widest] -= sizes.at(AIndex);
+        if (i != AIndex)
+            others << i;
+    std::sort(others.begin(), others.end(), [&sizes](int a, int b) { return sizes.at(a) > sizes.at(b); });
+    // A hidden pane may still hold its old size; that room is its own.
+    int missing = std::max(0, wanted - sizes.at(AIndex));
+    for (int i : std::as_const(others)) {
+        const QWidget* other = widget(i);
+        const int floor = std::max(other->minimumWidth(), other->minimumSizeHint().width());
+        const int given = std::clamp(sizes.at(i) - floor, 0, missing);
+        sizes[i] -= given;
+        missing -= given;
+    }
+    sizes[AIndex] = wanted - missing;
+    // What the other panes cannot give, the window gives by growing, as far as its screen allows.
+    QWidget* top = window();
+    if (missing > 0 && top->isVisible() && top->screen()) {
+        const int grown =
+            std::clamp(top->screen()->availableGeometry().width(), top->width(), top->width() + missing);
+        sizes[AIndex] += grown - top->width();
+        top->resize(grown, top->height());
+    }
     setSizes(sizes);
 }
 

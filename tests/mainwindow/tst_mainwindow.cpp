@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -304,6 +305,49 @@ private slots:
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->property("currentText").toString(),
                  QString("_1"));
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->count(), 5);
+    }
+
+    // A width the user dragged the device list to is the width it opens with in the next run.
+    void draggedDeviceListWidthOutlastsTheRun()
+    {
+        CreateSettings(cfgIni);
+        int dragged = 0;
+        {
+            auto window = openWindow();
+            child<QAction>(window.get(), "ActionUseUdp")->trigger();
+            auto* devices = child<QGroupBox>(window.get(), "cxGroupBoxDevs");
+            QVERIFY(devices->isVisible());
+            QWidget* handle = child<QWidget>(window.get(), "cxSplitter1");
+            const QPoint start = handle->rect().center();
+            QTest::mousePress(handle, Qt::LeftButton, {}, start);
+            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(-40, 0)),
+                             handle->mapToGlobal(QPointF(start + QPoint(-40, 0))), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &move);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(-40, 0));
+            dragged = devices->width();
+            child<QAction>(window.get(), "ActionUseUart")->trigger(); // hidden again before the exit
+        }
+        auto window = openWindow();
+        child<QAction>(window.get(), "ActionUseUdp")->trigger();
+        QCOMPARE(child<QGroupBox>(window.get(), "cxGroupBoxDevs")->width(), dragged);
+    }
+
+    // The port box shows a long device path whole, and names it in its tool tip.
+    void portBoxFitsTheWholePath()
+    {
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        auto* port = child<QComboBox>(window.get(), "dxBarComboCommName");
+        const QString path = "/dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0";
+        port->setEditText(path);
+        auto* button = child<QToolButton>(window.get(), "dxBarLargeButtonUartSwitch");
+        button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+        QTRY_VERIFY(port->isVisible());
+        QVERIFY2(port->width() >= port->fontMetrics().horizontalAdvance(path),
+                 qPrintable(QString::number(port->width())));
+        QCOMPARE(port->toolTip(), path);
+        button->menu()->close();
     }
 
     void splittersNeverCollapse()
