@@ -41,6 +41,12 @@ void TConnectionStatus::SetPort(TPortState AState, const QString& AName)
     Retranslate();
 }
 
+void TConnectionStatus::SetSerialMode(bool ASerial)
+{
+    portLabel->setVisible(ASerial);
+    configLabel->setVisible(ASerial);
+}
+
 void TConnectionStatus::SetSettings(const QString& AText)
 {
     settingsLabel->setText(AText);

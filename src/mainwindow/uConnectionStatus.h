@@ -29,6 +29,8 @@ public:
     explicit TConnectionStatus(QWidget* parent = nullptr);
 
     void SetPort(TPortState AState, const QString& AName);
+    // The port and config mode fields belong to the serial mode; the network mode has neither.
+    void SetSerialMode(bool ASerial);
     void SetSettings(const QString& AText);
     void SetConfigMode(TConfigState AState);
     void SetOutcome(const QString& AText);

@@ -76,7 +76,8 @@ TDeviceListBox::TDeviceListBox(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
 
     auto* findRow = new QHBoxLayout;
-    cxTextEditPos = new QLineEdit(QStringLiteral("Find device ..."), this);
+    // A grey hint in the window's language rather than a text to delete before typing.
+    cxTextEditPos = new QLineEdit(this);
     cxTextEditPos->setObjectName(QStringLiteral("cxTextEditPos"));
     cxTextEditPos->setFrame(false);
     cxTextEditPos->installEventFilter(this);
@@ -108,7 +109,9 @@ TDeviceListBox::TDeviceListBox(QWidget* parent)
     header->resizeSection(colMac,
                           std::max(90, fontMetrics().horizontalAdvance(QStringLiteral("0A1B2C3D4E5F")) + 12));
     header->resizeSection(colVer, 60);
+    // The operations column has no width: hidden, its untranslated caption never shows.
     header->resizeSection(colOperation, 0);
+    cxListViewDevs->setColumnHidden(colOperation, true);
     for (int column = colIp; column <= colVer; ++column)
         cxListViewDevs->headerItem()->setTextAlignment(column, Qt::AlignCenter);
     cxListViewDevs->viewport()->installEventFilter(this);
@@ -173,11 +176,12 @@ TDeviceListBox::~TDeviceListBox()
 
 QSize TDeviceListBox::sizeHint() const
 {
-    // Wide enough for every column, the name column as wide as the address one.
+    // Wide enough for every column, the name column for a name such as the modules give themselves.
     const QHeaderView* header = cxListViewDevs->header();
-    int columns = 0;
+    int columns = fontMetrics().horizontalAdvance(QStringLiteral("Tarvo-LoRa-000000")) + 12;
     for (int column = colSel; column <= colVer; ++column)
-        columns += column == colName ? header->sectionSize(colIp) : header->sectionSize(column);
+        if (column != colName)
+            columns += header->sectionSize(column);
     const int chrome = cxListViewDevs->frameWidth() * 2 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
                        contentsMargins().left() + contentsMargins().right() +
                        layout()->contentsMargins().left() + layout()->contentsMargins().right();
@@ -186,6 +190,7 @@ QSize TDeviceListBox::sizeHint() const
 
 void TDeviceListBox::Translate()
 {
+    cxTextEditPos->setPlaceholderText(GetResString(resCptFindDevice));
     dxBarPopupMenuLv->findChild<QAction*>(QStringLiteral("dxBarLargeButtonLvQuery"))
         ->setText(GetResString(resCptActionUartQuery));
     dxBarPopupMenuLv->findChild<QAction*>(QStringLiteral("dxBarLargeButtonLvWeb"))

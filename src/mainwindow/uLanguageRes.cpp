@@ -168,6 +168,7 @@ constexpr TRawEntry addedTable[] = {
     {"resCptSoftCfgCount", "Max. commands merged", "最大合并条数"},
     {"resCptSoftCfgBytes", "Max. bytes", "最长字节（Bytes）"},
     {"resCptSoftCfgInterval", "Send interval (ms)", "发送间隔（毫秒）"},
+    {"resCptFindDevice", "Find device ...", "查找设备..."},
     {"resCptLvWeb", "Open web page", "打开网页"},
     {"resStatusPortClosed", "Port closed", "串口已关闭"},
     {"resStatusPortOpen", "Port %1 open", "串口 %1 已打开"},

@@ -37,11 +37,11 @@ void TfrmMain::UpdateActions()
         dxBarLargeButtonUartSwitch->setDefaultAction(next);
         dxBarLargeButtonUartSwitch->setMenu(settings);
     }
-    const QString port = serialTrx ? serialTrx->Comm().ComName() : QStringLiteral("UDP");
-    connectionStatus->SetPort(portLost ? TConnectionStatus::psLost
-                              : active ? TConnectionStatus::psOpen
-                                       : TConnectionStatus::psClosed,
-                              port);
+    if (serialTrx)
+        connectionStatus->SetPort(portLost ? TConnectionStatus::psLost
+                                  : active ? TConnectionStatus::psOpen
+                                           : TConnectionStatus::psClosed,
+                                  serialTrx->Comm().ComName());
 }
 
 void TfrmMain::SerialPortLost()

@@ -66,6 +66,7 @@ void TfrmMain::EnterConnectionMode(bool network)
         transport = serialTrx;
     }
     connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    connectionStatus->SetSerialMode(!network);
     FISend = transport;
     FISend->CreatLogCtrl(cxRichEditLog->sink());
 

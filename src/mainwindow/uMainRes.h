@@ -36,6 +36,7 @@ inline constexpr TResString resCptSoftCfgMerge{"resCptSoftCfgMerge", "Merged AT 
 inline constexpr TResString resCptSoftCfgCount{"resCptSoftCfgCount", "Max. commands merged"};
 inline constexpr TResString resCptSoftCfgBytes{"resCptSoftCfgBytes", "Max. bytes"};
 inline constexpr TResString resCptSoftCfgInterval{"resCptSoftCfgInterval", "Send interval (ms)"};
+inline constexpr TResString resCptFindDevice{"resCptFindDevice", "Find device ..."};
 inline constexpr TResString resCptLvWeb{"resCptLvWeb", "Open web page"};
 inline constexpr TResString resCptActionUartQuery{"resCptActionUartQuery", "Query Params"};
 inline constexpr TResString resCptActionRenova{"resCptActionRenova", "Fw Update"};

@@ -47,14 +47,22 @@ void TPaneSplitter::SetPaneVisible(int AIndex, bool AVisible)
     pane->ensurePolished();
     const int wanted = std::max(RememberedWidth(AIndex, pane->sizeHint().width()), pane->minimumWidth());
     pane->show();
-    // The room comes from the other panes, widest first, each keeping what its content needs.
+    // A hidden pane may still hold its old size; that room is its own. The rest comes first from
+    // the window, which grows as far as its screen allows, then from the other panes, widest
+    // first, each keeping what its content needs.
+    int missing = std::max(0, wanted - sizes.at(AIndex));
+    QWidget* top = window();
+    if (missing > 0 && top->isVisible() && top->screen()) {
+        const int grown =
+            std::clamp(top->screen()->availableGeometry().width(), top->width(), top->width() + missing);
+        missing -= grown - top->width();
+        top->resize(grown, top->height());
+    }
     QList<int> others;
     for (int i = 0; i < sizes.size(); ++i)
         if (i != AIndex)
             others << i;
     std::sort(others.begin(), others.end(), [&sizes](int a, int b) { return sizes.at(a) > sizes.at(b); });
-    // A hidden pane may still hold its old size; that room is its own.
-    int missing = std::max(0, wanted - sizes.at(AIndex));
     for (int i : std::as_const(others)) {
         const QWidget* other = widget(i);
         const int floor = std::max(other->minimumWidth(), other->minimumSizeHint().width());
@@ -63,14 +71,6 @@ void TPaneSplitter::SetPaneVisible(int AIndex, bool AVisible)
         missing -= given;
     }
     sizes[AIndex] = wanted - missing;
-    // What the other panes cannot give, the window gives by growing, as far as its screen allows.
-    QWidget* top = window();
-    if (missing > 0 && top->isVisible() && top->screen()) {
-        const int grown =
-            std::clamp(top->screen()->availableGeometry().width(), top->width(), top->width() + missing);
-        sizes[AIndex] += grown - top->width();
-        top->resize(grown, top->height());
-    }
     setSizes(sizes);
 }
 
