@@ -317,14 +317,16 @@ private slots:
             child<QAction>(window.get(), "ActionUseUdp")->trigger();
             auto* devices = child<QGroupBox>(window.get(), "cxGroupBoxDevs");
             QVERIFY(devices->isVisible());
-            QWidget* handle = child<QWidget>(window.get(), "cxSplitter1");
-            const QPoint start = handle->rect().center();
-            QTest::mousePress(handle, Qt::LeftButton, {}, start);
-            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(-40, 0)),
-                             handle->mapToGlobal(QPointF(start + QPoint(-40, 0))), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(handle, &move);
-            QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(-40, 0));
+            const int opened = devices->width();
+            QVERIFY(opened > 80); // wider than the splitter's minimum: its columns show
+            // A drag as the splitter reports it (offscreen windows take no real drag).
+            auto* splitter = child<QSplitter>(window.get(), "mainSplitter");
+            QList<int> sizes = splitter->sizes();
+            sizes[0] -= 40;
+            sizes[1] += 40;
+            splitter->setSizes(sizes);
+            emit splitter->splitterMoved(sizes[0], 1);
+            QCOMPARE(devices->width(), opened - 40);
             dragged = devices->width();
             child<QAction>(window.get(), "ActionUseUart")->trigger(); // hidden again before the exit
         }
