@@ -8,7 +8,8 @@
 // to join; not a serial device. Asked after an open failed, so it looks at the port as it is now.
 QString DiagnosePortOpenFailure(const QString& APortName);
 
-// The pieces of the diagnosis, apart so that each can be tried without a real device.
+// The pieces of the diagnosis where the system keeps device files and a /proc (Unix), apart so that
+// each can be tried without a real device. Windows asks the serial port itself instead.
 
 // What the file system says of the port's device file.
 struct TPortFileState
