@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMutex>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <iterator>
@@ -58,6 +59,19 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+// The five fields of a row's line, split at "|" only. The command is what lies between the first
+// field and the last three, so a command keeps its blanks and even a "|" of its own, and every line
+// comes back exactly as it was saved.
+std::optional<QStringList> RowFields(const QString& line)
+{
+    QStringList parts = line.split(FieldSeparator);
+    if (parts.size() < FieldCount)
+        return std::nullopt;
+    const QStringList tail = parts.mid(parts.size() - 3);
+    const QString command = parts.mid(1, parts.size() - 4).join(FieldSeparator);
+    return QStringList{parts.first(), command} + tail;
+}
+
 // The row of a five-field line; the error of its first tick that is no boolean.
 std::optional<TCommandRow> ReadRow(const QStringList& fields, QString& error)
 {
@@ -74,6 +88,12 @@ std::optional<TCommandRow> ReadRow(const QStringList& fields, QString& error)
     return TCommandRow{ticks[0], fields[1], ticks[1], ticks[2], fields[4]};
 }
 
+QByteArray EncodedLine(const QString& line)
+{
+    QStringEncoder encoder(QStringConverter::System);
+    return encoder(line + QStringLiteral("\r\n"));
+}
+
 QMutex& AppendLock()
 {
     static QMutex lock;
@@ -87,16 +107,15 @@ TScriptLoad ParseScript(const QByteArray& AFileBytes)
     TScriptLoad load;
     const QStringList lines = SplitLines(DecodeScript(AFileBytes));
     for (qsizetype k = 0; k < lines.size(); ++k) {
-        // Blanks split fields too, so a command holding a blank gives more than five and is skipped.
-        const QStringList fields = SplitText(lines[k], FieldSeparator);
-        if (fields.size() != FieldCount)
+        const std::optional<QStringList> fields = RowFields(lines[k]);
+        if (!fields)
             continue;
         if (k >= CommandRowCount) {
             load.Error = ItemNotFoundMessage();
             break;
         }
         // A row is taken whole or not at all: a bad tick leaves it clear.
-        const std::optional<TCommandRow> row = ReadRow(fields, load.Error);
+        const std::optional<TCommandRow> row = ReadRow(*fields, load.Error);
         if (!row)
             break;
         load.Rows[k] = *row;
@@ -126,12 +145,25 @@ QString ScriptLine(const TCommandRow& ARow)
 
 bool AppendTextLine(const QString& AsFileName, const QString& AsLine, QString* AError)
 {
-    QStringEncoder encoder(QStringConverter::System);
-    const QByteArray bytes = encoder(AsLine + QStringLiteral("\r\n"));
+    const QByteArray bytes = EncodedLine(AsLine);
     const QMutexLocker locker(&AppendLock());
     QFile file(AsFileName);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() &&
         file.flush())
+        return true;
+    if (AError)
+        *AError = QStringLiteral("%1: %2").arg(AsFileName, file.errorString());
+    return false;
+}
+
+bool WriteScriptFile(const QString& AsFileName, const QVector<TCommandRow>& ARows, QString* AError)
+{
+    QByteArray bytes;
+    for (const TCommandRow& row : ARows)
+        bytes += EncodedLine(ScriptLine(row));
+    const QMutexLocker locker(&AppendLock());
+    QSaveFile file(AsFileName);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     if (AError)
         *AError = QStringLiteral("%1: %2").arg(AsFileName, file.errorString());

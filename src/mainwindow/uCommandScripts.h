@@ -46,7 +46,8 @@ struct TScriptLoad
     QString Error; // empty when the whole script was taken
 };
 
-// Line k fills row k when it splits into exactly five fields; other lines leave their row clear. A
+// Line k fills row k when it holds five fields: the first, the command (everything up to the last
+// three, blanks and "|" included), and the last three; other lines leave their row clear. A
 // five-field line past the last row stops with "Item not found", a tick that is neither a boolean
 // word nor a number stops with a conversion error.
 TScriptLoad ParseScript(const QByteArray& AFileBytes);
@@ -58,6 +59,9 @@ QString ScriptLine(const TCommandRow& ARow);
 // Appends the line and CR LF to the file (created when missing), opening and closing it for this
 // one line, under a lock shared by the whole process.
 bool AppendTextLine(const QString& AsFileName, const QString& AsLine, QString* AError);
+
+// Replaces the file with one line per row, as a whole: a failed write leaves the old file.
+bool WriteScriptFile(const QString& AsFileName, const QVector<TCommandRow>& ARows, QString* AError);
 
 // The run record of a row: the delay box read as an integer, 0 when empty; nullopt with the
 // conversion error in AError when it is not one.

@@ -1,6 +1,7 @@
 #include "uDeviceListBox.h"
 
 #include "uDevice.h"
+#include "uMainRes.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -74,7 +76,8 @@ TDeviceListBox::TDeviceListBox(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
 
     auto* findRow = new QHBoxLayout;
-    cxTextEditPos = new QLineEdit(QStringLiteral("Find device ..."), this);
+    // A grey hint in the window's language rather than a text to delete before typing.
+    cxTextEditPos = new QLineEdit(this);
     cxTextEditPos->setObjectName(QStringLiteral("cxTextEditPos"));
     cxTextEditPos->setFrame(false);
     cxTextEditPos->installEventFilter(this);
@@ -102,9 +105,13 @@ TDeviceListBox::TDeviceListBox(QWidget* parent)
     header->resizeSection(colSel, 38);
     header->resizeSection(colIp, 100);
     header->setSectionResizeMode(colName, QHeaderView::Stretch);
-    header->resizeSection(colMac, 90);
+    // Twelve hex digits must stay readable whatever the font.
+    header->resizeSection(colMac,
+                          std::max(90, fontMetrics().horizontalAdvance(QStringLiteral("0A1B2C3D4E5F")) + 12));
     header->resizeSection(colVer, 60);
+    // The operations column has no width: hidden, its untranslated caption never shows.
     header->resizeSection(colOperation, 0);
+    cxListViewDevs->setColumnHidden(colOperation, true);
     for (int column = colIp; column <= colVer; ++column)
         cxListViewDevs->headerItem()->setTextAlignment(column, Qt::AlignCenter);
     cxListViewDevs->viewport()->installEventFilter(this);
@@ -165,6 +172,31 @@ TDeviceListBox::~TDeviceListBox()
     // Closing the widget ends a focused find box's editing; by then only the QWidget part of this
     // object is left, so the box's signals must no longer reach it.
     cxTextEditPos->disconnect(this);
+}
+
+QSize TDeviceListBox::sizeHint() const
+{
+    // Wide enough for every column, the name column for a name such as the modules give themselves.
+    const QHeaderView* header = cxListViewDevs->header();
+    int columns = fontMetrics().horizontalAdvance(QStringLiteral("Tarvo-LoRa-000000")) + 12;
+    for (int column = colSel; column <= colVer; ++column)
+        if (column != colName)
+            columns += header->sectionSize(column);
+    const int chrome = cxListViewDevs->frameWidth() * 2 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                       contentsMargins().left() + contentsMargins().right() +
+                       layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    return {std::max(columns + chrome, QGroupBox::sizeHint().width()), QGroupBox::sizeHint().height()};
+}
+
+void TDeviceListBox::Translate()
+{
+    cxTextEditPos->setPlaceholderText(GetResString(resCptFindDevice));
+    dxBarPopupMenuLv->findChild<QAction*>(QStringLiteral("dxBarLargeButtonLvQuery"))
+        ->setText(GetResString(resCptActionUartQuery));
+    dxBarPopupMenuLv->findChild<QAction*>(QStringLiteral("dxBarLargeButtonLvWeb"))
+        ->setText(GetResString(resCptLvWeb));
+    dxBarPopupMenuLv->findChild<QAction*>(QStringLiteral("dxBarLargeButtonLvRenova"))
+        ->setText(GetResString(resCptActionRenova));
 }
 
 void TDeviceListBox::showEvent(QShowEvent* event)

@@ -38,6 +38,9 @@ public:
     void FindNext();
 
     QTreeWidget* List() const { return cxListViewDevs; }
+    QSize sizeHint() const override;
+    // The device menu's texts in the active language.
+    void Translate();
     QMenu* DeviceMenu() const { return dxBarPopupMenuLv; }
     // The device the open device menu was shown for; nullptr when it is no longer in the collection.
     TDevice* MenuDevice() const;

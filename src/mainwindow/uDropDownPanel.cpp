@@ -8,13 +8,14 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-TDropDownPanel::TDropDownPanel(const QString& title, QToolButton* button)
+TDropDownPanel::TDropDownPanel(const TResString& title, QToolButton* button)
     : QMenu(button)
 {
     auto* content = new QWidget(this);
     layout = new QVBoxLayout(content);
     layout->setContentsMargins(8, 6, 8, 8);
-    auto* titleLabel = new QLabel(title, content);
+    auto* titleLabel = new QLabel(content);
+    captions.append({titleLabel, title});
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
@@ -27,15 +28,22 @@ TDropDownPanel::TDropDownPanel(const QString& title, QToolButton* button)
     action->setDefaultWidget(content);
     addAction(action);
     button->setMenu(this);
+    Translate();
 }
 
-void TDropDownPanel::AddField(const QString& caption, QWidget* field, int width)
+void TDropDownPanel::AddField(const TResString& caption, QWidget* field)
 {
-    if (width > 0)
-        field->setFixedWidth(width);
-    else
-        field->setMinimumWidth(120);
-    fields->addRow(caption, field);
+    field->setMinimumWidth(120);
+    auto* label = new QLabel;
+    captions.append({label, caption});
+    fields->addRow(label, field);
+    Translate();
+}
+
+void TDropDownPanel::Translate()
+{
+    for (const auto& [label, caption] : std::as_const(captions))
+        label->setText(GetResString(caption));
 }
 
 void TDropDownPanel::AddModeSwitch(QAction* action)

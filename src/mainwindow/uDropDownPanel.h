@@ -1,8 +1,13 @@
 #pragma once
 
+#include "uResString.h"
+
+#include <QList>
 #include <QMenu>
+#include <QPair>
 
 class QAction;
+class QLabel;
 class QFormLayout;
 class QVBoxLayout;
 class QToolButton;
@@ -12,15 +17,18 @@ class TDropDownPanel : public QMenu
 {
     Q_OBJECT
 public:
-    TDropDownPanel(const QString& title, QToolButton* button);
+    TDropDownPanel(const TResString& title, QToolButton* button);
 
-    // Adds a captioned field; the panel keeps it at the given width when one is given.
-    void AddField(const QString& caption, QWidget* field, int width = 0);
+    // Adds a captioned field.
+    void AddField(const TResString& caption, QWidget* field);
     // A button at the bottom that runs the action and closes the drop-down: the way into the other
     // connection mode.
     void AddModeSwitch(QAction* action);
+    // Shows the title and captions in the active language.
+    void Translate();
 
 private:
+    QList<QPair<QLabel*, TResString>> captions;
     QFormLayout* fields;
     QVBoxLayout* layout;
 };

@@ -1,12 +1,15 @@
 #include "uImportPanel.h"
 
 #include "uCommandFrame.h"
+#include "uMainRes.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -248,13 +251,36 @@ void TImportPanel::cxButtonSaveasClick()
         return;
     QFileDialog dialog(this, QStringLiteral("Save"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // Saving appends to an existing script, so there is nothing to confirm.
+    // An existing script gets its own question below: replace it, or append to it.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(ScriptFilters);
     dialog.setDefaultSuffix(ScriptSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = dialog.selectedFiles().constFirst();
+    if (QFileInfo::exists(fileName)) {
+        QMessageBox question(QMessageBox::Question, dialog.windowTitle(),
+                             GetResString(resScriptExists).arg(QDir::toNativeSeparators(fileName)),
+                             QMessageBox::Cancel, this);
+        question.setObjectName(QStringLiteral("ScriptExistsQuestion"));
+        QPushButton* replace =
+            question.addButton(GetResString(resScriptReplace), QMessageBox::DestructiveRole);
+        replace->setObjectName(QStringLiteral("ScriptReplace"));
+        question.addButton(GetResString(resScriptAppend), QMessageBox::AcceptRole)
+            ->setObjectName(QStringLiteral("ScriptAppend"));
+        question.exec();
+        if (question.clickedButton() == replace) {
+            QVector<TCommandRow> rows;
+            for (const auto& [k, row] : FFrameDictionary)
+                rows << row->Row();
+            QString error;
+            if (!WriteScriptFile(fileName, rows, &error))
+                ShowError(error);
+            return;
+        }
+        if (question.buttonRole(question.clickedButton()) != QMessageBox::AcceptRole)
+            return;
+    }
     for (const auto& [k, row] : FFrameDictionary) {
         QString error;
         if (!AppendTextLine(fileName, ScriptLine(row->Row()), &error)) {

@@ -58,32 +58,42 @@ void AddEntry(TLanguageSection& ASection, const QString& ALine)
         ASection.entries.append({name, DecodeLanguageValue(ALine.mid(equals + 1).trimmed())});
 }
 
-// Sections whose name is neither a locale nor the custom section are reported and their lines dropped.
+// Sections whose name is neither a locale nor the custom section are reported and kept as lines.
 class TSectionCollector
 {
 public:
     TLanguageFileContent content;
 
-    // Returns whether the following lines belong to an accepted section.
+    // Returns whether the following lines belong to a language or the custom section.
     bool StartSection(const QString& AName)
     {
-        current = nullptr;
-        if (AName != LanguageCustomSection && !IsLocaleName(AName)) {
-            content.warnings.append(QStringLiteral("Section [%1] is not a locale id; skipped").arg(AName));
-            return false;
-        }
-        content.sections.append({AName, {}});
-        current = &content.sections.last();
-        return true;
+        const bool foreign = AName != LanguageCustomSection && !IsLocaleName(AName);
+        if (foreign)
+            content.warnings.append(
+                QStringLiteral("Section [%1] is not a locale id; kept in the file, not offered as a language")
+                    .arg(AName));
+        content.sections.append({AName, {}, foreign, {}});
+        return !foreign;
     }
     void AddLine(const QString& ALine)
     {
-        if (current)
-            AddEntry(*current, ALine);
+        if (content.sections.isEmpty())
+            return;
+        TLanguageSection& current = content.sections.last();
+        if (current.foreign)
+            current.lines.append(ALine);
+        else
+            AddEntry(current, ALine);
     }
-
-private:
-    TLanguageSection* current = nullptr;
+    // The blank lines that end a kept section belong to the layout between sections, which the
+    // writer makes anew.
+    TLanguageFileContent Finish()
+    {
+        for (TLanguageSection& section : content.sections)
+            while (!section.lines.isEmpty() && section.lines.last().trimmed().isEmpty())
+                section.lines.removeLast();
+        return std::move(content);
+    }
 };
 
 TLanguageFileContent ParseUnicode(const QString& AText)
@@ -100,7 +110,7 @@ TLanguageFileContent ParseUnicode(const QString& AText)
         else
             collector.AddLine(line);
     }
-    return std::move(collector.content);
+    return collector.Finish();
 }
 
 // Section lines are plain ASCII and no lead byte of these code pages pairs with CR or LF, so the
@@ -118,9 +128,14 @@ TLanguageFileContent ParseAnsi(const QByteArray& AData)
         } else if (codePage) {
             QStringDecoder decoder(codePage);
             collector.AddLine(decoder.isValid() ? QString(decoder(raw)) : QString::fromLatin1(raw));
+        } else {
+            // A section without a locale has no code page of its own; UTF-8 is the likely one.
+            QStringDecoder utf8(QStringConverter::Utf8);
+            const QString text = utf8(raw);
+            collector.AddLine(utf8.hasError() ? QString::fromLatin1(raw) : text);
         }
     }
-    return std::move(collector.content);
+    return collector.Finish();
 }
 
 QString FormatText(const QList<TLanguageSection>& ASections)
@@ -130,6 +145,8 @@ QString FormatText(const QList<TLanguageSection>& ASections)
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
         text += '[' + section.name + QStringLiteral("]\r\n");
+        for (const QString& line : section.lines)
+            text += line + QStringLiteral("\r\n");
         for (const TLanguageEntry& entry : section.entries)
             text += entry.name + '=' + EncodeLanguageValue(entry.text) + QStringLiteral("\r\n");
     }
@@ -138,9 +155,9 @@ QString FormatText(const QList<TLanguageSection>& ASections)
 
 QList<TLanguageSection> DefaultSections()
 {
-    TLanguageSection chinese{QStringLiteral("2052"), {}};
+    TLanguageSection chinese{QString::number(ChineseLocaleId), {}};
     TLanguageSection english{LanguageCustomSection, {}};
-    for (const TLanguageResEntry& res : LanguageResTable()) {
+    for (const TLanguageResEntry& res : EveryLanguageRes()) {
         chinese.entries.append({res.name, res.chinese});
         english.entries.append({res.name, res.english});
     }

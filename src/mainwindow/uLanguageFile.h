@@ -8,6 +8,9 @@
 // The section after the languages, holding the English default of every resource string.
 inline const QString LanguageCustomSection = QStringLiteral("Custom Resource Strings");
 
+// The language whose texts the program carries besides English.
+inline constexpr int ChineseLocaleId = 2052;
+
 struct TLanguageEntry
 {
     QString name;
@@ -15,10 +18,14 @@ struct TLanguageEntry
 };
 
 // A language section is named by its Windows locale id in decimal; entries keep their file order.
+// A section under any other name (a translation the user made by hand) is no language: it keeps its
+// lines as they were read and is written back unchanged.
 struct TLanguageSection
 {
     QString name;
     QList<TLanguageEntry> entries;
+    bool foreign = false;
+    QStringList lines{}; // a foreign section's lines
 };
 
 struct TLanguageFileContent

@@ -1,5 +1,7 @@
 #include "uLanguageRes.h"
 
+#include <iterator>
+
 namespace {
 
 struct TRawEntry
@@ -140,16 +142,67 @@ constexpr TRawEntry rawTable[] = {
     {"resununited", "ununited", "未连接"},
 };
 
+// Texts of this program beyond the built-in set, in the order they are written after it.
+constexpr TRawEntry addedTable[] = {
+    {"resCptProfile", "Profile", "参数档案"},
+    {"resCptProfileImport", "Import profile...", "导入参数档案..."},
+    {"resCptProfileExport", "Export profile...", "导出参数档案..."},
+    {"resProfileImported", "Profile shown in the panel: %1", "面板已显示参数档案：%1"},
+    {"resProfileExported", "Panel values saved as profile: %1", "面板参数已保存为档案：%1"},
+    {"resProfileNothing", "The panel shows no value to save", "面板上没有可保存的参数"},
+    {"resOneKeySetStopped",
+     "One-key set stopped. Written: %1. Not written: %2. The module was not restarted and keeps running "
+     "with its old values.",
+     "一键设置已中止。已写入：%1。未写入：%2。模块未重启，仍按原参数运行。"},
+    {"resCptUartSettings", "Serial port settings", "设置串口参数"},
+    {"resCptUartPort", "Port", "串口号"},
+    {"resCptUartBaud", "Baud rate", "波特率"},
+    {"resCptUartParity", "Parity", "校验位"},
+    {"resCptUartByteSize", "Data bits", "数据位"},
+    {"resCptUartStopBits", "Stop bits", "停止位"},
+    {"resCptUartFlow", "Flow control", "流控"},
+    {"resCptSearchSettings", "Search settings", "设置搜索参数"},
+    {"resCptSearchWord", "Search word", "搜索字"},
+    {"resCptSearchPort", "Port", "端口号"},
+    {"resCptSoftCfgMerge", "Merged AT sending", "AT指令合并发送"},
+    {"resCptSoftCfgCount", "Max. commands merged", "最大合并条数"},
+    {"resCptSoftCfgBytes", "Max. bytes", "最长字节（Bytes）"},
+    {"resCptSoftCfgInterval", "Send interval (ms)", "发送间隔（毫秒）"},
+    {"resCptFindDevice", "Find device ...", "查找设备..."},
+    {"resCptLvWeb", "Open web page", "打开网页"},
+    {"resStatusPortClosed", "Port closed", "串口已关闭"},
+    {"resStatusPortOpen", "Port %1 open", "串口 %1 已打开"},
+    {"resStatusPortLost", "Port %1 lost", "串口 %1 已断开"},
+    {"resStatusCfgUnknown", "Config mode: unknown", "配置状态：未知"},
+    {"resStatusCfgOn", "Config mode: entered", "配置状态：已进入"},
+    {"resStatusCfgOff", "Config mode: left", "配置状态：已退出"},
+    {"resStatusCfgFailed", "Config mode: entry failed", "配置状态：进入失败"},
+    {"resScriptExists", "%1 already exists. Replace its rows, or append these after them?",
+     "%1 已存在。替换其中的行，还是追加在其后？"},
+    {"resScriptReplace", "Replace", "替换"},
+    {"resScriptAppend", "Append", "追加"},
+};
+
+QList<TLanguageResEntry> entriesOf(const TRawEntry* first, const TRawEntry* last)
+{
+    QList<TLanguageResEntry> entries;
+    for (const TRawEntry* raw = first; raw != last; ++raw)
+        entries.append(
+            {QString::fromUtf8(raw->name), QString::fromUtf8(raw->english), QString::fromUtf8(raw->chinese)});
+    return entries;
+}
+
 } // namespace
 
 const QList<TLanguageResEntry>& LanguageResTable()
 {
-    static const QList<TLanguageResEntry> table = [] {
-        QList<TLanguageResEntry> entries;
-        for (const TRawEntry& raw : rawTable)
-            entries.append({QString::fromUtf8(raw.name), QString::fromUtf8(raw.english),
-                            QString::fromUtf8(raw.chinese)});
-        return entries;
-    }();
+    static const QList<TLanguageResEntry> table = entriesOf(std::begin(rawTable), std::end(rawTable));
+    return table;
+}
+
+const QList<TLanguageResEntry>& EveryLanguageRes()
+{
+    static const QList<TLanguageResEntry> table =
+        LanguageResTable() + entriesOf(std::begin(addedTable), std::end(addedTable));
     return table;
 }

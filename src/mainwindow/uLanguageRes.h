@@ -12,5 +12,8 @@ struct TLanguageResEntry
     QString chinese;
 };
 
-// Every resource string of the program, in the order they are registered and written to the file.
+// The built-in resource strings, in the order they are registered and written to the file.
 const QList<TLanguageResEntry>& LanguageResTable();
+// The built-in ones followed by the texts this program added; the language file carries them all,
+// so a Chinese window never shows an added text in English.
+const QList<TLanguageResEntry>& EveryLanguageRes();

@@ -12,7 +12,7 @@ const QString& EnglishDefault(const QString& AName)
 {
     static const QHash<QString, QString> defaults = [] {
         QHash<QString, QString> texts;
-        for (const TLanguageResEntry& entry : LanguageResTable())
+        for (const TLanguageResEntry& entry : EveryLanguageRes())
             texts.insert(entry.name, entry.english);
         return texts;
     }();
@@ -68,9 +68,17 @@ bool TLocalizer::Reload()
         return false;
     }
     languages.clear();
-    for (TLanguageSection& section : content.sections)
-        if (section.name != LanguageCustomSection)
+    foreignSections.clear();
+    bool afterDefaults = false;
+    for (TLanguageSection& section : content.sections) {
+        if (section.name == LanguageCustomSection)
+            afterDefaults = true;
+        else if (section.foreign)
+            foreignSections.append(
+                {afterDefaults ? AfterDefaults : int(languages.size()), std::move(section)});
+        else
             languages.append(std::move(section));
+    }
     return true;
 }
 
@@ -89,12 +97,14 @@ void TLocalizer::CompleteActive()
     QSet<QString> present;
     for (const TLanguageEntry& entry : std::as_const(active.entries))
         present.insert(entry.name);
-    for (const TLanguageResEntry& res : LanguageResTable()) {
+    for (const TLanguageResEntry& res : EveryLanguageRes()) {
         if (present.contains(res.name))
             continue;
         const bool translator = res.name == QLatin1String("_Translator");
-        active.entries.append(
-            {res.name, translator ? LocaleDisplayName(LocaleOf(activeIndex)) : res.english});
+        const bool chinese = LocaleOf(activeIndex) == ChineseLocaleId;
+        active.entries.append({res.name, translator ? LocaleDisplayName(LocaleOf(activeIndex))
+                                         : chinese  ? res.chinese
+                                                    : res.english});
     }
 }
 
@@ -123,10 +133,22 @@ bool TLocalizer::Save() const
 {
     if (lastReadFailed && QFile::exists(fileName))
         return false;
-    QList<TLanguageSection> sections = languages;
+    // Sections that are no language go back where they stood among the languages.
+    QList<TLanguageSection> sections;
+    const auto addForeign = [this, &sections](int position) {
+        for (const auto& [at, section] : foreignSections)
+            if (at == position)
+                sections.append(section);
+    };
+    for (int i = 0; i < languages.size(); ++i) {
+        addForeign(i);
+        sections.append(languages.at(i));
+    }
+    addForeign(int(languages.size()));
     TLanguageSection english{LanguageCustomSection, {}};
-    for (const TLanguageResEntry& res : LanguageResTable())
+    for (const TLanguageResEntry& res : EveryLanguageRes())
         english.entries.append({res.name, res.english});
     sections.append(english);
+    addForeign(AfterDefaults);
     return WriteLanguageFile(fileName, sections);
 }

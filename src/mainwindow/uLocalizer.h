@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 
 struct TResString;
 
@@ -50,6 +51,10 @@ private:
 
     QString fileName;
     QList<TLanguageSection> languages;
+    // Sections that are no language, each with the number of languages read before it, or
+    // AfterDefaults when it followed the English defaults.
+    static constexpr int AfterDefaults = -1;
+    QList<QPair<int, TLanguageSection>> foreignSections;
     int activeIndex = -1;
     bool lastReadFailed = false;
     // The active language's texts by resource-string name.

@@ -5,9 +5,11 @@
 #include "uPublic.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,9 +96,14 @@ QString shownText(const QComboBox* combo)
     return combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText();
 }
 
-// The first entry in list order that contains the text; shown as text when none does.
+// The first entry in list order that contains the text; shown as text when none does. An empty
+// text is no value: nothing is selected.
 void selectContaining(QComboBox* combo, const QString& text)
 {
+    if (text.isEmpty()) {
+        showText(combo, text);
+        return;
+    }
     for (int i = 0; i < combo->count(); ++i) {
         if (combo->itemText(i).contains(text)) {
             showText(combo, combo->itemText(i));
@@ -108,14 +115,14 @@ void selectContaining(QComboBox* combo, const QString& text)
 
 QChar typedCharacter(const QKeyEvent* key)
 {
-    if (key->modifiers() & Qt::ControlModifier) {
-        if (key->key() == Qt::Key_V)
-            return QChar(22);
-        if (key->key() == Qt::Key_X)
-            return QChar(24);
-    }
+    // A Ctrl combination is the control character of its letter (Ctrl+A is 1, Ctrl+V is 22),
+    // whatever text the platform attached to the event.
+    if ((key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)
+        return QChar(key->key() - Qt::Key_A + 1);
     if (key->key() == Qt::Key_Backspace)
         return QChar(8);
+    if (key->key() == Qt::Key_Delete)
+        return QChar(127);
     return key->text().isEmpty() ? QChar() : key->text().at(0);
 }
 
@@ -123,6 +130,14 @@ QChar typedCharacter(const QKeyEvent* key)
 bool typesNothing(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || typedCharacter(key).isNull();
+}
+
+// What a key press would put into the box: the typed character, or the clipboard for a paste.
+QString insertedBy(QChar typed)
+{
+    if (typed == QChar(22))
+        return QGuiApplication::clipboard()->text();
+    return typed.unicode() >= 32 ? QString(typed) : QString();
 }
 
 } // namespace
@@ -298,23 +313,25 @@ void TLoraPanel::InstallKeyFilters()
 bool TLoraPanel::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+    if (!box || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-
-    if (event->type() == QEvent::KeyRelease) {
-        if ((box == cxtxtdtRSNUM && ResendBoxOverflows(box->text())) ||
-            (box == cxtxtdtCH && ChannelBoxOverflows(box->text())))
-            box->clear();
-        return false;
-    }
     if (typesNothing(key))
         return false;
     const QChar typed = typedCharacter(key);
     const bool takes = box == cxtxtdtKEY
                            ? KeyBoxTakes(typed, cxchckbxDataEWord->isChecked(), int(box->text().size()))
                            : NumberBoxTakes(typed);
-    return !takes;
+    return !takes || Overflows(box, insertedBy(typed));
+}
+
+bool TLoraPanel::Overflows(const QLineEdit* box, const QString& inserted) const
+{
+    if (inserted.isEmpty() || (box != cxtxtdtRSNUM && box != cxtxtdtCH))
+        return false;
+    const QString after = TextAfterInsert(box->text(), int(box->selectionStart()),
+                                          int(box->selectedText().size()), box->cursorPosition(), inserted);
+    return box == cxtxtdtRSNUM ? ResendBoxOverflows(after) : ChannelBoxOverflows(after);
 }
 
 // --- Query answers ----------------------------------------------------------------------------
@@ -405,48 +422,63 @@ void TLoraPanel::FillUart(const QString& paramText)
 
 QVector<TLoraPanel::TSetText> TLoraPanel::OneKeySetTexts() const
 {
+    // A field that shows no value (never read, or forgotten since) sends nothing: the module keeps
+    // its own value rather than receive one nobody read or chose.
     QVector<TSetText> texts;
-    if (rbFP->isChecked() || rbTRANS->isChecked())
-        texts.append(
-            {QStringLiteral("WMODE"), rbFP->isChecked() ? QStringLiteral("FP") : QStringLiteral("TRANS")});
+    const auto add = [&texts](const char* word, const QString& text) {
+        if (!text.isEmpty())
+            texts.append({QLatin1String(word), text});
+    };
+    const auto pair = [](const QRadioButton* first, const QRadioButton* second, const char* firstText,
+                         const char* secondText) {
+        return first->isChecked()    ? QLatin1String(firstText)
+               : second->isChecked() ? QLatin1String(secondText)
+                                     : QLatin1String();
+    };
+    add("WMODE", pair(rbFP, rbTRANS, "FP", "TRANS"));
     // The master/slave settings exist only in TRANS mode, as the last rule evaluation left it.
     if (cxlblmasterslave->isEnabled()) {
         if (rbModeOn->isChecked()) {
-            texts.append({QStringLiteral("RSNUM"), cxtxtdtRSNUM->text()});
-            if (rbMaster->isChecked() || rbSlave->isChecked())
-                texts.append({QStringLiteral("TMODE"),
-                              rbMaster->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
-            texts.append({QStringLiteral("SLOT"), cxtxtdtSLOT->text()});
+            add("RSNUM", cxtxtdtRSNUM->text());
+            add("TMODE", pair(rbMaster, rbSlave, "1", "0"));
+            add("SLOT", cxtxtdtSLOT->text());
         } else if (rbModeOff->isChecked()) {
-            texts.append({QStringLiteral("RSNUM"), QStringLiteral("0")});
+            add("RSNUM", QStringLiteral("0"));
         }
     }
-    if (rbRun->isChecked()) {
-        texts.append({QStringLiteral("PMODE"), QStringLiteral("RUN")});
-    } else if (rbWu->isChecked()) {
-        texts.append({QStringLiteral("PMODE"), QStringLiteral("WU")});
-        texts.append({QStringLiteral("WTM"), cxtxtdtWTM->text()});
-    }
-    texts.append({QStringLiteral("UART"), QStringLiteral("%1,%2,%3,%4,%5")
-                                              .arg(shownText(cbbBaud), shownText(cbbData), shownText(cbbStop),
-                                                   shownText(cbbParity), shownText(cbbFlowControl))});
-    texts.append({QStringLiteral("SPD"), shownText(cbbSPD)});
-    texts.append({QStringLiteral("CH"), cxtxtdtCH->text()});
-    texts.append(
-        {QStringLiteral("FEC"), rbFECOn->isChecked() ? QStringLiteral("ON") : QStringLiteral("OFF")});
-    texts.append({QStringLiteral("PWR"), cxtxtdtPWR->text()});
-    texts.append({QStringLiteral("ADDR"), cxtxtdtADDR->text()});
+    add("PMODE", pair(rbRun, rbWu, "RUN", "WU"));
+    if (rbWu->isChecked())
+        add("WTM", cxtxtdtWTM->text());
+    const QStringList uart = {shownText(cbbBaud), shownText(cbbData), shownText(cbbStop),
+                              shownText(cbbParity), shownText(cbbFlowControl)};
+    if (!uart.contains(QString()))
+        add("UART", uart.join(QLatin1Char(',')));
+    add("SPD", shownText(cbbSPD));
+    add("CH", cxtxtdtCH->text());
+    add("FEC", pair(rbFECOn, rbFECOff, "ON", "OFF"));
+    add("PWR", cxtxtdtPWR->text());
+    add("ADDR", cxtxtdtADDR->text());
     return texts;
 }
 
 TParamValues TLoraPanel::ProfileValues() const
 {
     TParamValues values;
-    // A field left empty (a box, or one of the serial line's fields) is no value to keep.
     for (const TSetText& set : OneKeySetTexts())
-        if (!set.second.split(QLatin1Char(',')).contains(QString()))
-            values.insert(set.first, set.second);
+        values.insert(set.first, set.second);
     return values;
+}
+
+void TLoraPanel::ForgetValues()
+{
+    for (auto [first, second] :
+         {std::pair{rbFP, rbTRANS}, std::pair{rbModeOn, rbModeOff}, std::pair{rbMaster, rbSlave},
+          std::pair{rbRun, rbWu}, std::pair{rbFECOn, rbFECOff}})
+        uncheckPair(first, second);
+    for (QLineEdit* box : {cxtxtdtRSNUM, cxtxtdtSLOT, cxtxtdtWTM, cxtxtdtCH, cxtxtdtPWR, cxtxtdtADDR})
+        box->clear();
+    for (QComboBox* list : {cbbBaud, cbbParity, cbbData, cbbStop, cbbFlowControl, cbbSPD})
+        showText(list, QString());
 }
 
 void TLoraPanel::ApplyProfile(const TParamValues& values)

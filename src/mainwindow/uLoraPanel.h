@@ -25,10 +25,12 @@ public:
 
     // Puts a query answer's parameter text into the field of its command word.
     void FillFromQuery(const QString& cmdWord, const QString& paramText);
-    // The set orders of the one-key set, in the order they are sent, from what the panel shows.
+    // The set orders of the one-key set, in the order they are sent, for the fields that show a value.
     QVector<TSetText> OneKeySetTexts() const;
     // What the panel shows as a parameter profile: the one-key set's words that have a value.
     TParamValues ProfileValues() const;
+    // Shows every field as unknown: what it showed no longer describes the module.
+    void ForgetValues();
     // Shows a profile's values, each the way a query answer of its word is shown.
     void ApplyProfile(const TParamValues& values);
 
@@ -43,6 +45,8 @@ private:
     void UpdateWakeEnabled();
     void cxchckbxDataEWordClick();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether inserting the text would leave a box with a value it does not take.
+    bool Overflows(const QLineEdit* box, const QString& inserted) const;
 
     void FillUart(const QString& paramText);
 

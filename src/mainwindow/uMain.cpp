@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "uCommNames.h"
+#include "uConnectionStatus.h"
 #include "uDeviceListBox.h"
 #include "uDropDownPanel.h"
 #include "uFileVersion.h"
@@ -9,6 +10,9 @@
 #include "uJobPool.h"
 #include "uLogBox.h"
 #include "uLoraPanel.h"
+#include "uMainRes.h"
+#include "uNamedValueComboBox.h"
+#include "uPaneSplitter.h"
 #include "uPluginHost.h"
 #include "uPortComboBox.h"
 #include "uPropertyStore.h"
@@ -29,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -103,7 +108,7 @@ void TfrmMain::BuildLayout()
     setFont(tahoma(8));
     BuildToolBar();
 
-    mainSplitter = new QSplitter(Qt::Horizontal, this);
+    mainSplitter = new TPaneSplitter(this);
     mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
     mainSplitter->setChildrenCollapsible(false);
     setCentralWidget(mainSplitter);
@@ -116,6 +121,8 @@ void TfrmMain::BuildLayout()
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("dxStatusBar1"));
+    connectionStatus = new TConnectionStatus(status);
+    status->addWidget(connectionStatus, 1);
     setStatusBar(status);
 }
 
@@ -131,7 +138,8 @@ void TfrmMain::AssembleLayout()
     mainSplitter->setStretchFactor(2, 0);
 
     resize(ClientWidth, ClientHeight + mainBar->sizeHint().height() + statusBar()->sizeHint().height());
-    mainSplitter->setSizes({0, ClientWidth - LogBoxWidth, LogBoxWidth});
+    const int logWidth = mainSplitter->RememberedWidth(2, LogBoxWidth);
+    mainSplitter->setSizes({0, ClientWidth - logWidth, logWidth});
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -229,7 +237,7 @@ void TfrmMain::BuildToolBar()
 
 void TfrmMain::BuildSerialDropDown(QToolButton* button)
 {
-    auto* panel = new TDropDownPanel(QStringLiteral("设置串口参数"), button);
+    auto* panel = new TDropDownPanel(resCptUartSettings, button);
     dxBarComboCommName = new TPortComboBox(panel);
     dxBarComboCommName->setObjectName(QStringLiteral("dxBarComboCommName"));
     dxBarComboBaud = makeCombo(panel, "dxBarComboBaud", true,
@@ -238,40 +246,42 @@ void TfrmMain::BuildSerialDropDown(QToolButton* button)
     dxBarComboBaud->setMaxVisibleItems(16);
     dxBarComboBaud->setCurrentText(QStringLiteral("115200"));
     dxBarComboParity = makeCombo(panel, "dxBarComboParity", false);
-    dxBarComboByteSize = makeCombo(panel, "dxBarComboByteSize", false);
-    dxBarComboStopBits = makeCombo(panel, "dxBarComboStopBits", false);
+    dxBarComboByteSize = new TNamedValueComboBox(panel);
+    dxBarComboByteSize->setObjectName(QStringLiteral("dxBarComboByteSize"));
+    dxBarComboStopBits = new TNamedValueComboBox(panel);
+    dxBarComboStopBits->setObjectName(QStringLiteral("dxBarComboStopBits"));
     dxBarComboFC = makeCombo(panel, "dxBarComboFC", false, {"NFC", "FC"});
     // The value lists exist before the stored texts are restored, so a restored text selects its entry.
     FillSerialDropDowns();
 
-    panel->AddField(QStringLiteral("串口号"), dxBarComboCommName, 70);
-    panel->AddField(QStringLiteral("波特率"), dxBarComboBaud);
-    panel->AddField(QStringLiteral("校验位"), dxBarComboParity);
-    panel->AddField(QStringLiteral("数据位"), dxBarComboByteSize);
-    panel->AddField(QStringLiteral("停止位"), dxBarComboStopBits);
-    panel->AddField(QStringLiteral("流   控"), dxBarComboFC);
+    panel->AddField(resCptUartPort, dxBarComboCommName);
+    panel->AddField(resCptUartBaud, dxBarComboBaud);
+    panel->AddField(resCptUartParity, dxBarComboParity);
+    panel->AddField(resCptUartByteSize, dxBarComboByteSize);
+    panel->AddField(resCptUartStopBits, dxBarComboStopBits);
+    panel->AddField(resCptUartFlow, dxBarComboFC);
     panel->AddModeSwitch(ActionUseUdp);
 }
 
 void TfrmMain::BuildSearchDropDown(QToolButton* button)
 {
-    auto* panel = new TDropDownPanel(QStringLiteral("设置搜索参数"), button);
+    auto* panel = new TDropDownPanel(resCptSearchSettings, button);
     dxBarEditSearchWord = new QLineEdit(panel);
     dxBarEditSearchWord->setObjectName(QStringLiteral("dxBarEditSearchWord"));
     dxBarEditSearchPort = new QLineEdit(QStringLiteral("48899"), panel);
     dxBarEditSearchPort->setObjectName(QStringLiteral("dxBarEditSearchPort"));
-    panel->AddField(QStringLiteral("搜索字"), dxBarEditSearchWord);
-    panel->AddField(QStringLiteral("端口号"), dxBarEditSearchPort);
+    panel->AddField(resCptSearchWord, dxBarEditSearchWord);
+    panel->AddField(resCptSearchPort, dxBarEditSearchPort);
     panel->AddModeSwitch(ActionUseUart);
 }
 
 void TfrmMain::BuildSoftCfgDropDown(QToolButton* button)
 {
     // Merged AT sending is offered by the layout but has no effect.
-    auto* panel = new TDropDownPanel(QStringLiteral("AT指令合并发送"), button);
-    panel->AddField(QStringLiteral("最大合并条数"), new QLineEdit(panel));
-    panel->AddField(QStringLiteral("最长字节（Bytes）"), new QLineEdit(panel));
-    panel->AddField(QStringLiteral("发送间隔（毫秒）"), new QLineEdit(panel));
+    auto* panel = new TDropDownPanel(resCptSoftCfgMerge, button);
+    panel->AddField(resCptSoftCfgCount, new QLineEdit(panel));
+    panel->AddField(resCptSoftCfgBytes, new QLineEdit(panel));
+    panel->AddField(resCptSoftCfgInterval, new QLineEdit(panel));
 }
 
 void TfrmMain::BuildDevicesBox()
@@ -360,8 +370,11 @@ void TfrmMain::BuildLogBox()
     ActionSend = new QAction(QStringLiteral("发送（Ctrl+Enter）"), this);
     ActionSend->setObjectName(QStringLiteral("ActionSend"));
     sendBar->addAction(ActionSend);
-    ActionSend->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // Ctrl+Enter belongs to the send box alone; the button sends whatever held the focus before.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        connect(new QShortcut(keys, cxRichEditSend, nullptr, nullptr, Qt::WidgetShortcut),
+                &QShortcut::activated, ActionSend, &QAction::trigger);
     cxButton9 = sendBar->widgetForAction(ActionSend);
     cxButton9->setObjectName(QStringLiteral("cxButton9"));
     cxButton10 = new QPushButton(QStringLiteral("清空"), sendBar);
@@ -424,8 +437,9 @@ void TfrmMain::ConnectHandlers()
     connect(btnSet, &QPushButton::clicked, this, &TfrmMain::btnSetClick);
     connect(ActionRenova, &QAction::triggered, this, &TfrmMain::ActionRenovaExecute);
 
-    for (QComboBox* serial : {dxBarComboCommName, dxBarComboBaud, dxBarComboParity, dxBarComboByteSize,
-                              dxBarComboStopBits, dxBarComboFC})
+    for (QComboBox* serial :
+         std::initializer_list<QComboBox*>{dxBarComboCommName, dxBarComboBaud, dxBarComboParity,
+                                           dxBarComboByteSize, dxBarComboStopBits, dxBarComboFC})
         connect(serial, &QComboBox::currentTextChanged, this, &TfrmMain::ApplyUartParams);
     for (QLineEdit* search : {dxBarEditSearchWord, dxBarEditSearchPort})
         connect(search, &QLineEdit::textChanged, this, &TfrmMain::ApplySearchParams);
@@ -491,17 +505,18 @@ void TfrmMain::FormDestroy()
 
 void TfrmMain::FillSerialDropDowns()
 {
-    const auto refill = [](QComboBox* combo, int (*fill)(QStringList&, const QString&)) {
-        QStringList items;
-        const int selected = fill(items, combo->currentText());
-        const QSignalBlocker blocker(combo);
-        combo->clear();
-        combo->addItems(items);
-        combo->setCurrentIndex(selected);
-    };
-    refill(dxBarComboParity, FillParityList);
-    refill(dxBarComboByteSize, FillByteSizeList);
-    refill(dxBarComboStopBits, FillStopBitsList);
+    QStringList items;
+    int selected = FillParityList(items, dxBarComboParity->currentText());
+    {
+        const QSignalBlocker blocker(dxBarComboParity);
+        dxBarComboParity->clear();
+        dxBarComboParity->addItems(items);
+        dxBarComboParity->setCurrentIndex(selected);
+    }
+    selected = FillByteSizeList(items, dxBarComboByteSize->CurrentValue());
+    dxBarComboByteSize->SetValues(items, selected);
+    selected = FillStopBitsList(items, dxBarComboStopBits->CurrentValue());
+    dxBarComboStopBits->SetValues(items, selected);
 }
 
 void TfrmMain::FillSearchEdits()

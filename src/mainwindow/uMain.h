@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uOneKeySetRun.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -32,6 +34,10 @@ class TQueryOrder;
 struct TResString;
 class TLogBox;
 class TLoraPanel;
+class TConnectionStatus;
+class TNamedValueComboBox;
+class TPaneSplitter;
+class TUartTrx;
 class TPropertyStore;
 class TRichEditCtrl;
 
@@ -88,6 +94,9 @@ private:
 
     // Module commands
     void UpdateActions();
+    void SerialPortLost();
+    // Logs an outcome line and shows it in the status bar.
+    void ShowOutcome(const QString& text, bool ok);
     void ActionEnCfgExecute();
     void ActionEntmExecute();
     void SendToCurrentDev(const QString& text);
@@ -134,10 +143,15 @@ private:
 
     const TPropertyStore& store;
     bool shownOnce = false;
+    TOneKeySetRun oneKeySetRun;
     QPointer<TRichEditCtrl> FMainLog;
     // The current transport. Every transport the window creates is its QObject child and lives as
     // long as the window; a replaced one is only made inactive.
     ISend* FISend = nullptr;
+    // The current transport when it is the serial one, else nullptr.
+    TUartTrx* serialTrx = nullptr;
+    // Set when the open port went away, until the user opens or closes it.
+    bool portLost = false;
     TJobPool* jobPool = nullptr;
     // Runs the command-script rows one after another.
     TJobGroup* FGroup = nullptr;
@@ -176,14 +190,15 @@ private:
     QComboBox* dxBarComboCommName = nullptr;
     QComboBox* dxBarComboBaud = nullptr;
     QComboBox* dxBarComboParity = nullptr;
-    QComboBox* dxBarComboByteSize = nullptr;
-    QComboBox* dxBarComboStopBits = nullptr;
+    TNamedValueComboBox* dxBarComboByteSize = nullptr;
+    TNamedValueComboBox* dxBarComboStopBits = nullptr;
     QComboBox* dxBarComboFC = nullptr;
     QLineEdit* dxBarEditSearchWord = nullptr;
     QLineEdit* dxBarEditSearchPort = nullptr;
 
     // Regions
-    QSplitter* mainSplitter = nullptr;
+    TPaneSplitter* mainSplitter = nullptr;
+    TConnectionStatus* connectionStatus = nullptr;
     QWidget* RzPanelRight = nullptr;
     TDeviceListBox* cxGroupBoxDevs = nullptr;
     QTreeWidget* cxListViewDevs = nullptr;

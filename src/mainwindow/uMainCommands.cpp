@@ -2,16 +2,18 @@
 // restore, free send, parameter read, port open and close) and the parameter panel's traffic.
 #include "uAtLineEnd.h"
 #include "uConfigHandshake.h"
+#include "uConnectionStatus.h"
 #include "uDropDownPanel.h"
 #include "uJobPool.h"
 #include "uLoraPanel.h"
 #include "uMain.h"
 #include "uMainRes.h"
+#include "uPortDiagnosis.h"
 #include "uRichEditCtrl.h"
 #include "uSendIntf.h"
+#include "uUartTrx.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -35,6 +37,30 @@ void TfrmMain::UpdateActions()
         dxBarLargeButtonUartSwitch->setDefaultAction(next);
         dxBarLargeButtonUartSwitch->setMenu(settings);
     }
+    if (serialTrx)
+        connectionStatus->SetPort(portLost ? TConnectionStatus::psLost
+                                  : active ? TConnectionStatus::psOpen
+                                           : TConnectionStatus::psClosed,
+                                  serialTrx->Comm().ComName());
+}
+
+void TfrmMain::SerialPortLost()
+{
+    // The port is gone: what the button offers next is to open it again.
+    portLost = true;
+    if (FISend)
+        FISend->SetIsActive(false);
+    connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    UpdateActions();
+}
+
+void TfrmMain::ShowOutcome(const QString& text, bool ok)
+{
+    if (ok)
+        FMainLog->AddOk(text);
+    else
+        FMainLog->AddWarn(text);
+    connectionStatus->SetOutcome(text.trimmed());
 }
 
 // --- Config mode --------------------------------------------------------------------------------
@@ -49,15 +75,23 @@ void TfrmMain::ActionEnCfgExecute()
             if (FISend)
                 FISend->SendStrToDev(FISend->GetCurrentDev(), AsText);
         },
-        [this] { FMainLog->AddOk(QStringLiteral("Enter config mode Succeed   (^_^) ")); },
-        [this] { FMainLog->AddWarn(QStringLiteral("Enter config mode Failure!   T_T ")); });
+        [this] {
+            ShowOutcome(QStringLiteral("Enter config mode Succeed   (^_^) "), true);
+            connectionStatus->SetConfigMode(TConnectionStatus::csEntered);
+        },
+        [this] {
+            ShowOutcome(QStringLiteral("Enter config mode Failure!   T_T "), false);
+            connectionStatus->SetConfigMode(TConnectionStatus::csFailed);
+        });
     ActionEnCfg->setEnabled(FISend && FISend->GetIsActive());
 }
 
 void TfrmMain::ActionEntmExecute()
 {
-    if (FISend)
-        FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("AT+ENTM\r\n"));
+    if (!FISend)
+        return;
+    FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("AT+ENTM\r\n"));
+    connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
 }
 
 // --- Module buttons -----------------------------------------------------------------------------
@@ -75,8 +109,11 @@ void TfrmMain::ButtonRecoverClick()
     const auto answer =
         QMessageBox::question(this, GetResString(resInformationtitle), GetResString(resInformationText),
                               QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("AT+RELD\r\n"));
+    if (answer != QMessageBox::Yes)
+        return;
+    FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("AT+RELD\r\n"));
+    // The module now holds its factory values, which nobody has read yet.
+    loraPanel->ForgetValues();
 }
 
 // --- Free send ----------------------------------------------------------------------------------
@@ -89,10 +126,6 @@ void TfrmMain::ActionSendExecute()
         ActionSend->setEnabled(true);
         cxRichEditSend->setReadOnly(false);
     });
-
-    QWidget* focused = QApplication::focusWidget();
-    if (focused != cxRichEditSend && focused != cxButton9)
-        return;
     if (FISend)
         FISend->SendStrToDevs(WithAtLineEnd(cxRichEditSend->toPlainText()));
 }
@@ -110,16 +143,24 @@ void TfrmMain::ActionUartQueryExecute()
 void TfrmMain::ActionUartOpenExecute()
 {
     ApplyUartParams();
-    if (FISend && FISend->SetIsActive(true))
+    portLost = false;
+    connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    if (FISend && FISend->SetIsActive(true)) {
         UpdateActions();
-    else
-        ShowSerialSettings();
+        return;
+    }
+    if (serialTrx)
+        ShowOutcome(DiagnosePortOpenFailure(serialTrx->Comm().ComName()), false);
+    UpdateActions();
+    ShowSerialSettings();
 }
 
 void TfrmMain::ActionUartCloseExecute()
 {
     if (!FISend || !FISend->SetIsActive(false))
         return;
+    portLost = false;
+    connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
     UpdateActions();
     ShowSerialSettings();
 }
@@ -139,13 +180,13 @@ void TfrmMain::LogOutcome(const TOrder* order, const TResString& success, const 
     const QString line = QStringLiteral("%1-%2-[%3]");
     switch (order->OrderStatus()) {
     case osFailure:
-        FMainLog->AddWarn(line.arg(GetResString(failure), mac, word));
+        ShowOutcome(line.arg(GetResString(failure), mac, word), false);
         break;
     case osSuccess:
-        FMainLog->AddOk(line.arg(GetResString(success), mac, word));
+        ShowOutcome(line.arg(GetResString(success), mac, word), true);
         break;
     case osRequestTimedOut:
-        FMainLog->AddWarn(line.arg(GetResString(resRequestTimedOut), mac, word));
+        ShowOutcome(line.arg(GetResString(resRequestTimedOut), mac, word), false);
         break;
     default:
         break;
@@ -155,7 +196,9 @@ void TfrmMain::LogOutcome(const TOrder* order, const TResString& success, const 
 void TfrmMain::DoRcvQuery(TDevice* device, TQueryOrder* order)
 {
     LogOutcome(order, resQuerySuccess, resQueryFail, device->DsMac(), order->sCmdWord());
-    loraPanel->FillFromQuery(order->sCmdWord(), order->Params().sParamsQueried());
+    // A word that failed keeps showing unknown: the text an earlier answer left is no reading of now.
+    if (order->OrderStatus() == osSuccess)
+        loraPanel->FillFromQuery(order->sCmdWord(), order->Params().sParamsQueried());
 }
 
 void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
@@ -164,6 +207,20 @@ void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
     const QString word = order->OrderClass() == ocSaveOrder ? static_cast<TSaveOrder*>(order)->sCmdWord()
                                                             : static_cast<TManagerOrder*>(order)->sCmdWord();
     LogOutcome(order, resSetSuccess, resSetFail, device->DsMac(), word);
+    const TOrderStatus status = order->OrderStatus();
+    if (status != osSuccess && status != osFailure && status != osRequestTimedOut)
+        return;
+    // A restarted module runs with its new values, out of config mode.
+    if (status == osSuccess && word == QLatin1String(RestartWord))
+        connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
+    const std::optional<TOneKeySetRun::TStop> stop = oneKeySetRun.Outcome(word, status == osSuccess);
+    if (stop) {
+        const auto list = [](const QStringList& words) {
+            return words.isEmpty() ? QStringLiteral("-") : words.join(QStringLiteral(", "));
+        };
+        ShowOutcome(GetResString(resOneKeySetStopped).arg(list(stop->Written), list(stop->NotWritten)),
+                    false);
+    }
 }
 
 void TfrmMain::btnSetClick()
@@ -177,8 +234,12 @@ void TfrmMain::btnSetClick()
         return;
     TOrders& orders = device->Orders();
     orders.RemoveAll(ocSaveOrder);
-    for (const TLoraPanel::TSetText& set : loraPanel->OneKeySetTexts())
+    QStringList words;
+    for (const TLoraPanel::TSetText& set : loraPanel->OneKeySetTexts()) {
         orders.AddSave(set.first, set.second);
+        words << set.first;
+    }
+    oneKeySetRun.Start(words);
     for (int i = 0; i < orders.Count(); ++i) {
         TOrder* order = orders.Items(i);
         if (order->OrderClass() != ocSaveOrder)

@@ -1,14 +1,18 @@
 // The main window's connection modes, settings hand-over and network device list.
 #include "uCommNames.h"
+#include "uConnectionStatus.h"
 #include "uDelay.h"
 #include "uDeviceListBox.h"
 #include "uImportPanel.h"
 #include "uJobPool.h"
 #include "uLogBox.h"
+#include "uLoraPanel.h"
 #include "uMain.h"
 #include "uMainRes.h"
+#include "uNamedValueComboBox.h"
 #include "uNetUpgrade.h"
 #include "uOrder.h"
+#include "uPaneSplitter.h"
 #include "uPluginHost.h"
 #include "uRichEditCtrl.h"
 #include "uSettings.h"
@@ -51,13 +55,18 @@ void TfrmMain::EnterConnectionMode(bool network)
     if (FISend && FISend->GetIsActive())
         FISend->SetIsActive(false);
     TTrx* transport = nullptr;
+    serialTrx = nullptr;
+    portLost = false;
     if (network) {
         transport = new TUdpTrx(this);
     } else {
-        auto* serial = new TUartTrx(this);
-        connect(serial, &TUartTrx::NamedSignal, jobPool, &TJobPool::Signal);
-        transport = serial;
+        serialTrx = new TUartTrx(this);
+        connect(serialTrx, &TUartTrx::NamedSignal, jobPool, &TJobPool::Signal);
+        connect(&serialTrx->Comm(), &TCommCtrl::Lost, this, &TfrmMain::SerialPortLost);
+        transport = serialTrx;
     }
+    connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    connectionStatus->SetSerialMode(!network);
     FISend = transport;
     FISend->CreatLogCtrl(cxRichEditLog->sink());
 
@@ -95,9 +104,12 @@ void TfrmMain::ShowConnectionMode(bool network)
     ActionParamsIE->setChecked(false);
     ActionSoftCfg->setVisible(false);
 
-    cxGroupBoxDevs->setVisible(network);
+    mainSplitter->SetPaneVisible(mainSplitter->indexOf(cxGroupBoxDevs), network);
     ActionSearch->setVisible(network);
 
+    // The module buttons always act on the serial module; in network mode only on selected devices,
+    // and entering it starts with none selected.
+    RzToolbarPfm->setVisible(!network);
     ActionUartQuery->setVisible(!network);
     ActionUartOpen->setVisible(!network);
     ActionUartClose->setVisible(!network);
@@ -142,11 +154,15 @@ void TfrmMain::ApplyUartParams()
     // The lists hold only member names, so a position is always found; the fallbacks keep a stray
     // text from reaching the port as an undefined value.
     params.Parity = positionOr(StrToParity(dxBarComboParity->currentText()), Parity_None);
-    params.ByteSize = positionOr(StrToByteSize(dxBarComboByteSize->currentText()), ByteSize_8);
-    params.StopBits = positionOr(StrToStopBits(dxBarComboStopBits->currentText()), StopBits_1);
+    params.ByteSize = positionOr(StrToByteSize(dxBarComboByteSize->CurrentValue()), ByteSize_8);
+    params.StopBits = positionOr(StrToStopBits(dxBarComboStopBits->CurrentValue()), StopBits_1);
     params.FcType = StrToFcType(dxBarComboFC->currentText());
     params.iReadIntervalTimeout = UartReadIntervalMs;
     FISend->SetTrxParam(params);
+    connectionStatus->SetSettings(QStringLiteral("%1, %2, %3, %4, %5")
+                                      .arg(params.BaudRate)
+                                      .arg(dxBarComboByteSize->currentText(), dxBarComboParity->currentText(),
+                                           dxBarComboStopBits->currentText(), dxBarComboFC->currentText()));
 }
 
 void TfrmMain::ApplySearchParams()
@@ -159,6 +175,7 @@ void TfrmMain::ApplySearchParams()
     params._iBindPort = params._iSearchPort;
     IniSearch->SearchWord = params._sSearchWord;
     IniSearch->SearchPort = params._iSearchPort;
+    connectionStatus->SetSettings(QStringLiteral("UDP %1").arg(params._iSearchPort));
     if (FISend)
         FISend->SetTrxParam(params);
 }
@@ -197,6 +214,9 @@ void TfrmMain::QueryDevParams(TDevice* device)
         order->SetOrderStatus(osUnExecuted);
         device->Queue().push_back(order);
     }
+    // The panel shows this read's answers only: what an earlier read or module left is forgotten.
+    if (!device->Queue().empty())
+        loraPanel->ForgetValues();
 }
 
 bool TfrmMain::QueueBusy(TDevice* device)

@@ -1,6 +1,9 @@
 // The main window's languages: the language file at start-up, the language menu, switching
 // languages and writing the file back at exit.
 #include "uAppPaths.h"
+#include "uConnectionStatus.h"
+#include "uDeviceListBox.h"
+#include "uDropDownPanel.h"
 #include "uLanguageFile.h"
 #include "uLanguageMenu.h"
 #include "uLocaleNames.h"
@@ -59,6 +62,10 @@ void TfrmMain::TranslationChanged()
 {
     ApplyTranslationTargets(this, *localizer);
     TranslateProfileButton();
+    for (TDropDownPanel* panel : findChildren<TDropDownPanel*>())
+        panel->Translate();
+    cxGroupBoxDevs->Translate();
+    connectionStatus->Retranslate();
 }
 
 void TfrmMain::LanguageShutdown()

@@ -14,8 +14,41 @@ inline constexpr TResString resParamArea{"resParamArea", "Params"};
 inline constexpr TResString resInformationText{"resInformationText",
                                                "Are you sure to restore the factory setting?"};
 
-// Parameter profiles. These texts are not among the language file's built-in strings; a language
-// section may still translate them under these names.
+// Texts added to the built-in ones; the language table gives each its Chinese text too.
+inline constexpr TResString resOneKeySetStopped{
+    "resOneKeySetStopped", "One-key set stopped. Written: %1. Not written: %2. The module was not restarted "
+                           "and keeps running with its old values."};
+inline constexpr TResString resScriptExists{
+    "resScriptExists", "%1 already exists. Replace its rows, or append these after them?"};
+inline constexpr TResString resScriptReplace{"resScriptReplace", "Replace"};
+inline constexpr TResString resScriptAppend{"resScriptAppend", "Append"};
+inline constexpr TResString resCptUartSettings{"resCptUartSettings", "Serial port settings"};
+inline constexpr TResString resCptUartPort{"resCptUartPort", "Port"};
+inline constexpr TResString resCptUartBaud{"resCptUartBaud", "Baud rate"};
+inline constexpr TResString resCptUartParity{"resCptUartParity", "Parity"};
+inline constexpr TResString resCptUartByteSize{"resCptUartByteSize", "Data bits"};
+inline constexpr TResString resCptUartStopBits{"resCptUartStopBits", "Stop bits"};
+inline constexpr TResString resCptUartFlow{"resCptUartFlow", "Flow control"};
+inline constexpr TResString resCptSearchSettings{"resCptSearchSettings", "Search settings"};
+inline constexpr TResString resCptSearchWord{"resCptSearchWord", "Search word"};
+inline constexpr TResString resCptSearchPort{"resCptSearchPort", "Port"};
+inline constexpr TResString resCptSoftCfgMerge{"resCptSoftCfgMerge", "Merged AT sending"};
+inline constexpr TResString resCptSoftCfgCount{"resCptSoftCfgCount", "Max. commands merged"};
+inline constexpr TResString resCptSoftCfgBytes{"resCptSoftCfgBytes", "Max. bytes"};
+inline constexpr TResString resCptSoftCfgInterval{"resCptSoftCfgInterval", "Send interval (ms)"};
+inline constexpr TResString resCptFindDevice{"resCptFindDevice", "Find device ..."};
+inline constexpr TResString resCptLvWeb{"resCptLvWeb", "Open web page"};
+inline constexpr TResString resCptActionUartQuery{"resCptActionUartQuery", "Query Params"};
+inline constexpr TResString resCptActionRenova{"resCptActionRenova", "Fw Update"};
+inline constexpr TResString resStatusPortClosed{"resStatusPortClosed", "Port closed"};
+inline constexpr TResString resStatusPortOpen{"resStatusPortOpen", "Port %1 open"};
+inline constexpr TResString resStatusPortLost{"resStatusPortLost", "Port %1 lost"};
+inline constexpr TResString resStatusCfgUnknown{"resStatusCfgUnknown", "Config mode: unknown"};
+inline constexpr TResString resStatusCfgOn{"resStatusCfgOn", "Config mode: entered"};
+inline constexpr TResString resStatusCfgOff{"resStatusCfgOff", "Config mode: left"};
+inline constexpr TResString resStatusCfgFailed{"resStatusCfgFailed", "Config mode: entry failed"};
+
+// Parameter profiles.
 inline constexpr TResString resCptProfile{"resCptProfile", "Profile"};
 inline constexpr TResString resCptProfileImport{"resCptProfileImport", "Import profile..."};
 inline constexpr TResString resCptProfileExport{"resCptProfileExport", "Export profile..."};

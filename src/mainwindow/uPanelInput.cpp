@@ -2,13 +2,14 @@
 
 namespace {
 
-constexpr char16_t Backspace = 8;
 constexpr char16_t CtrlV = 22;
-constexpr char16_t CtrlX = 24;
+constexpr char16_t Delete = 127;
 
+// Backspace, Delete and the Ctrl combinations (select all, copy, paste, cut, undo) edit what is
+// there rather than type a character.
 bool isEditingKey(QChar c)
 {
-    return c == QChar(Backspace) || c == QChar(CtrlV) || c == QChar(CtrlX);
+    return c.unicode() < 32 || c.unicode() == Delete;
 }
 
 bool isAsciiDigit(QChar c)
@@ -47,8 +48,8 @@ bool NumberBoxTakes(QChar typed)
 
 bool KeyBoxTakes(QChar typed, bool hex, int currentLength)
 {
-    // A full box still lets the user delete and cut; it only refuses more text.
-    if (typed == QChar(Backspace) || typed == QChar(CtrlX))
+    // A full box still lets the user edit, select and copy; it only refuses more text.
+    if (isEditingKey(typed) && typed != QChar(CtrlV))
         return true;
     if (currentLength > (hex ? 31 : 15))
         return false;
@@ -65,4 +66,13 @@ bool ResendBoxOverflows(const QString& text)
 bool ChannelBoxOverflows(const QString& text)
 {
     return overflows(text, 3, 128);
+}
+
+QString TextAfterInsert(const QString& text, int selectionStart, int selectionLength, int cursor,
+                        const QString& inserted)
+{
+    QString result = text;
+    if (selectionLength > 0)
+        return result.replace(selectionStart, selectionLength, inserted);
+    return result.insert(cursor, inserted);
 }

@@ -3,11 +3,11 @@
 #include <QSerialPortInfo>
 
 // Full device paths, so that what the list shows can be typed and opened as it is.
-QStringList GetComPortList()
+QList<TComPort> GetComPorts()
 {
-    QStringList ports;
+    QList<TComPort> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : infos)
-        ports.append(info.systemLocation());
+        ports.append({info.systemLocation(), ComPortDescription(info)});
     return ports;
 }

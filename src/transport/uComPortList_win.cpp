@@ -3,11 +3,11 @@
 #include <QSerialPortInfo>
 
 // COM names; the system location there is the \\.\ form nobody types.
-QStringList GetComPortList()
+QList<TComPort> GetComPorts()
 {
-    QStringList ports;
+    QList<TComPort> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : infos)
-        ports.append(info.portName());
+        ports.append({info.portName(), ComPortDescription(info)});
     return ports;
 }

@@ -187,6 +187,7 @@ void TCommCtrl::PortLost()
     FPending.clear();
     if (FLogCtrl)
         FLogCtrl->AddWarn(QStringLiteral("Serial port ") + FsComName + QStringLiteral(" lost"));
+    emit Lost();
 }
 
 bool TCommCtrl::SendPbuf(const char* AData, quint16 ACount)

@@ -66,6 +66,10 @@ public:
     // interval; -1 goes back to the baud rate's. For a caller that puts replies together itself.
     void SetChunkGapMs(int AiMs) { FiChunkGapMs = AiMs; }
 
+signals:
+    // The device went away while open (unplugged, or its other end closed); the port is released.
+    void Lost();
+
 protected:
     // Logs a received chunk and hands it to the listener.
     virtual void DoRcvData(const QByteArray& AChunk);

@@ -2,6 +2,8 @@
 
 #include "uPublic.h"
 
+#include <QSerialPortInfo>
+
 const QStringList& ParityNames()
 {
     static const QStringList names{"None", "Odd", "Even", "Mark", "Space"};
@@ -88,6 +90,25 @@ int FillByteSizeList(QStringList& items, const QString& value)
 int FillStopBitsList(QStringList& items, const QString& value)
 {
     return fillList(items, StopBitsNames(), value, StopBits_1);
+}
+
+QStringList GetComPortList()
+{
+    QStringList names;
+    for (const TComPort& port : GetComPorts())
+        names << port.Name;
+    return names;
+}
+
+QString ComPortDescription(const QSerialPortInfo& AInfo)
+{
+    QStringList parts;
+    for (const QString& part : {AInfo.description(), AInfo.manufacturer()})
+        if (!part.isEmpty() && !parts.contains(part))
+            parts << part;
+    if (!AInfo.serialNumber().isEmpty())
+        parts << QStringLiteral("S/N %1").arg(AInfo.serialNumber());
+    return parts.join(QStringLiteral(", "));
 }
 
 int FillComPortList(QStringList& items, const QString& name)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+class QSerialPortInfo;
+
 // Serial line settings as the names the drop-downs show, and their conversions.
 
 enum TParity
@@ -55,10 +57,20 @@ int FillParityList(QStringList& items, const QString& value);
 int FillByteSizeList(QStringList& items, const QString& value);
 int FillStopBitsList(QStringList& items, const QString& value);
 
+// A serial port the system knows: the name to open it by, and what the system tells of the device
+// (product, manufacturer, serial number), empty when it tells nothing.
+struct TComPort
+{
+    QString Name;
+    QString Description;
+};
 // The serial ports the system knows, as device paths (/dev/ttyUSB0) on Linux and COM names on
 // Windows, in the system's order. A port the system does not list, such as a pseudo-terminal, can
 // still be opened by typing its path.
+QList<TComPort> GetComPorts();
 QStringList GetComPortList();
+// Product, manufacturer (when it says more) and serial number, joined by commas.
+QString ComPortDescription(const QSerialPortInfo& AInfo);
 // Clears items, adds GetComPortList and answers the position of name, or -1 (also for "").
 int FillComPortList(QStringList& items, const QString& name);
 

@@ -50,9 +50,13 @@ private slots:
                                                   << TRowMap{{0, {true, "AT+VER", false, true, "500"}}} << "";
         QTest::newRow("empty fields count")
             << QByteArray("true||false|false|") << TRowMap{{0, {true, "", false, false, ""}}} << "";
-        QTest::newRow("a blank in the command leaves the row clear")
-            << QByteArray("true|AT VER|false|true|500") << TRowMap{} << "";
-        QTest::newRow("a tab splits too") << QByteArray("true|AT\tVER|false|true|500") << TRowMap{} << "";
+        QTest::newRow("a blank stays in the command")
+            << QByteArray("true|AT+KEY=ab cd|false|true|500")
+            << TRowMap{{0, {true, "AT+KEY=ab cd", false, true, "500"}}} << "";
+        QTest::newRow("so does a tab") << QByteArray("true|AT\tVER|false|true|500")
+                                       << TRowMap{{0, {true, "AT\tVER", false, true, "500"}}} << "";
+        QTest::newRow("a bar in the command: the ticks are the first field and the last three")
+            << QByteArray("false|a|b||true|false|9") << TRowMap{{0, {false, "a|b|", true, false, "9"}}} << "";
         QTest::newRow("four fields leave the row clear")
             << QByteArray("true|AT|false|true") << TRowMap{} << "";
         QTest::newRow("ticks in any case, or numbers")
@@ -139,10 +143,18 @@ private slots:
 
         const TScriptLoad load = ReadScriptFile(name);
         QVERIFY(load.Error.isEmpty());
-        const TCommandRow clear;
-        const QVector<TCommandRow> expected{rows[0], rows[1], clear, rows[3]};
         for (int k = 0; k < 8; ++k)
-            QVERIFY2(load.Rows[k] == expected[k % 4], qPrintable(QString::number(k)));
+            QVERIFY2(load.Rows[k] == rows[k % 4], qPrintable(QString::number(k)));
+    }
+
+    void writtenRowsReplaceTheFile()
+    {
+        const QString name = QDir::currentPath() + "/replaced.ini";
+        QVERIFY(AppendTextLine(name, "old|line|false|false|1", nullptr));
+        const QVector<TCommandRow> rows{{true, "AT+KEY=ab cd", false, true, "5"}, {}};
+        QVERIFY(WriteScriptFile(name, rows, nullptr));
+        QCOMPARE(readFile(name), QByteArray("true|AT+KEY=ab cd|false|true|5\r\nfalse||false|false|\r\n"));
+        QCOMPARE(ReadScriptFile(name).Rows.mid(0, 2), rows);
     }
 
     void appendToAFolderThatIsNotThereFails()

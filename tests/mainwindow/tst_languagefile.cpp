@@ -187,7 +187,7 @@ private slots:
         }
     }
 
-    void sectionNotALocaleIsReportedAndSkipped_data()
+    void sectionNotALocaleIsReportedAndKeptAsLines_data()
     {
         QTest::addColumn<QByteArray>("data");
         const QString text = "[2052]\r\na=\"x\"\r\n[Deutsch]\r\nb=\"y\"\r\n[-1]\r\nc=\"z\"\r\n"
@@ -195,15 +195,22 @@ private slots:
         QTest::newRow("eight-bit") << text.toLatin1();
         QTest::newRow("UTF-16LE") << Utf16Le(text);
     }
-    void sectionNotALocaleIsReportedAndSkipped()
+    void sectionNotALocaleIsReportedAndKeptAsLines()
     {
         QFETCH(QByteArray, data);
         const TLanguageFileContent read = ParseLanguageFile(data);
-        QCOMPARE(SectionNames(read), QStringList({"2052", LanguageCustomSection}));
+        QCOMPARE(SectionNames(read), QStringList({"2052", "Deutsch", "-1", LanguageCustomSection}));
         QCOMPARE(read.sections[0].entries.size(), 1);
+        QVERIFY(read.sections[1].foreign);
+        QCOMPARE(read.sections[1].lines, QStringList({"b=\"y\""}));
+        QVERIFY(read.sections[1].entries.isEmpty());
         QCOMPARE(read.warnings.size(), 2);
         QVERIFY(read.warnings[0].contains("Deutsch"));
         QVERIFY(read.warnings[1].contains("-1"));
+        // Written back, a kept section reads as it was.
+        const TLanguageFileContent again = ParseLanguageFile(FormatLanguageFile(read.sections));
+        QCOMPARE(SectionNames(again), SectionNames(read));
+        QCOMPARE(again.sections[2].lines, QStringList({"c=\"z\""}));
     }
 
     void unusableDataGivesNoSections_data()
@@ -240,7 +247,7 @@ private slots:
         const TLanguageFileContent read = ParseLanguageFile(data);
         QCOMPARE(read.warnings, QStringList());
         QCOMPARE(SectionNames(read), QStringList({"2052", LanguageCustomSection}));
-        const QList<TLanguageResEntry>& table = LanguageResTable();
+        const QList<TLanguageResEntry>& table = EveryLanguageRes();
         for (const TLanguageSection& section : read.sections)
             QCOMPARE(section.entries.size(), table.size());
         for (int i = 0; i < table.size(); ++i) {

@@ -177,13 +177,13 @@ private slots:
             names << s.name;
         QCOMPARE(names, QStringList({"2052", "1031", "Custom Resource Strings"}));
         const TLanguageSection& german = written.sections.at(1);
-        QCOMPARE(german.entries.size(), LanguageResTable().size());
+        QCOMPARE(german.entries.size(), EveryLanguageRes().size());
         // Its own entries keep their place and text; the added ones carry the English defaults.
         QCOMPARE(german.entries.first().name, QString("resCptActionEnCfg"));
         QCOMPARE(entry(german, "resCptActionEnCfg"), QString("Konfiguration beginnen"));
         QCOMPARE(entry(german, "resCptcxBtnVer"), QString("Version"));
         QCOMPARE(entry(german, "_Translator"), QString("German (Germany)"));
-        QCOMPARE(section(written, "Custom Resource Strings")->entries.size(), LanguageResTable().size());
+        QCOMPARE(section(written, "Custom Resource Strings")->entries.size(), EveryLanguageRes().size());
     }
 
     void choosingEnglishShowsDefaultsAndIsRemembered()
@@ -209,19 +209,35 @@ private slots:
         QVERIFY(section(ReadLanguageFile(languageIni), "2052"));
     }
 
-    void sectionThatIsNoLocaleIsReportedAndLeftOut()
+    // A hand-made section under a name that is no locale is not offered, and survives the exit
+    // unchanged, in its place.
+    void sectionThatIsNoLocaleIsReportedAndKept()
     {
         QList<TLanguageSection> sections = ParseLanguageFile(DefaultLanguageFileData()).sections;
+        sections.insert(1, {"Deutsch", {}, true, {"resCptClear=\"Leeren\"", "; mine"}});
         QVERIFY(WriteLanguageFile(languageIni, sections));
-        QFile file(languageIni);
-        QVERIFY(file.open(QIODevice::Append));
-        file.write(
-            QStringEncoder(QStringConverter::Utf16LE)(QStringLiteral("[Deutsch]\r\nresCptClear=\"x\"\r\n")));
-        file.close();
         auto window = openWindow(2052);
         QCOMPARE(languageMenu(window.get())->actions().size(), 2);
         QVERIFY(MainLogText(window.get()).contains("Section [Deutsch] is not a locale id"));
         QCOMPARE(actionText(window.get(), "ActionSearch"), QString("刷新设备列表"));
+        window.reset();
+        const TLanguageFileContent written = ReadLanguageFile(languageIni);
+        QStringList names;
+        for (const TLanguageSection& s : written.sections)
+            names << s.name;
+        QCOMPARE(names, QStringList({"2052", "Deutsch", "Custom Resource Strings"}));
+        QCOMPARE(section(written, "Deutsch")->lines, QStringList({"resCptClear=\"Leeren\"", "; mine"}));
+    }
+
+    // A language file from before the added texts still shows them in Chinese.
+    void chineseFromAnOlderFileShowsAddedTextsInChinese()
+    {
+        QList<TLanguageSection> sections = ParseLanguageFile(DefaultLanguageFileData()).sections;
+        for (TLanguageSection& section : sections)
+            section.entries = section.entries.mid(0, LanguageResTable().size());
+        QVERIFY(WriteLanguageFile(languageIni, sections));
+        auto window = openWindow(2052);
+        QCOMPARE(FindControl<QPushButton>(window.get(), "cxButtonProfile")->text(), QString("参数档案"));
     }
 
     void fileWithoutLanguagesGivesAnEmptyMenuAndEnglish()

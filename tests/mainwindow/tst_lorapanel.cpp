@@ -3,7 +3,9 @@
 #include "uPanelInput.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -154,7 +156,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, shows);
         panel->FillFromQuery(word, text);
-        QObject* target = panel->findChild<QObject*>(control);
+        QObject* target = child<QObject>(qPrintable(control));
         if (auto* button = qobject_cast<QRadioButton*>(target))
             QVERIFY(button->isChecked());
         else if (auto* edit = qobject_cast<QLineEdit*>(target))
@@ -202,8 +204,11 @@ private slots:
         QTest::newRow("WU sends the wake interval")
             << (QStringList{"WMODE:FP", "PMODE:WU", "WTM:2000"} + common)
             << (QStringList{"WMODE=FP", "PMODE=WU", "WTM=2000"} + tail);
-        QTest::newRow("nothing chosen: empty texts go as they stand")
-            << QStringList{} << QStringList{"UART=,,,,", "SPD=", "CH=", "FEC=OFF", "PWR=", "ADDR="};
+        QTest::newRow("nothing read or chosen sends nothing") << QStringList{} << QStringList{};
+        QTest::newRow("empty boxes, no FEC choice, a UART field missing: left out")
+            << QStringList{"WMODE:FP", "PMODE:WU", "WTM:", "UART:,8,,NONE,NFC",
+                           "SPD:5",    "CH:",      "PWR:", "ADDR:"}
+            << QStringList{"WMODE=FP", "PMODE=WU", "SPD=5"};
     }
     void oneKeySetTexts()
     {
@@ -226,10 +231,7 @@ private slots:
         QVERIFY(!values.values().contains(QString()));
         panel = std::make_unique<TLoraPanel>();
         panel->ApplyProfile(values);
-        if (values.contains("UART"))
-            QCOMPARE(setLines(), lines);
-        else
-            QCOMPARE(values.keys(), QStringList({"FEC"}));
+        QCOMPARE(setLines(), lines);
     }
 
     void keyFiltersSwallowWhatTheBoxCannotTake()
@@ -238,14 +240,77 @@ private slots:
         channel->setFocus();
         QTest::keyClicks(channel, "1a2-7");
         QCOMPARE(channel->text(), QString("127"));
-        QTest::keyClick(channel, Qt::Key_8);
-        QCOMPARE(channel->text(), QString()); // a fourth digit empties it on release
-        QTest::keyClicks(channel, "128");
-        QCOMPARE(channel->text(), QString());
-        QTest::keyClicks(channel, "12.");
-        QCOMPARE(channel->text(), QString("12."));
         QTest::keyClick(channel, Qt::Key_Backspace);
-        QCOMPARE(channel->text(), QString("12"));
+        QTest::keyClicks(channel, "8");
+        QCOMPARE(channel->text(), QString("12")); // 128 is no channel
+        QTest::keyClicks(channel, ".");
+        QCOMPARE(channel->text(), QString("12."));
+    }
+
+    // A digit that would make a full box overflow is refused, never empties the box; the usual
+    // editing keys work there.
+    void fullBoxKeepsItsTextAndEditingKeysWork()
+    {
+        QLineEdit* channel = box("cxtxtdtCH");
+        QTest::mouseClick(channel, Qt::LeftButton);
+        QTest::keyClicks(channel, "127");
+        QTest::keyClick(channel, Qt::Key_8);
+        QCOMPARE(channel->text(), QString("127"));
+        QTest::keyClick(channel, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(channel->selectedText(), QString("127"));
+        QTest::keyClick(channel, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("127"));
+        QTest::keyClick(channel, Qt::Key_9); // replaces the selection: 9 is a channel
+        QCOMPARE(channel->text(), QString("9"));
+        QTest::keyClick(channel, Qt::Key_V, Qt::ControlModifier); // 9127 would not be one
+        QCOMPARE(channel->text(), QString("9"));
+        QTest::keyClick(channel, Qt::Key_Home);
+        QTest::keyClick(channel, Qt::Key_Delete);
+        QCOMPARE(channel->text(), QString());
+        QTest::keyClick(channel, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(channel->text(), QString("127"));
+
+        QLineEdit* resend = box("cxtxtdtRSNUM");
+        resend->setEnabled(true);
+        resend->setText("10");
+        QTest::mouseClick(resend, Qt::LeftButton);
+        QTest::keyClick(resend, Qt::Key_End);
+        QTest::keyClick(resend, Qt::Key_1);
+        QCOMPARE(resend->text(), QString("10"));
+    }
+
+    void forgottenValuesShowUnknownAndSendNothing()
+    {
+        for (const QString& answer :
+             {"WMODE:TRANS", "RSNUM:3", "TMODE:1", "SLOT:1000", "PMODE:RUN", "UART:115200,8,1,NONE,NFC",
+              "SPD:5", "CH:20", "FEC:ON", "PWR:20", "ADDR:7"})
+            panel->FillFromQuery(answer.section(':', 0, 0), answer.section(':', 1));
+        panel->ForgetValues();
+        QCOMPARE(setLines(), QStringList());
+        QVERIFY(box("cxtxtdtCH")->text().isEmpty());
+        QCOMPARE(combo("cbbBaud")->currentIndex(), -1);
+        QVERIFY(combo("cbbBaud")->placeholderText().isEmpty());
+        QVERIFY(!radio("rbFECOn")->isChecked() && !radio("rbFECOff")->isChecked());
+    }
+
+    // ",8,,NONE,NFC" reports no baud and no stop bits: nothing is selected for them (an empty
+    // text is found in every entry, so it once chose 1200).
+    void uartFieldLeftEmptySelectsNothing()
+    {
+        panel->FillFromQuery("UART", ",8,,NONE,NFC");
+        QCOMPARE(combo("cbbBaud")->currentIndex(), -1);
+        QCOMPARE(combo("cbbStop")->currentIndex(), -1);
+        QCOMPARE(combo("cbbParity")->currentText(), QString("NONE"));
+        for (const QString& line : setLines())
+            QVERIFY2(!line.startsWith("UART"), qPrintable(line));
+    }
+
+    void insertedTextReplacesTheSelectionOrGoesInAtTheCursor()
+    {
+        QCOMPARE(TextAfterInsert("127", 0, 0, 3, "8"), QString("1278"));
+        QCOMPARE(TextAfterInsert("127", 0, 3, 3, "9"), QString("9"));
+        QCOMPARE(TextAfterInsert("127", 1, 1, 2, "0"), QString("107"));
+        QCOMPARE(TextAfterInsert("12", 0, 0, 0, "3"), QString("312"));
     }
 
     void typedCharacterRules_data()
@@ -266,6 +331,9 @@ private slots:
         QTest::newRow("text key with room") << "A" << false << 15 << false << true;
         QTest::newRow("backspace on a full key") << QString(QChar(8)) << true << 32 << true << true;
         QTest::newRow("paste on a full key") << QString(QChar(22)) << true << 32 << true << false;
+        QTest::newRow("select all") << QString(QChar(1)) << true << 32 << true << true;
+        QTest::newRow("copy") << QString(QChar(3)) << false << 16 << true << true;
+        QTest::newRow("delete") << QString(QChar(127)) << false << 16 << true << true;
     }
     void typedCharacterRules()
     {

@@ -14,9 +14,11 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTimer>
@@ -80,7 +82,8 @@ class TestMainWindow : public QObject
             auto* files = qobject_cast<QFileDialog*>(dialog);
             if (!files) {
                 auto* box = qobject_cast<QMessageBox*>(dialog);
-                qWarning("expected a file dialog, got: %s", qPrintable(box ? box->text() : dialog->objectName()));
+                qWarning("expected a file dialog, got: %s",
+                         qPrintable(box ? box->text() : dialog->objectName()));
                 QMetaObject::invokeMethod(dialog, "reject");
                 return;
             }
@@ -270,7 +273,8 @@ private slots:
             child<QComboBox>(window.get(), "dxBarComboCommName")->setEditText("/dev/ttyUSB1");
             child<QComboBox>(window.get(), "dxBarComboBaud")->setEditText("9600");
             child<QComboBox>(window.get(), "dxBarComboParity")->setCurrentText("Even");
-            child<QComboBox>(window.get(), "dxBarComboStopBits")->setCurrentText("_2");
+            // Chosen the way the user does: by the text the list shows.
+            child<QComboBox>(window.get(), "dxBarComboStopBits")->setCurrentText("2");
             child<QComboBox>(window.get(), "dxBarComboFC")->setCurrentText("FC");
         }
         QVERIFY(QFile::exists(softCfgIni));
@@ -279,9 +283,14 @@ private slots:
                  QString("/dev/ttyUSB1"));
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboBaud")->currentText(), QString("9600"));
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->currentText(), QString("Even"));
-        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->currentText(), QString("_8"));
-        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->currentText(), QString("_2"));
+        // The list shows bits as people write them; the stored text keeps the value's name.
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->currentText(), QString("8"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->currentText(), QString("2"));
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboFC")->currentText(), QString("FC"));
+        window.reset();
+        QSettings stored(softCfgIni, QSettings::IniFormat);
+        QCOMPARE(stored.value("dxBarComboStopBits/Text").toString(), QString("_2"));
+        QCOMPARE(stored.value("dxBarComboByteSize/Text").toString(), QString("_8"));
     }
 
     void unknownSerialTextsFallBack()
@@ -291,9 +300,56 @@ private slots:
         CreateSettings(cfgIni);
         auto window = openWindow();
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->currentText(), QString("None"));
-        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->currentText(), QString("_8"));
-        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->currentText(), QString("_1"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboByteSize")->property("currentText").toString(),
+                 QString("_8"));
+        QCOMPARE(child<QComboBox>(window.get(), "dxBarComboStopBits")->property("currentText").toString(),
+                 QString("_1"));
         QCOMPARE(child<QComboBox>(window.get(), "dxBarComboParity")->count(), 5);
+    }
+
+    // A width the user dragged the device list to is the width it opens with in the next run.
+    void draggedDeviceListWidthOutlastsTheRun()
+    {
+        CreateSettings(cfgIni);
+        int dragged = 0;
+        {
+            auto window = openWindow();
+            child<QAction>(window.get(), "ActionUseUdp")->trigger();
+            auto* devices = child<QGroupBox>(window.get(), "cxGroupBoxDevs");
+            QVERIFY(devices->isVisible());
+            const int opened = devices->width();
+            QVERIFY(opened > 80); // wider than the splitter's minimum: its columns show
+            // A drag as the splitter reports it (offscreen windows take no real drag).
+            auto* splitter = child<QSplitter>(window.get(), "mainSplitter");
+            QList<int> sizes = splitter->sizes();
+            sizes[0] -= 40;
+            sizes[1] += 40;
+            splitter->setSizes(sizes);
+            emit splitter->splitterMoved(sizes[0], 1);
+            QCOMPARE(devices->width(), opened - 40);
+            dragged = devices->width();
+            child<QAction>(window.get(), "ActionUseUart")->trigger(); // hidden again before the exit
+        }
+        auto window = openWindow();
+        child<QAction>(window.get(), "ActionUseUdp")->trigger();
+        QCOMPARE(child<QGroupBox>(window.get(), "cxGroupBoxDevs")->width(), dragged);
+    }
+
+    // The port box shows a long device path whole, and names it in its tool tip.
+    void portBoxFitsTheWholePath()
+    {
+        CreateSettings(cfgIni);
+        auto window = openWindow();
+        auto* port = child<QComboBox>(window.get(), "dxBarComboCommName");
+        const QString path = "/dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0";
+        port->setEditText(path);
+        auto* button = child<QToolButton>(window.get(), "dxBarLargeButtonUartSwitch");
+        button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+        QTRY_VERIFY(port->isVisible());
+        QVERIFY2(port->width() >= port->fontMetrics().horizontalAdvance(path),
+                 qPrintable(QString::number(port->width())));
+        QCOMPARE(port->toolTip(), path);
+        button->menu()->close();
     }
 
     void splittersNeverCollapse()

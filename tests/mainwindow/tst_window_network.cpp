@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -58,7 +59,15 @@ private slots:
         window = std::make_unique<TfrmMain>(*store);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    // Each test starts from a fresh network mode whose search has listed the three modules.
+    void init()
+    {
+        QVERIFY(window);
         child<QAction>("ActionUseUdp")->trigger();
+        QCOMPARE(list()->topLevelItemCount(), 0);
+        child<QAction>("ActionSearch")->trigger();
+        QTRY_COMPARE(list()->topLevelItemCount(), 3);
     }
     void cleanupTestCase()
     {
@@ -74,8 +83,6 @@ private slots:
     void searchListsEveryModule()
     {
         QVERIFY(child<QWidget>("cxGroupBoxDevs")->isVisible());
-        child<QAction>("ActionSearch")->trigger();
-        QCOMPARE(list()->topLevelItemCount(), 3);
         QStringList ips;
         for (int i = 0; i < 3; ++i)
             ips << list()->topLevelItem(i)->text(1);
@@ -90,6 +97,33 @@ private slots:
         QVERIFY(child<QToolBar>("RzToolbarPfm")->isVisible());
         child<QPushButton>("cxButton4")->click();
         QVERIFY(!child<QToolBar>("RzToolbarPfm")->isVisible());
+    }
+
+    // Back in serial mode after a device was ticked and unticked, the module bar is there again.
+    void moduleBarComesBackInSerialMode()
+    {
+        QTest::mouseClick(child<QPushButton>("cxButton8"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("cxButton4"), Qt::LeftButton);
+        QVERIFY(!child<QToolBar>("RzToolbarPfm")->isVisible());
+        child<QAction>("ActionUseUart")->trigger();
+        QVERIFY(child<QToolBar>("RzToolbarPfm")->isVisible());
+        QVERIFY(!child<QWidget>("cxGroupBoxDevs")->isVisible());
+    }
+
+    // The list opens wide enough for every column's caption and the modules' addresses.
+    void deviceListShowsItsColumnsWithoutDragging()
+    {
+        auto* box = child<QWidget>("cxGroupBoxDevs");
+        QVERIFY2(box->width() >= box->sizeHint().width(),
+                 qPrintable(QString("%1 < %2").arg(box->width()).arg(box->sizeHint().width())));
+        const QFontMetrics metrics = list()->fontMetrics();
+        for (int column = 1; column <= 4; ++column) {
+            int widest = metrics.horizontalAdvance(list()->headerItem()->text(column));
+            for (int row = 0; row < list()->topLevelItemCount(); ++row)
+                widest = std::max(widest, metrics.horizontalAdvance(list()->topLevelItem(row)->text(column)));
+            QVERIFY2(list()->columnWidth(column) >= widest, qPrintable(QString::number(column)));
+        }
+        QVERIFY(list()->viewport()->width() >= list()->header()->length() - list()->columnWidth(5));
     }
 
     void findSelectsByMacPart()
@@ -136,5 +170,21 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowNetwork)
+// The window meets a screen of a technician's laptop (1366 x 768), where it may grow to show the
+// device list beside the panel.
+int main(int argc, char** argv)
+{
+    const QByteArray screens =
+        R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+                                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    const QString config = QDir::current().filePath("laptop-screen.json");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) || file.write(screens) != screens.size())
+        return 1;
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    QApplication app(argc, argv);
+    TestWindowNetwork test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_window_network.moc"

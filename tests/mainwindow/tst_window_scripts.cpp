@@ -20,6 +20,7 @@ class TestWindowScripts : public QObject
 
     TWindowFixture fx;
     QStringList messages; // texts of the message boxes answered so far
+    QString boxAnswer;    // the object name of the button that answers a question box
 
     TCommandFrame* row(int k) const { return fx.Child<TCommandFrame>(qPrintable(QString("C%1").arg(k))); }
     QList<TCommandFrame*> rows() const { return fx.Window->findChildren<TCommandFrame*>(); }
@@ -39,7 +40,8 @@ class TestWindowScripts : public QObject
     }
 
     // Runs the action; each modal dialog it opens is answered once it shows: a file dialog with
-    // the file name, a message box with OK after its text is kept.
+    // the file name, a message box after its text is kept, with the button named boxAnswer when it
+    // has one, else with OK.
     void answeringDialogs(const std::function<void()>& action, const QString& fileName = {})
     {
         QTimer poll;
@@ -57,7 +59,8 @@ class TestWindowScripts : public QObject
             } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && box != answered) {
                 answered = box;
                 messages << box->text();
-                box->button(QMessageBox::Ok)->click();
+                auto* named = boxAnswer.isEmpty() ? nullptr : box->findChild<QAbstractButton*>(boxAnswer);
+                (named ? named : box->button(QMessageBox::Ok))->click();
             }
         });
         poll.start(50);
@@ -93,6 +96,7 @@ class TestWindowScripts : public QObject
 private slots:
     void init()
     {
+        boxAnswer.clear();
         fx.Prepare();
         messages.clear();
     }
@@ -137,7 +141,9 @@ private slots:
         QVERIFY(!entry->isChecked());
     }
 
-    void savingTwiceAndLoadingStopsAtLine25()
+    // A second save to the same file asks: appending gives 48 lines, and the load stops at line
+    // 25; replacing gives the 24 rows back exactly, a command with blanks and a "|" included.
+    void savingAgainAsksToReplaceOrAppend()
     {
         fx.Open();
         showPanel();
@@ -145,31 +151,45 @@ private slots:
         for (int k = 0; k < 24; ++k)
             typed << TCommandRow{k % 2 == 0, QString("AT+W%1").arg(k), k % 3 == 0, true,
                                  QString::number(k * 10)};
-        typed[5].Command = "AT VER"; // a blank splits the line into more fields than five
+        typed[5].Command = "AT+KEY=ab cd";
+        typed[6].Command = "a|b";
         for (int k = 0; k < 24; ++k)
             row(k)->SetRow(typed[k]);
 
         const QString script = fx.Folder + "/script";
-        for (int save = 0; save < 2; ++save)
+        const auto saveAnswering = [&](const char* answer) {
+            boxAnswer = answer;
             answeringDialogs([this] { fx.Child<QPushButton>("cxButtonSaveas")->click(); }, script);
-        QFile file(script + ".ini"); // the default extension is added
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = file.readAll().split('\n');
+        };
+        const auto fileLines = [&] {
+            QFile file(script + ".ini"); // the default extension is added
+            return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+        };
+        const auto loadBack = [&] {
+            click("cxButtonClearall");
+            fx.Child<QComboBox>("cxComboBoxImport")->setEditText(script + ".ini");
+            messages.clear();
+            answeringDialogs([this] { fx.Child<QAction>("ActionLoadFile")->trigger(); });
+            for (int k = 0; k < 24; ++k)
+                QVERIFY2(row(k)->Row() == typed[k], qPrintable(QString::number(k)));
+        };
+
+        saveAnswering("");
+        QVERIFY(messages.isEmpty()); // a new file asks nothing
+        saveAnswering("ScriptAppend");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains("script.ini"), qPrintable(messages[0]));
+        QList<QByteArray> lines = fileLines();
         QCOMPARE(lines.size(), 49); // 48 lines, each ended by CR LF
-        QCOMPARE(lines[0], QByteArray("true|AT+W0|true|true|0\r"));
-        QCOMPARE(lines[5], QByteArray("false|AT VER|false|true|50\r"));
+        QCOMPARE(lines[5], QByteArray("false|AT+KEY=ab cd|false|true|50\r"));
         QCOMPARE(lines[24], lines[0]);
-
-        click("cxButtonClearall");
-        for (TCommandFrame* frame : rows())
-            QCOMPARE(frame->Row(), TCommandRow{});
-
-        fx.Child<QComboBox>("cxComboBoxImport")->setEditText(script + ".ini");
-        answeringDialogs([this] { fx.Child<QAction>("ActionLoadFile")->trigger(); });
+        loadBack();
         QCOMPARE(messages, QStringList{"Item not found"});
-        typed[5] = {};
-        for (int k = 0; k < 24; ++k)
-            QVERIFY2(row(k)->Row() == typed[k], qPrintable(QString::number(k)));
+
+        saveAnswering("ScriptReplace");
+        QCOMPARE(fileLines().size(), 25);
+        loadBack();
+        QVERIFY(messages.isEmpty());
     }
 
     void pressOnTheFileBoxLoadsTheChosenFile()

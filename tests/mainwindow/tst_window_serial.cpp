@@ -3,6 +3,7 @@
 // this fails.
 #include "WindowFixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,6 +33,23 @@ class TestWindowSerial : public QObject
     {
         fx.Trigger("ActionEnCfg");
         QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Enter config mode Succeed   (^_^) "), 3000);
+    }
+
+    // Does what the action does while a question box is open; answers the box with the button and
+    // returns "title: text" of the box that showed (empty when none did).
+    QString answerQuestion(QMessageBox::StandardButton answer, const std::function<void()>& action)
+    {
+        QString shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->windowTitle() + ": " + box->text();
+                box->button(answer)->click();
+            }
+        });
+        poll.start(50);
+        action();
+        return shown;
     }
 
     void queryAll()
@@ -88,6 +106,11 @@ private slots:
         fx.Child<QLineEdit>("cxtxtdtCH")->setText("200"); // out of the module's range
         fx.Child<QPushButton>("btnSet")->click();
         QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Set fail--[CH]"), 10000);
+        QTRY_VERIFY(fx.Log().contains("One-key set stopped. Written: WMODE, "));
+        QVERIFY2(fx.Log().contains(
+                     ", UART, SPD. Not written: CH, FEC, PWR, ADDR. The module was not restarted and "
+                     "keeps running with its old values."),
+                 qPrintable(fx.Log()));
         QTest::qWait(1000);
         QVERIFY(!fx.Log().contains("[FEC]") || fx.Log().indexOf("Set success--[FEC]") < 0);
         QVERIFY(!fx.Log().contains("--[Z]"));
@@ -109,6 +132,7 @@ private slots:
         fx.Trigger("ActionUartQuery");
         fx.Trigger("ActionUartQuery");
         QVERIFY(fx.Log().contains("Please wait a moment !"));
+        QCOMPARE(fx.Transport()->GetCurrentDev()->Queue().size(), size_t(12)); // queued once, not twice
     }
 
     void freeSendAddsTheLineEndOnlyToAtText()
@@ -134,16 +158,85 @@ private slots:
     {
         openWindow();
         const int before = fx.Log().count("Tx ->");
-        // Answer the question box as soon as it shows.
-        QTimer::singleShot(100, [] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(top))
-                    box->button(QMessageBox::No)->click();
+        const QString question = answerQuestion(QMessageBox::No, [this] {
+            QTest::mouseClick(fx.Child<QPushButton>("ButtonRecover"), Qt::LeftButton);
         });
-        fx.Child<QPushButton>("ButtonRecover")->click();
+        QCOMPARE(question, QString("Information tips: Are you sure to restore the factory setting?"));
         QTest::qWait(300);
         QCOMPARE(fx.Log().count("Tx ->"), before);
         QVERIFY(!fx.Log().contains("AT+RELD"));
+    }
+
+    // After a factory restore the panel's values no longer describe the module: shown unknown,
+    // and a one-key set then sends none of them.
+    void factoryRestoreForgetsThePanel()
+    {
+        openWindow();
+        enterConfigMode();
+        queryAll();
+        QVERIFY(!fx.Child<QLineEdit>("cxtxtdtCH")->text().isEmpty());
+        answerQuestion(QMessageBox::Yes,
+                       [this] { QTest::mouseClick(fx.Child<QPushButton>("ButtonRecover"), Qt::LeftButton); });
+        QTRY_VERIFY(fx.Log().contains("AT+RELD"));
+        QVERIFY(fx.Child<QLineEdit>("cxtxtdtCH")->text().isEmpty());
+        QCOMPARE(fx.Child<QComboBox>("cbbBaud")->currentIndex(), -1);
+        QVERIFY(!fx.Child<QRadioButton>("rbFECOff")->isChecked() &&
+                !fx.Child<QRadioButton>("rbFECOn")->isChecked());
+    }
+
+    // A word that failed in this read shows unknown, not what an earlier module answered; the
+    // one-key set leaves it out.
+    void failedWordShowsUnknownAndIsNotWritten()
+    {
+        openWindow({"--silent", "PWR"});
+        fx.Child<QLineEdit>("cxtxtdtPWR")->setText("17"); // as an earlier module left it
+        enterConfigMode();
+        fx.Trigger("ActionUartQuery");
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Request Timed Out--[PWR]"), 10000);
+        QCOMPARE(fx.Child<QLineEdit>("cxtxtdtPWR")->text(), QString());
+        QVERIFY(!fx.Child<QLineEdit>("cxtxtdtCH")->text().isEmpty());
+        QTest::mouseClick(fx.Child<QPushButton>("btnSet"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Set success--[Z]"), 10000);
+        QVERIFY(fx.Log().contains("Set success--[CH]"));
+        QVERIFY(!fx.Log().contains("AT+PWR="));
+    }
+
+    // A mouse click on the send button sends the send box's text wherever the focus was.
+    void sendButtonClickSendsWhateverHeldTheFocus()
+    {
+        openWindow({"--echo"});
+        enterConfigMode();
+        auto* send = fx.Child<QPlainTextEdit>("cxRichEditSend");
+        QTest::mouseClick(send->viewport(), Qt::LeftButton);
+        QTest::keyClicks(send, "at+ver");
+        QTest::mouseClick(fx.Child<QLineEdit>("cxtxtdtCH"), Qt::LeftButton); // the focus goes elsewhere
+        QTest::mouseClick(fx.Child<QWidget>("cxButton9"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("+VER:"), 3000);
+    }
+
+    void statusBarTellsPortSettingsConfigModeAndOutcome()
+    {
+        openWindow();
+        QTRY_COMPARE(fx.Child<QLabel>("StatusPort")->text(), "Port " + fx.Simulator.PortPath() + " open");
+        QCOMPARE(fx.Child<QLabel>("StatusSettings")->text(), QString("115200, 8, None, 1, NFC"));
+        QCOMPARE(fx.Child<QLabel>("StatusConfigMode")->text(), QString("Config mode: unknown"));
+        enterConfigMode();
+        QCOMPARE(fx.Child<QLabel>("StatusConfigMode")->text(), QString("Config mode: entered"));
+        QCOMPARE(fx.Child<QLabel>("StatusOutcome")->text(), QString("Enter config mode Succeed   (^_^)"));
+        fx.Trigger("ActionEntm");
+        QCOMPARE(fx.Child<QLabel>("StatusConfigMode")->text(), QString("Config mode: left"));
+    }
+
+    // The module's port goes away: the button offers to open it again, the status bar says why.
+    void lostPortFlipsTheButtonBackToOpen()
+    {
+        openWindow();
+        fx.Simulator.Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Serial port " + fx.Simulator.PortPath() + " lost"), 5000);
+        auto* button = fx.Child<QToolButton>("dxBarLargeButtonUartSwitch");
+        QTRY_COMPARE(button->defaultAction(), fx.Child<QAction>("ActionUartOpen"));
+        QCOMPARE(fx.Child<QLabel>("StatusPort")->text(), "Port " + fx.Simulator.PortPath() + " lost");
+        QVERIFY(!fx.Child<QAction>("ActionEnCfg")->isEnabled());
     }
 
     void closingThePortSwitchesTheButton()
@@ -184,6 +277,8 @@ private slots:
         fx.Child<QComboBox>("dxBarComboCommName")->setEditText(fx.Folder + "/no-such-port");
         fx.Trigger("ActionUartOpen");
         QVERIFY(fx.Log().contains(fx.Folder + "/no-such-port Open Failure "));
+        QVERIFY2(fx.Log().contains("No such port: " + fx.Folder + "/no-such-port does not exist"),
+                 qPrintable(fx.Log()));
         auto* button = fx.Child<QToolButton>("dxBarLargeButtonUartSwitch");
         QTRY_VERIFY(button->menu()->isVisible());
         QCOMPARE(button->defaultAction(), fx.Child<QAction>("ActionUartOpen"));

@@ -1,0 +1,82 @@
+#include "uConnectionStatus.h"
+
+#include "uMainRes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+QLabel* statusField(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShadow(QFrame::Sunken);
+    return label;
+}
+
+} // namespace
+
+TConnectionStatus::TConnectionStatus(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ConnectionStatus"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    portLabel = statusField(this, "StatusPort");
+    settingsLabel = statusField(this, "StatusSettings");
+    configLabel = statusField(this, "StatusConfigMode");
+    outcomeLabel = statusField(this, "StatusOutcome");
+    for (QLabel* field : {portLabel, settingsLabel, configLabel})
+        layout->addWidget(field);
+    layout->addWidget(outcomeLabel, 1);
+    Retranslate();
+}
+
+void TConnectionStatus::SetPort(TPortState AState, const QString& AName)
+{
+    port = AState;
+    portName = AName;
+    Retranslate();
+}
+
+void TConnectionStatus::SetSerialMode(bool ASerial)
+{
+    portLabel->setVisible(ASerial);
+    configLabel->setVisible(ASerial);
+}
+
+void TConnectionStatus::SetSettings(const QString& AText)
+{
+    settingsLabel->setText(AText);
+}
+
+void TConnectionStatus::SetConfigMode(TConfigState AState)
+{
+    config = AState;
+    Retranslate();
+}
+
+void TConnectionStatus::SetOutcome(const QString& AText)
+{
+    outcomeLabel->setText(AText);
+}
+
+void TConnectionStatus::Retranslate()
+{
+    switch (port) {
+    case psClosed:
+        portLabel->setText(GetResString(resStatusPortClosed));
+        break;
+    case psOpen:
+        portLabel->setText(GetResString(resStatusPortOpen).arg(portName));
+        break;
+    case psLost:
+        portLabel->setText(GetResString(resStatusPortLost).arg(portName));
+        break;
+    }
+    const TResString* const configTexts[] = {&resStatusCfgUnknown, &resStatusCfgOn, &resStatusCfgOff,
+                                             &resStatusCfgFailed};
+    configLabel->setText(GetResString(*configTexts[config]));
+}

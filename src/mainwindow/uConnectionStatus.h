@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+// The status bar's account of the connection: the port and whether it is open, the line settings
+// in use, whether the module is in config mode, and the outcome of the last command. Texts follow
+// the active language.
+class TConnectionStatus : public QWidget
+{
+    Q_OBJECT
+public:
+    enum TPortState
+    {
+        psClosed,
+        psOpen,
+        psLost
+    };
+    enum TConfigState
+    {
+        csUnknown,
+        csEntered,
+        csLeft,
+        csFailed
+    };
+
+    explicit TConnectionStatus(QWidget* parent = nullptr);
+
+    void SetPort(TPortState AState, const QString& AName);
+    // The port and config mode fields belong to the serial mode; the network mode has neither.
+    void SetSerialMode(bool ASerial);
+    void SetSettings(const QString& AText);
+    void SetConfigMode(TConfigState AState);
+    void SetOutcome(const QString& AText);
+    // Shows the states again in the active language.
+    void Retranslate();
+
+private:
+    TPortState port = psClosed;
+    QString portName;
+    TConfigState config = csUnknown;
+    QLabel* portLabel;
+    QLabel* settingsLabel;
+    QLabel* configLabel;
+    QLabel* outcomeLabel;
+};

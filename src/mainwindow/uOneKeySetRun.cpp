@@ -1,0 +1,23 @@
+#include "uOneKeySetRun.h"
+
+void TOneKeySetRun::Start(const QStringList& AWords)
+{
+    written.clear();
+    pending = AWords;
+}
+
+std::optional<TOneKeySetRun::TStop> TOneKeySetRun::Outcome(const QString& AWord, bool AbSucceeded)
+{
+    const qsizetype at = pending.indexOf(AWord);
+    if (at < 0)
+        return std::nullopt;
+    if (AbSucceeded) {
+        written << pending.takeAt(at);
+        return std::nullopt;
+    }
+    pending.move(at, 0);
+    TStop stop{written, pending};
+    written.clear();
+    pending.clear();
+    return stop;
+}
