@@ -1,17 +1,26 @@
 // tarvo batch: one profile for many modules, with a report.
-#include "uBatchUnits.h"
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliError.h"
 #include "uConsole.h"
 #include "uDevice.h"
+#include "uFleetBatch.h"
+#include "uFleetProgress.h"
+#include "uFleetRunner.h"
 #include "uModuleLinks.h"
+#include "uQuitScope.h"
+#include "uPublic.h"
+#include "uResumeReport.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <algorithm>
+#include <optional>
 
 namespace {
+
+// Network modules in flight at once when --jobs is not given: enough to keep a network of modules
+// busy, few enough that one transport's re-sends stay timely.
+constexpr int DefaultNetworkJobs = 32;
+constexpr int MaxJobs = 1024;
 
 TParamValues LoadProfile(const QString& AsFileName)
 {
@@ -41,22 +50,44 @@ void FillTargets(QList<TBatchUnit>& AUnits, const TParamValues& AProfile, const 
         throw ECliError(ecUsage, problems.join(QStringLiteral("; ")));
 }
 
-void WriteReport(const TCliArgs& AArgs, const QList<TUnitReport>& AReports)
+QStringList SerialPorts(const TCliArgs& AArgs)
 {
-    const QString file = AArgs.Value(QStringLiteral("report"));
-    QString format = AArgs.Value(QStringLiteral("format")).toLower();
-    if (format.isEmpty())
-        format = file.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? QStringLiteral("json")
-                                                                            : QStringLiteral("csv");
-    const QByteArray text = format == QLatin1String("json") ? ReportJson(AReports) : ReportCsv(AReports);
-    if (file.isEmpty()) {
-        PrintOut(QString::fromUtf8(text).trimmed());
-        return;
+    QStringList ports;
+    for (QString port : AArgs.Value(QStringLiteral("ports")).split(QLatin1Char(','))) {
+        port = port.trimmed();
+        if (ports.contains(port))
+            throw ECliError(ecUsage, QStringLiteral("port \"%1\" is given twice").arg(port));
+        ports << port;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0 || !out.commit())
-        throw ECliError(ecFailed,
-                        QStringLiteral("cannot write the report \"%1\": %2").arg(file, out.errorString()));
+    return ports;
+}
+
+// The MACs of --macs, in the order given.
+QStringList ListedMacs(const TCliArgs& AArgs)
+{
+    QStringList macs;
+    for (const QString& item : AArgs.Value(QStringLiteral("macs")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString mac = item.trimmed().toUpper();
+        mac.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
+        if (!IsMacText(mac, QString()))
+            throw ECliError(ecUsage, QStringLiteral("--macs: \"%1\" is no MAC address of 12 hexadecimal digits").arg(item));
+        if (macs.contains(mac))
+            throw ECliError(ecUsage, QStringLiteral("--macs: %1 is given twice").arg(mac));
+        macs << mac;
+    }
+    if (macs.isEmpty())
+        throw ECliError(ecUsage, QStringLiteral("--macs lists no MAC"));
+    return macs;
+}
+
+TFleetOutcome NotFound(int AiUnit, const QString& AsMac)
+{
+    TUnitReport report;
+    report.iUnit = AiUnit;
+    report.sMac = AsMac;
+    report.Code = ecNoLink;
+    report.sError = QStringLiteral("did not answer the search");
+    return BatchOutcome(report);
 }
 
 } // namespace
@@ -66,21 +97,33 @@ int RunBatch(const QStringList& AArgs)
     TCliArgs args(
         QStringLiteral("batch"),
         QStringLiteral(
-            "Provisions many modules with one profile: on each serial port of --ports, all "
-            "ports in parallel, or every network module that answers the search "
-            "(--udp-all), one after the other. Each module is read, given the values that differ, restarted "
-            "and read back, as the write command does. Unit variables in the profile "
-            "count up per module ({n}, {n+K}): modules are numbered from 0 in the order "
-            "of --ports, or by MAC. The report has one row per module: identity, result, "
-            "each parameter before and after. Exits with 0 only when every module was "
-            "provisioned."));
+            "Provisions many modules with one profile: on each serial port of --ports, every network "
+            "module that answers the search (--udp-all), or the network modules of --macs. All go at "
+            "once: each serial port on a thread of its own, network modules through one transport, "
+            "at most --jobs of them in flight. Each module is read, given the values that differ, "
+            "restarted and read back, as the write command does. Unit variables in the profile count "
+            "up per module ({n}, {n+K}): modules are numbered from 0 in the order of --ports or "
+            "--macs, or by MAC. The report has one row per module (identity, result, each parameter "
+            "before and after) and is written as each module ends; --resume skips the modules an "
+            "earlier report shows as done. Ctrl+C or SIGTERM starts no further module, lets the "
+            "running ones end without applying a half-written set, and exits with 130 or 143 once "
+            "the report holds what was done. Exits with 0 only when every module was provisioned."));
     args.Add({"profile", "The values for every module (WORD=value lines).", "FILE"});
     args.Add({"ports", "Serial ports of the modules, separated by commas.", "P1,P2,..."});
     args.Add({"udp-all", "Every network module that answers the search."});
+    args.Add({"macs", "The network modules with these MACs, separated by commas.", "MAC1,MAC2,..."});
     args.Add({"all", "Write every value of the profile, also those a module has already."});
+    args.Add({"jobs",
+              QStringLiteral("Network modules in flight at once (default %1; serial ports all go at once).")
+                  .arg(DefaultNetworkJobs),
+              "N"});
     args.Add({"report", "Write the report to FILE instead of standard output.", "FILE"});
     args.Add({"format",
-              "Report format: csv or json (default: json for a --report ending in .json, else csv).", "F"});
+              "Report format: csv, json or jsonl (default: the ending of --report's name if it is one of "
+              "these, else csv).",
+              "F"});
+    args.Add({"jsonl", "Report in JSON lines, one object per module (as --format jsonl)."});
+    args.Add({"resume", "Skip the modules that REPORT, of an earlier run, shows as done.", "REPORT"});
     args.AddSerialLine(false);
     args.AddSearch(QStringLiteral("udp-port"), QStringLiteral("udp-wait"));
     args.AddAnswerPacing();
@@ -89,61 +132,130 @@ int RunBatch(const QStringList& AArgs)
         return ecOk;
     if (!args.IsSet(QStringLiteral("profile")))
         throw ECliError(ecUsage, QStringLiteral("--profile is needed"));
-    args.RequireOneOf({QStringLiteral("ports"), QStringLiteral("udp-all")});
-    const QString format = args.Value(QStringLiteral("format")).toLower();
-    if (!format.isEmpty() && format != QLatin1String("csv") && format != QLatin1String("json"))
-        throw ECliError(ecUsage, QStringLiteral("--format must be csv or json, not \"%1\"").arg(format));
+    args.RequireOneOf({QStringLiteral("ports"), QStringLiteral("udp-all"), QStringLiteral("macs")});
+    if (args.IsSet(QStringLiteral("jsonl")) && args.IsSet(QStringLiteral("format")))
+        throw ECliError(ecUsage, QStringLiteral("--jsonl and --format cannot be given together"));
+    const QString reportFile = args.Value(QStringLiteral("report"));
+    const TReportFormat format = ReportFormatFor(
+        args.IsSet(QStringLiteral("jsonl")) ? QStringLiteral("jsonl") : args.Value(QStringLiteral("format")),
+        reportFile);
     const TParamValues profile = LoadProfile(args.Value(QStringLiteral("profile")));
     if (profile.isEmpty())
         throw ECliError(ecUsage, QStringLiteral("the profile gives no value"));
+    // Read before the report is opened: they may be the same file.
+    std::optional<TResumeReport> resume;
+    if (args.IsSet(QStringLiteral("resume")))
+        resume = LoadResumeReport(args.Value(QStringLiteral("resume")));
+    const bool serial = args.IsSet(QStringLiteral("ports"));
+    const int jobs = args.Number(QStringLiteral("jobs"), 1, MaxJobs, DefaultNetworkJobs);
 
     TConsoleLogSink log(args.Verbose());
-    TLogSink* verboseLog = args.Verbose() ? &log : nullptr;
+    TBatchPlan plan;
+    plan.bWriteAll = args.IsSet(QStringLiteral("all"));
+    plan.Log = args.Verbose() ? &log : nullptr;
+    plan.Pacing = args.Pacing();
+
+    // Numbered from 0 in their order; a listed MAC that did not answer has no unit but a number.
     QList<TBatchUnit> units;
     QStringList links;
-    QList<TUnitReport> reports;
-    if (args.IsSet(QStringLiteral("ports"))) {
-        for (QString port : args.Value(QStringLiteral("ports")).split(QLatin1Char(','))) {
-            port = port.trimmed();
-            if (links.contains(port))
-                throw ECliError(ecUsage, QStringLiteral("port \"%1\" is given twice").arg(port));
+    QStringList keys;
+    QList<TFleetOutcome> missing;
+    std::unique_ptr<TNetworkLink> link;
+    if (serial) {
+        for (const QString& port : SerialPorts(args)) {
             TBatchUnit unit;
             unit.Line = args.SerialLine(port);
             units << unit;
             links << port;
+            keys << port;
         }
-        FillTargets(units, profile, links);
-        reports = ProvisionSerialUnits(units, args.IsSet(QStringLiteral("all")), verboseLog, args.Pacing());
     } else {
-        TNetworkLink link(args.Search(), verboseLog, args.Pacing());
-        link.Search();
-        QList<TDevice*> devices = link.Devices();
-        if (devices.isEmpty())
-            throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
-        std::sort(devices.begin(), devices.end(), [](const TDevice* a, const TDevice* b) {
-            return a->DsMac().toUpper() < b->DsMac().toUpper();
-        });
-        for (TDevice* device : devices) {
-            TBatchUnit unit;
-            unit.Device = device;
-            units << unit;
-            links << device->DsIp();
+        link = std::make_unique<TNetworkLink>(args.Search(), plan.Log, plan.Pacing);
+        if (args.IsSet(QStringLiteral("macs"))) {
+            const QStringList macs = ListedMacs(args);
+            link->Search([&] {
+                return std::all_of(macs.begin(), macs.end(), [&](const QString& mac) { return link->Find(mac); });
+            });
+            for (const QString& mac : macs) {
+                TBatchUnit unit;
+                unit.Device = link->Find(mac);
+                if (!unit.Device)
+                    missing << NotFound(int(units.size()), mac);
+                units << unit;
+                links << (unit.Device ? unit.Device->DsIp() : mac);
+                keys << mac;
+            }
+        } else {
+            link->Search();
+            QList<TDevice*> devices = link->Devices();
+            if (devices.isEmpty())
+                throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
+            std::sort(devices.begin(), devices.end(), [](const TDevice* a, const TDevice* b) {
+                return a->DsMac().toUpper() < b->DsMac().toUpper();
+            });
+            for (TDevice* device : devices) {
+                TBatchUnit unit;
+                unit.Device = device;
+                units << unit;
+                links << device->DsIp();
+                keys << device->DsMac().toUpper();
+            }
         }
-        FillTargets(units, profile, links);
-        reports = ProvisionNetworkUnits(link, units, args.IsSet(QStringLiteral("all")));
+    }
+    FillTargets(units, profile, links);
+
+    QList<int> toRun;
+    int skipped = 0;
+    for (int i = 0; i < units.size(); ++i) {
+        if (resume && resume->PassedKeys.contains(keys[i]))
+            ++skipped;
+        else if (serial || units[i].Device)
+            toRun << i;
     }
 
-    WriteReport(args, reports);
-    const auto ok =
-        std::count_if(reports.begin(), reports.end(), [](const TUnitReport& r) { return r.Code == ecOk; });
+    TReportWriter report(format, reportFile, ReportCsvHeader());
+    if (resume) {
+        const int carried = report.Carry(resume->Passed);
+        PrintErr(QStringLiteral("%1 module(s) done before, skipped").arg(skipped));
+        if (carried < resume->Passed.CsvRows.size() + resume->Passed.JsonRows.size())
+            PrintErr(QStringLiteral("the rows of the modules done before are not repeated in this report "
+                                    "(the earlier report has another format)"));
+    }
+    TFleetRunner runner(serial ? int(units.size()) : jobs);
+    TFleetProgress progress(int(toRun.size() + missing.size()), ErrIsTerminal() && !args.Verbose());
+    plan.OnStep = [&progress](int AiUnit, const QString& AsLink, const QString& AsStep) {
+        progress.Step(AiUnit, AsLink, AsStep);
+    };
+    runner.SetOnStarted([&progress](int AiUnit) { progress.Started(AiUnit); });
+    runner.SetOnFinished([&](const TFleetOutcome& AOutcome) {
+        report.Add(AOutcome);
+        progress.Finished(AOutcome);
+    });
+    int quitSignal = 0;
+    TQuitScope quitScope([&](int ASignal) {
+        quitSignal = ASignal;
+        runner.Stop(ASignal);
+    });
+    for (const TFleetOutcome& outcome : missing) {
+        progress.Started(outcome.iUnit);
+        report.Add(outcome);
+        progress.Finished(outcome);
+    }
+    QList<TFleetOutcome> outcomes = missing + runner.Run(toRun, [&](int AiUnit) {
+        return serial ? MakeSerialBatchUnit(AiUnit, units[AiUnit], plan)
+                      : MakeNetworkBatchUnit(*link, AiUnit, units[AiUnit], plan);
+    });
+    report.Finish();
+    progress.Close(outcomes);
+
+    const auto ok = std::count_if(outcomes.begin(), outcomes.end(), [](const TFleetOutcome& o) { return o.bPassed; });
     PrintErr(QStringLiteral("%1 module(s): %2 ok, %3 failed")
-                 .arg(reports.size())
+                 .arg(outcomes.size())
                  .arg(ok)
-                 .arg(reports.size() - ok));
-    for (const TUnitReport& report : reports)
-        if (report.Code != ecOk)
-            PrintErr(QStringLiteral("[%1 %2] %3: %4")
-                         .arg(report.iUnit)
-                         .arg(report.sLink, report.ResultText(), report.sError));
-    return ok == reports.size() ? ecOk : ecFailed;
+                 .arg(outcomes.size() - ok));
+    if (quitSignal != 0) {
+        PrintErr(QStringLiteral("stopped: %1 module(s) not started").arg(toRun.size() - (outcomes.size() - missing.size())));
+        return 128 + quitSignal;
+    }
+    return ok == outcomes.size() ? ecOk : ecFailed;
 }
