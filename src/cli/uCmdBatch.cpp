@@ -5,22 +5,16 @@
 #include "uConsole.h"
 #include "uDevice.h"
 #include "uFleetBatch.h"
-#include "uFleetProgress.h"
-#include "uFleetRunner.h"
+#include "uFleetCommand.h"
 #include "uModuleLinks.h"
-#include "uQuitScope.h"
-#include "uPublic.h"
-#include "uResumeReport.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
 // Network modules in flight at once when --jobs is not given: enough to keep a network of modules
 // busy, few enough that one transport's re-sends stay timely.
 constexpr int DefaultNetworkJobs = 32;
-constexpr int MaxJobs = 1024;
 
 TParamValues LoadProfile(const QString& AsFileName)
 {
@@ -67,10 +61,7 @@ QStringList ListedMacs(const TCliArgs& AArgs)
 {
     QStringList macs;
     for (const QString& item : AArgs.Value(QStringLiteral("macs")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        QString mac = item.trimmed().toUpper();
-        mac.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
-        if (!IsMacText(mac, QString()))
-            throw ECliError(ecUsage, QStringLiteral("--macs: \"%1\" is no MAC address of 12 hexadecimal digits").arg(item));
+        const QString mac = AArgs.Mac(QStringLiteral("macs"), item.trimmed());
         if (macs.contains(mac))
             throw ECliError(ecUsage, QStringLiteral("--macs: %1 is given twice").arg(mac));
         macs << mac;
@@ -113,17 +104,7 @@ int RunBatch(const QStringList& AArgs)
     args.Add({"udp-all", "Every network module that answers the search."});
     args.Add({"macs", "The network modules with these MACs, separated by commas.", "MAC1,MAC2,..."});
     args.Add({"all", "Write every value of the profile, also those a module has already."});
-    args.Add({"jobs",
-              QStringLiteral("Network modules in flight at once (default %1; serial ports all go at once).")
-                  .arg(DefaultNetworkJobs),
-              "N"});
-    args.Add({"report", "Write the report to FILE instead of standard output.", "FILE"});
-    args.Add({"format",
-              "Report format: csv, json or jsonl (default: the ending of --report's name if it is one of "
-              "these, else csv).",
-              "F"});
-    args.Add({"jsonl", "Report in JSON lines, one object per module (as --format jsonl)."});
-    args.Add({"resume", "Skip the modules that REPORT, of an earlier run, shows as done.", "REPORT"});
+    TFleetCommand::AddOptions(args, DefaultNetworkJobs);
     args.AddSerialLine(false);
     args.AddSearch(QStringLiteral("udp-port"), QStringLiteral("udp-wait"));
     args.AddAnswerPacing();
@@ -133,27 +114,20 @@ int RunBatch(const QStringList& AArgs)
     if (!args.IsSet(QStringLiteral("profile")))
         throw ECliError(ecUsage, QStringLiteral("--profile is needed"));
     args.RequireOneOf({QStringLiteral("ports"), QStringLiteral("udp-all"), QStringLiteral("macs")});
-    if (args.IsSet(QStringLiteral("jsonl")) && args.IsSet(QStringLiteral("format")))
-        throw ECliError(ecUsage, QStringLiteral("--jsonl and --format cannot be given together"));
-    const QString reportFile = args.Value(QStringLiteral("report"));
-    const TReportFormat format = ReportFormatFor(
-        args.IsSet(QStringLiteral("jsonl")) ? QStringLiteral("jsonl") : args.Value(QStringLiteral("format")),
-        reportFile);
+    TFleetCommand fleet(args, ReportCsvHeader(), DefaultNetworkJobs);
     const TParamValues profile = LoadProfile(args.Value(QStringLiteral("profile")));
     if (profile.isEmpty())
         throw ECliError(ecUsage, QStringLiteral("the profile gives no value"));
-    // Read before the report is opened: they may be the same file.
-    std::optional<TResumeReport> resume;
-    if (args.IsSet(QStringLiteral("resume")))
-        resume = LoadResumeReport(args.Value(QStringLiteral("resume")));
     const bool serial = args.IsSet(QStringLiteral("ports"));
-    const int jobs = args.Number(QStringLiteral("jobs"), 1, MaxJobs, DefaultNetworkJobs);
 
     TConsoleLogSink log(args.Verbose());
     TBatchPlan plan;
     plan.bWriteAll = args.IsSet(QStringLiteral("all"));
     plan.Log = args.Verbose() ? &log : nullptr;
     plan.Pacing = args.Pacing();
+    plan.OnStep = [&fleet](int AiUnit, const QString& AsLink, const QString& AsStep) {
+        fleet.Step(AiUnit, AsLink, AsStep);
+    };
 
     // Numbered from 0 in their order; a listed MAC that did not answer has no unit but a number.
     QList<TBatchUnit> units;
@@ -179,7 +153,7 @@ int RunBatch(const QStringList& AArgs)
             for (const QString& mac : macs) {
                 TBatchUnit unit;
                 unit.Device = link->Find(mac);
-                if (!unit.Device)
+                if (!unit.Device && !fleet.DoneBefore(mac))
                     missing << NotFound(int(units.size()), mac);
                 units << unit;
                 links << (unit.Device ? unit.Device->DsIp() : mac);
@@ -207,55 +181,17 @@ int RunBatch(const QStringList& AArgs)
     QList<int> toRun;
     int skipped = 0;
     for (int i = 0; i < units.size(); ++i) {
-        if (resume && resume->PassedKeys.contains(keys[i]))
+        if (fleet.DoneBefore(keys[i]))
             ++skipped;
         else if (serial || units[i].Device)
             toRun << i;
     }
-
-    TReportWriter report(format, reportFile, ReportCsvHeader());
-    if (resume) {
-        const int carried = report.Carry(resume->Passed);
-        PrintErr(QStringLiteral("%1 module(s) done before, skipped").arg(skipped));
-        if (carried < resume->Passed.CsvRows.size() + resume->Passed.JsonRows.size())
-            PrintErr(QStringLiteral("the rows of the modules done before are not repeated in this report "
-                                    "(the earlier report has another format)"));
-    }
-    TFleetRunner runner(serial ? int(units.size()) : jobs);
-    TFleetProgress progress(int(toRun.size() + missing.size()), ErrIsTerminal() && !args.Verbose());
-    plan.OnStep = [&progress](int AiUnit, const QString& AsLink, const QString& AsStep) {
-        progress.Step(AiUnit, AsLink, AsStep);
-    };
-    runner.SetOnStarted([&progress](int AiUnit) { progress.Started(AiUnit); });
-    runner.SetOnFinished([&](const TFleetOutcome& AOutcome) {
-        report.Add(AOutcome);
-        progress.Finished(AOutcome);
-    });
-    int quitSignal = 0;
-    TQuitScope quitScope([&](int ASignal) {
-        quitSignal = ASignal;
-        runner.Stop(ASignal);
-    });
-    for (const TFleetOutcome& outcome : missing) {
-        progress.Started(outcome.iUnit);
-        report.Add(outcome);
-        progress.Finished(outcome);
-    }
-    QList<TFleetOutcome> outcomes = missing + runner.Run(toRun, [&](int AiUnit) {
-        return serial ? MakeSerialBatchUnit(AiUnit, units[AiUnit], plan)
-                      : MakeNetworkBatchUnit(*link, AiUnit, units[AiUnit], plan);
-    });
-    report.Finish();
-    progress.Close(outcomes);
-
-    const auto ok = std::count_if(outcomes.begin(), outcomes.end(), [](const TFleetOutcome& o) { return o.bPassed; });
-    PrintErr(QStringLiteral("%1 module(s): %2 ok, %3 failed")
-                 .arg(outcomes.size())
-                 .arg(ok)
-                 .arg(outcomes.size() - ok));
-    if (quitSignal != 0) {
-        PrintErr(QStringLiteral("stopped: %1 module(s) not started").arg(toRun.size() - (outcomes.size() - missing.size())));
-        return 128 + quitSignal;
-    }
-    return ok == outcomes.size() ? ecOk : ecFailed;
+    // Serial ports all go at once, each on its own thread.
+    return fleet.Run(
+        toRun, serial ? int(units.size()) : fleet.Jobs(),
+        [&](int AiUnit) {
+            return serial ? MakeSerialBatchUnit(AiUnit, units[AiUnit], plan)
+                          : MakeNetworkBatchUnit(*link, AiUnit, units[AiUnit], plan);
+        },
+        missing, skipped);
 }

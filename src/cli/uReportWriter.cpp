@@ -64,6 +64,7 @@ int TReportWriter::Carry(const TCarriedRows& ARows)
         else
             FJsonRows.append(row);
     }
+    FiCarried += int(ARows.JsonRows.size());
     if (FFormat == TReportFormat::Json && !FsFileName.isEmpty())
         RewriteJson();
     return int(ARows.JsonRows.size());
@@ -78,11 +79,16 @@ void TReportWriter::Add(const TFleetOutcome& AOutcome)
     case TReportFormat::JsonLines:
         WriteLine(QString::fromUtf8(QJsonDocument(AOutcome.Json).toJson(QJsonDocument::Compact)));
         break;
-    case TReportFormat::Json:
-        FJsonRows.append(AOutcome.Json);
+    case TReportFormat::Json: {
+        // The array is written whole anyway, so it stays in unit order.
+        auto at = FJsonRows.begin() + FiCarried;
+        while (at != FJsonRows.end() && at->toObject().value(QStringLiteral("unit")).toInt() <= AOutcome.iUnit)
+            ++at;
+        FJsonRows.insert(at, AOutcome.Json);
         if (!FsFileName.isEmpty())
             RewriteJson();
         break;
+    }
     }
 }
 

@@ -30,7 +30,7 @@ struct TCarriedRows
 };
 
 // A fleet run's report, written as each unit ends, so that a run that is cut short keeps what was
-// done. Without a file name, CSV and JSON lines go to standard output as they come, a JSON array at
+// done: CSV and JSON lines in the order the units end, a JSON array in unit order. Without a file name, CSV and JSON lines go to standard output as they come, a JSON array at
 // the end.
 class TReportWriter
 {
@@ -55,4 +55,5 @@ private:
     QStringList FCsvHeader;
     std::unique_ptr<QFile> FFile;
     QJsonArray FJsonRows;
+    int FiCarried = 0; // rows of an earlier run at the start of FJsonRows
 };

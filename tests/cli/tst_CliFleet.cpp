@@ -5,9 +5,11 @@
 #include "ModuleSimulator.h"
 #include "TestLan.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <csignal>
 #include <memory>
@@ -17,6 +19,9 @@ namespace {
 const QString LocalIp = QStringLiteral("198.18.1.1");
 constexpr int ModuleCount = 50;
 const QString FirstModuleIp = QStringLiteral("198.18.1.100");
+constexpr int BootLoaderCount = 20;
+constexpr int FirstBootLoader = 160; // last part of the first boot loader's address
+const QString FirstBootMac = QStringLiteral("0A1B2C3D4E00");
 
 // The rows of a JSON-lines report, by MAC.
 QMap<QString, QJsonObject> JsonLines(const QString& AFileName)
@@ -93,6 +98,8 @@ private slots:
         QStringList modules;
         for (int i = 0; i < ModuleCount; ++i)
             modules << QStringLiteral("198.18.1.%1/24").arg(100 + i);
+        for (int i = 0; i < BootLoaderCount; ++i)
+            modules << QStringLiteral("198.18.1.%1/24").arg(FirstBootLoader + i);
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{{LocalIp + "/24", modules}});
         QVERIFY2(lan->Error().isEmpty(), qPrintable(lan->Error()));
         // Everything started from here on, tarvo included, runs on the tool side.
@@ -197,6 +204,69 @@ private slots:
         // The modules done before were carried over, not provisioned again.
         for (const QString& mac : passed)
             QCOMPARE(all.value(mac), done.value(mac));
+    }
+
+    void upgradeOfTwentyEndsEachWithItsOwnOutcome()
+    {
+        constexpr int wrongTag = 4;
+        constexpr int neverAcknowledges = 11;
+        QByteArray image(64 * 1024, Qt::Uninitialized);
+        for (char& byte : image)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        const QString firmware = folder + "/fleet.bin";
+        QFile file(firmware);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("TRV1" + image);
+        file.close();
+        QFile list(folder + "/boot-loaders.txt");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        QStringList macs;
+        for (int i = 0; i < BootLoaderCount; ++i) {
+            macs << QStringLiteral("0A1B2C3D4E%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+            list.write(QStringLiteral("%1 198.18.1.%2\n").arg(macs.last()).arg(FirstBootLoader + i).toLatin1());
+        }
+        list.close();
+
+        QProcess bootLoaders;
+        QVERIFY(lan->EnterModules());
+        bootLoaders.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"),
+                          {"--interface", "md0", "--ip", QStringLiteral("198.18.1.%1").arg(FirstBootLoader), "--mac",
+                           FirstBootMac, "--modules", QString::number(BootLoaderCount), "--module-tag",
+                           QStringLiteral("%1=TRV9").arg(wrongTag), "--module-never-ack",
+                           QString::number(neverAcknowledges), "--timeout", "60"});
+        QVERIFY(lan->EnterTool());
+        QVERIFY(bootLoaders.waitForReadyRead(5000));
+        QTRY_VERIFY(bootLoaders.canReadLine());
+        QCOMPARE(bootLoaders.readLine().trimmed(), QByteArray("READY"));
+
+        const CliRun run = RunTarvo({"upgrade", "--macs-from", list.fileName(), "--local-ip", LocalIp, "--file",
+                                     firmware, "--timeout", "5", "--report", folder + "/upgrade.jsonl"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("20 module(s): 18 ok, 2 failed"), Printed(run));
+        const QMap<QString, QJsonObject> rows = JsonLines(folder + "/upgrade.jsonl");
+        QCOMPARE(rows.size(), BootLoaderCount);
+        for (int i = 0; i < BootLoaderCount; ++i) {
+            const QJsonObject row = rows.value(macs[i]);
+            const QString error = row.value("error").toString();
+            if (i == wrongTag)
+                QCOMPARE(error, QStringLiteral("2. Verify upgrade info(Firmware does not match)"));
+            else if (i == neverAcknowledges)
+                QCOMPARE(error, QStringLiteral("3. Transfer the file(failure)"));
+            else
+                QVERIFY2(row.value("result").toString() == QLatin1String("ok"), qPrintable(macs[i] + ": " + error));
+        }
+
+        // Every other module got exactly the image, without its tag.
+        const QByteArray wanted = "BOOT OK " + QByteArray::number(image.size()) + " " +
+                                  QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
+        QByteArray printed;
+        QTRY_VERIFY_WITH_TIMEOUT((printed += bootLoaders.readAll()).count("BOOT OK") >= 18, 10000);
+        for (int i = 0; i < BootLoaderCount; ++i)
+            if (i != wrongTag && i != neverAcknowledges)
+                QVERIFY2(printed.contains(macs[i].toLatin1() + " " + wanted), qPrintable(macs[i]));
+        QCOMPARE(printed.count("BOOT OK"), 18);
+        bootLoaders.kill();
+        bootLoaders.waitForFinished();
     }
 };
 
