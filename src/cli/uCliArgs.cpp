@@ -91,11 +91,15 @@ int TCliArgs::Number(const QString& AsName, int AiMin, int AiMax, int AiDefault)
 
 QString TCliArgs::Mac(const QString& AsName) const
 {
-    QString mac = FParser.value(AsName);
+    return Mac(AsName, FParser.value(AsName));
+}
+
+QString TCliArgs::Mac(const QString& AsName, const QString& AsValue) const
+{
+    QString mac = AsValue;
     mac.remove(QLatin1Char(':')).remove(QLatin1Char('-')).remove(QLatin1Char(' '));
     if (!IsMacText(mac, QString()))
-        Usage(QStringLiteral("--%1 must be a MAC address of 12 hexadecimal digits, not \"%2\"")
-                  .arg(AsName, FParser.value(AsName)));
+        Usage(QStringLiteral("--%1 must be a MAC address of 12 hexadecimal digits, not \"%2\"").arg(AsName, AsValue));
     return mac.toUpper();
 }
 

@@ -34,10 +34,14 @@ public:
 
     bool IsSet(const QString& AsName) const { return FParser.isSet(AsName); }
     QString Value(const QString& AsName) const;
+    // Every value of an option given more than once.
+    QStringList Values(const QString& AsName) const { return FParser.values(AsName); }
     QStringList Positional() const { return FParser.positionalArguments(); }
     int Number(const QString& AsName, int AiMin, int AiMax, int AiDefault) const;
     // 12 hexadecimal digits in upper case; ':', '-' and blanks between the pairs are allowed.
     QString Mac(const QString& AsName) const;
+    // AsValue as a MAC of option AsName.
+    QString Mac(const QString& AsName, const QString& AsValue) const;
     QString IPv4(const QString& AsName) const;
     TrOpenCom SerialLine(const QString& AsPort) const;
     TSearchOptions Search() const;

@@ -1,17 +1,20 @@
 // tarvo batch: one profile for many modules, with a report.
-#include "uBatchUnits.h"
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliError.h"
 #include "uConsole.h"
 #include "uDevice.h"
+#include "uFleetBatch.h"
+#include "uFleetCommand.h"
 #include "uModuleLinks.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
+
+// Network modules in flight at once when --jobs is not given: enough to keep a network of modules
+// busy, few enough that one transport's re-sends stay timely.
+constexpr int DefaultNetworkJobs = 32;
 
 TParamValues LoadProfile(const QString& AsFileName)
 {
@@ -41,22 +44,41 @@ void FillTargets(QList<TBatchUnit>& AUnits, const TParamValues& AProfile, const 
         throw ECliError(ecUsage, problems.join(QStringLiteral("; ")));
 }
 
-void WriteReport(const TCliArgs& AArgs, const QList<TUnitReport>& AReports)
+QStringList SerialPorts(const TCliArgs& AArgs)
 {
-    const QString file = AArgs.Value(QStringLiteral("report"));
-    QString format = AArgs.Value(QStringLiteral("format")).toLower();
-    if (format.isEmpty())
-        format = file.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? QStringLiteral("json")
-                                                                            : QStringLiteral("csv");
-    const QByteArray text = format == QLatin1String("json") ? ReportJson(AReports) : ReportCsv(AReports);
-    if (file.isEmpty()) {
-        PrintOut(QString::fromUtf8(text).trimmed());
-        return;
+    QStringList ports;
+    for (QString port : AArgs.Value(QStringLiteral("ports")).split(QLatin1Char(','))) {
+        port = port.trimmed();
+        if (ports.contains(port))
+            throw ECliError(ecUsage, QStringLiteral("port \"%1\" is given twice").arg(port));
+        ports << port;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) < 0 || !out.commit())
-        throw ECliError(ecFailed,
-                        QStringLiteral("cannot write the report \"%1\": %2").arg(file, out.errorString()));
+    return ports;
+}
+
+// The MACs of --macs, in the order given.
+QStringList ListedMacs(const TCliArgs& AArgs)
+{
+    QStringList macs;
+    for (const QString& item : AArgs.Value(QStringLiteral("macs")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString mac = AArgs.Mac(QStringLiteral("macs"), item.trimmed());
+        if (macs.contains(mac))
+            throw ECliError(ecUsage, QStringLiteral("--macs: %1 is given twice").arg(mac));
+        macs << mac;
+    }
+    if (macs.isEmpty())
+        throw ECliError(ecUsage, QStringLiteral("--macs lists no MAC"));
+    return macs;
+}
+
+TFleetOutcome NotFound(int AiUnit, const QString& AsMac)
+{
+    TUnitReport report;
+    report.iUnit = AiUnit;
+    report.sMac = AsMac;
+    report.Code = ecNoLink;
+    report.sError = QStringLiteral("did not answer the search");
+    return BatchOutcome(report);
 }
 
 } // namespace
@@ -66,21 +88,23 @@ int RunBatch(const QStringList& AArgs)
     TCliArgs args(
         QStringLiteral("batch"),
         QStringLiteral(
-            "Provisions many modules with one profile: on each serial port of --ports, all "
-            "ports in parallel, or every network module that answers the search "
-            "(--udp-all), one after the other. Each module is read, given the values that differ, restarted "
-            "and read back, as the write command does. Unit variables in the profile "
-            "count up per module ({n}, {n+K}): modules are numbered from 0 in the order "
-            "of --ports, or by MAC. The report has one row per module: identity, result, "
-            "each parameter before and after. Exits with 0 only when every module was "
-            "provisioned."));
+            "Provisions many modules with one profile: on each serial port of --ports, every network "
+            "module that answers the search (--udp-all), or the network modules of --macs. All go at "
+            "once: each serial port on a thread of its own, network modules through one transport, "
+            "at most --jobs of them in flight. Each module is read, given the values that differ, "
+            "restarted and read back, as the write command does. Unit variables in the profile count "
+            "up per module ({n}, {n+K}): modules are numbered from 0 in the order of --ports or "
+            "--macs, or by MAC. The report has one row per module (identity, result, each parameter "
+            "before and after) and is written as each module ends; --resume skips the modules an "
+            "earlier report shows as done. Ctrl+C or SIGTERM starts no further module, lets the "
+            "running ones end without applying a half-written set, and exits with 130 or 143 once "
+            "the report holds what was done. Exits with 0 only when every module was provisioned."));
     args.Add({"profile", "The values for every module (WORD=value lines).", "FILE"});
     args.Add({"ports", "Serial ports of the modules, separated by commas.", "P1,P2,..."});
     args.Add({"udp-all", "Every network module that answers the search."});
+    args.Add({"macs", "The network modules with these MACs, separated by commas.", "MAC1,MAC2,..."});
     args.Add({"all", "Write every value of the profile, also those a module has already."});
-    args.Add({"report", "Write the report to FILE instead of standard output.", "FILE"});
-    args.Add({"format",
-              "Report format: csv or json (default: json for a --report ending in .json, else csv).", "F"});
+    TFleetCommand::AddOptions(args, DefaultNetworkJobs);
     args.AddSerialLine(false);
     args.AddSearch(QStringLiteral("udp-port"), QStringLiteral("udp-wait"));
     args.AddAnswerPacing();
@@ -89,61 +113,85 @@ int RunBatch(const QStringList& AArgs)
         return ecOk;
     if (!args.IsSet(QStringLiteral("profile")))
         throw ECliError(ecUsage, QStringLiteral("--profile is needed"));
-    args.RequireOneOf({QStringLiteral("ports"), QStringLiteral("udp-all")});
-    const QString format = args.Value(QStringLiteral("format")).toLower();
-    if (!format.isEmpty() && format != QLatin1String("csv") && format != QLatin1String("json"))
-        throw ECliError(ecUsage, QStringLiteral("--format must be csv or json, not \"%1\"").arg(format));
+    args.RequireOneOf({QStringLiteral("ports"), QStringLiteral("udp-all"), QStringLiteral("macs")});
+    TFleetCommand fleet(args, ReportCsvHeader(), DefaultNetworkJobs);
     const TParamValues profile = LoadProfile(args.Value(QStringLiteral("profile")));
     if (profile.isEmpty())
         throw ECliError(ecUsage, QStringLiteral("the profile gives no value"));
+    const bool serial = args.IsSet(QStringLiteral("ports"));
 
     TConsoleLogSink log(args.Verbose());
-    TLogSink* verboseLog = args.Verbose() ? &log : nullptr;
+    TBatchPlan plan;
+    plan.bWriteAll = args.IsSet(QStringLiteral("all"));
+    plan.Log = args.Verbose() ? &log : nullptr;
+    plan.Pacing = args.Pacing();
+    plan.OnStep = [&fleet](int AiUnit, const QString& AsLink, const QString& AsStep) {
+        fleet.Step(AiUnit, AsLink, AsStep);
+    };
+
+    // Numbered from 0 in their order; a listed MAC that did not answer has no unit but a number.
     QList<TBatchUnit> units;
     QStringList links;
-    QList<TUnitReport> reports;
-    if (args.IsSet(QStringLiteral("ports"))) {
-        for (QString port : args.Value(QStringLiteral("ports")).split(QLatin1Char(','))) {
-            port = port.trimmed();
-            if (links.contains(port))
-                throw ECliError(ecUsage, QStringLiteral("port \"%1\" is given twice").arg(port));
+    QStringList keys;
+    QList<TFleetOutcome> missing;
+    std::unique_ptr<TNetworkLink> link;
+    if (serial) {
+        for (const QString& port : SerialPorts(args)) {
             TBatchUnit unit;
             unit.Line = args.SerialLine(port);
             units << unit;
             links << port;
+            keys << port;
         }
-        FillTargets(units, profile, links);
-        reports = ProvisionSerialUnits(units, args.IsSet(QStringLiteral("all")), verboseLog, args.Pacing());
     } else {
-        TNetworkLink link(args.Search(), verboseLog, args.Pacing());
-        link.Search();
-        QList<TDevice*> devices = link.Devices();
-        if (devices.isEmpty())
-            throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
-        std::sort(devices.begin(), devices.end(), [](const TDevice* a, const TDevice* b) {
-            return a->DsMac().toUpper() < b->DsMac().toUpper();
-        });
-        for (TDevice* device : devices) {
-            TBatchUnit unit;
-            unit.Device = device;
-            units << unit;
-            links << device->DsIp();
+        link = std::make_unique<TNetworkLink>(args.Search(), plan.Log, plan.Pacing);
+        if (args.IsSet(QStringLiteral("macs"))) {
+            const QStringList macs = ListedMacs(args);
+            link->Search([&] {
+                return std::all_of(macs.begin(), macs.end(), [&](const QString& mac) { return link->Find(mac); });
+            });
+            for (const QString& mac : macs) {
+                TBatchUnit unit;
+                unit.Device = link->Find(mac);
+                if (!unit.Device && !fleet.DoneBefore(mac))
+                    missing << NotFound(int(units.size()), mac);
+                units << unit;
+                links << (unit.Device ? unit.Device->DsIp() : mac);
+                keys << mac;
+            }
+        } else {
+            link->Search();
+            QList<TDevice*> devices = link->Devices();
+            if (devices.isEmpty())
+                throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
+            std::sort(devices.begin(), devices.end(), [](const TDevice* a, const TDevice* b) {
+                return a->DsMac().toUpper() < b->DsMac().toUpper();
+            });
+            for (TDevice* device : devices) {
+                TBatchUnit unit;
+                unit.Device = device;
+                units << unit;
+                links << device->DsIp();
+                keys << device->DsMac().toUpper();
+            }
         }
-        FillTargets(units, profile, links);
-        reports = ProvisionNetworkUnits(link, units, args.IsSet(QStringLiteral("all")));
     }
+    FillTargets(units, profile, links);
 
-    WriteReport(args, reports);
-    const auto ok =
-        std::count_if(reports.begin(), reports.end(), [](const TUnitReport& r) { return r.Code == ecOk; });
-    PrintErr(QStringLiteral("%1 module(s): %2 ok, %3 failed")
-                 .arg(reports.size())
-                 .arg(ok)
-                 .arg(reports.size() - ok));
-    for (const TUnitReport& report : reports)
-        if (report.Code != ecOk)
-            PrintErr(QStringLiteral("[%1 %2] %3: %4")
-                         .arg(report.iUnit)
-                         .arg(report.sLink, report.ResultText(), report.sError));
-    return ok == reports.size() ? ecOk : ecFailed;
+    QList<int> toRun;
+    int skipped = 0;
+    for (int i = 0; i < units.size(); ++i) {
+        if (fleet.DoneBefore(keys[i]))
+            ++skipped;
+        else if (serial || units[i].Device)
+            toRun << i;
+    }
+    // Serial ports all go at once, each on its own thread.
+    return fleet.Run(
+        toRun, serial ? int(units.size()) : fleet.Jobs(),
+        [&](int AiUnit) {
+            return serial ? MakeSerialBatchUnit(AiUnit, units[AiUnit], plan)
+                          : MakeNetworkBatchUnit(*link, AiUnit, units[AiUnit], plan);
+        },
+        missing, skipped);
 }

@@ -2,6 +2,7 @@
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliError.h"
+#include "uCmdFleetUpgrade.h"
 #include "uConsole.h"
 #include "uLocalIPs.h"
 #include "uRenovaAttempt.h"
@@ -69,8 +70,8 @@ int RunUpgrade(const QStringList& AArgs)
                        "by TFTP (port 69), printing the steps as they go. The ports below 1024 come "
                        "from the bind helper installed with the package (for members of group "
                        TARVO_BIND_GROUP "), or need root. Exits with 0 when the transfer succeeded."));
-    args.Add({"mac", "MAC of the module.", "MAC"});
-    args.Add({"ip", "IP address of the module.", "IP"});
+    args.Add({"mac", "MAC of the module; repeated for several, which a search then finds.", "MAC"});
+    args.Add({"ip", "IP address of the module (one module only).", "IP"});
     args.Add({"local-ip", "The address of this computer through which the module is reached.", "IP"});
     args.Add({"file", "The firmware file: a 4-byte tag, then the image.", "FILE"});
     args.Add({"no-check-mac", "Answer a BOOTP request from any MAC whose firmware tag matches."});
@@ -80,8 +81,11 @@ int RunUpgrade(const QStringList& AArgs)
                   .arg(TRenovaAttempt::DefaultWaitSeconds),
               "S"});
     args.AddVerbose();
+    AddFleetUpgradeOptions(args);
     if (!args.Parse(AArgs))
         return ecOk;
+    if (IsFleetUpgrade(args))
+        return RunFleetUpgrade(args);
     for (const char* name : {"mac", "ip", "local-ip", "file"})
         if (!args.IsSet(QLatin1String(name)))
             throw ECliError(ecUsage, QStringLiteral("--%1 is needed").arg(QLatin1String(name)));

@@ -4,16 +4,27 @@
 
 namespace {
 
-void PrintLine(std::FILE* AStream, const QString& AsLine)
+void Write(std::FILE* AStream, const QString& AsText)
 {
     static QMutex lock;
-    const QByteArray bytes = (AsLine + QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = AsText.toUtf8();
     QMutexLocker locker(&lock);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), AStream);
     std::fflush(AStream);
 }
 
+void PrintLine(std::FILE* AStream, const QString& AsLine)
+{
+    Write(AStream, AsLine + QLatin1Char('\n'));
+}
+
 } // namespace
+
+void ShowErrStatus(const QString& AsLine)
+{
+    // Back to the line's start and the rest of it erased (ECMA-48 "EL").
+    Write(stderr, QStringLiteral("\r\x1b[K") + AsLine);
+}
 
 void PrintOut(const QString& AsLine)
 {

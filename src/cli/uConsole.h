@@ -10,6 +10,9 @@
 // from any thread.
 void PrintOut(const QString& AsLine);
 void PrintErr(const QString& AsLine);
+// A status line on a terminal's standard error, rewritten in place; an empty text clears it.
+void ShowErrStatus(const QString& AsLine);
+bool ErrIsTerminal();
 
 // Where the transports and the upgrade server log. With echo on ("--verbose"), every line goes to
 // standard error as it comes; otherwise the messages are kept, so that a failure can show why.

@@ -1,10 +1,8 @@
 #include "uUnitReport.h"
 
-#include "uDelimitedText.h"
 #include "uParamRules.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -36,6 +34,9 @@ QString TUnitReport::ResultText() const
         return QStringLiteral("no link");
     case ecNoAnswer:
         return QStringLiteral("no answer");
+    case ecInterrupted:
+    case ecTerminated:
+        return QStringLiteral("interrupted");
     }
     return QString();
 }
@@ -66,35 +67,22 @@ QStringList WordResultLines(const QList<TWordResult>& AWords)
     return lines;
 }
 
-QByteArray ReportCsv(const QList<TUnitReport>& AReports)
+QStringList ReportCsvHeader()
 {
     QStringList header{"unit", "link", "mac", "version", "node_id", "result", "error", "written"};
     for (const QString& word : ParamWords())
         header << word + QStringLiteral(" before") << word + QStringLiteral(" after");
-    QString text = ComposeCommaText(header) + QLatin1Char('\n');
-    for (const TUnitReport& report : AReports) {
-        QStringList written;
-        for (const TWordResult& word : report.Words)
-            written << QStringLiteral("%1=%2 %3").arg(word.sWord, word.sNew, word.sResult);
-        QStringList row{QString::number(report.iUnit),
-                        report.sLink,
-                        report.sMac,
-                        report.sVersion,
-                        report.sNodeId,
-                        report.ResultText(),
-                        report.sError,
-                        written.join(QStringLiteral("; "))};
-        for (const QString& word : ParamWords())
-            row << report.Before.value(word) << report.After.value(word);
-        text += ComposeCommaText(row) + QLatin1Char('\n');
-    }
-    return text.toUtf8();
+    return header;
 }
 
-QByteArray ReportJson(const QList<TUnitReport>& AReports)
+QStringList TUnitReport::CsvRow() const
 {
-    QJsonArray rows;
-    for (const TUnitReport& report : AReports)
-        rows.append(report.ToJson());
-    return QJsonDocument(rows).toJson(QJsonDocument::Indented);
+    QStringList written;
+    for (const TWordResult& word : Words)
+        written << QStringLiteral("%1=%2 %3").arg(word.sWord, word.sNew, word.sResult);
+    QStringList row{QString::number(iUnit), sLink, sMac, sVersion, sNodeId, ResultText(), sError,
+                    written.join(QStringLiteral("; "))};
+    for (const QString& word : ParamWords())
+        row << Before.value(word) << After.value(word);
+    return row;
 }

@@ -34,11 +34,12 @@ struct TUnitReport
     // "ok", "failed", "bad value", "no link" or "no answer".
     QString ResultText() const;
     QJsonObject ToJson() const;
+    // The fields under ReportCsvHeader().
+    QStringList CsvRow() const;
 };
 
 // "WORD old -> new result" lines, as the write command prints them.
 QStringList WordResultLines(const QList<TWordResult>& AWords);
 
-// The batch report: one row per module with identity, result, each word before and after.
-QByteArray ReportCsv(const QList<TUnitReport>& AReports);
-QByteArray ReportJson(const QList<TUnitReport>& AReports);
+// The columns of the batch report: identity, result, each word before and after.
+QStringList ReportCsvHeader();

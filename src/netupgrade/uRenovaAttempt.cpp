@@ -5,6 +5,7 @@
 #include "uRenovaRes.h"
 #include "uSettings.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -65,6 +66,18 @@ void TRenovaAttempt::SetbEnable(bool v)
     EnableChanged(v);
 }
 
+void TRenovaAttempt::SetImage(const QByteArray& AImage)
+{
+    QMutexLocker lock(&FLock);
+    FImage = AImage;
+}
+
+bool TRenovaAttempt::Succeeded() const
+{
+    QMutexLocker lock(&FLock);
+    return FbSucceeded;
+}
+
 bool TRenovaAttempt::NoChkMac() const
 {
     QMutexLocker lock(&FLock);
@@ -120,6 +133,7 @@ bool TRenovaAttempt::StartUp(const QString& AsFileName, const QString& AsMac, co
         FsSvrIp = AsSvrIp;
         FiBindingIndex = AiBindingIndex;
         FiTransfers = 0;
+        FbSucceeded = false;
         // Armed before the wake-up leaves: a quick boot loader's request must find the attempt open.
         FbEnable = true;
         SwWaitBootp.Restart();
@@ -180,16 +194,28 @@ void TRenovaAttempt::HandleReadFile(const TPeerInfo& PeerInfo, bool& GrantAccess
                                     std::unique_ptr<QIODevice>& AStream)
 {
     QString fileName;
+    QByteArray image;
     {
         QMutexLocker lock(&FLock);
         if (!FbEnable || PeerInfo.PeerIP != FsDevIp)
             return;
         fileName = FsFileName;
+        image = FImage;
     }
-    auto file = std::make_unique<QFile>(fileName);
-    // A file of no more than its tag has nothing to serve; it is closed again here.
-    if (!file->open(QIODevice::ReadOnly) || file->size() <= TagSize || !file->seek(TagSize))
-        return;
+    std::unique_ptr<QIODevice> file;
+    if (image.isEmpty()) {
+        auto onDisk = std::make_unique<QFile>(fileName);
+        // A file of no more than its tag has nothing to serve; it is closed again here.
+        if (!onDisk->open(QIODevice::ReadOnly) || onDisk->size() <= TagSize || !onDisk->seek(TagSize))
+            return;
+        file = std::move(onDisk);
+    } else {
+        // Shares the image's bytes; nothing is copied.
+        auto inMemory = std::make_unique<QBuffer>();
+        inMemory->setData(image);
+        inMemory->open(QIODevice::ReadOnly);
+        file = std::move(inMemory);
+    }
     {
         QMutexLocker lock(&FLock);
         SwWaitBootp.Stop();
@@ -212,6 +238,7 @@ void TRenovaAttempt::HandleTftpTransferComplete(bool Success, const TPeerInfo& P
         // A transfer the device gave up for a newer one fails in the end; the newer one decides.
         if (!Success && FiTransfers > 0)
             return;
+        FbSucceeded = Success;
     }
     SetbEnable(false);
     ShowStep(2, GetResString(Success ? resSuccess : resFailure), !Success);

@@ -44,6 +44,12 @@ public:
     // Once a second: the count-down of the wait that runs, or its time-out.
     void TimerGlbTimer();
 
+    // Serves this image (the file without its tag) from memory instead of reading the file for each
+    // request, so that many attempts share one copy.
+    void SetImage(const QByteArray& AImage);
+    // The last transfer of this attempt ended whole.
+    bool Succeeded() const;
+
     bool NoChkMac() const;
     // Answers a BOOTP request from any MAC whose firmware tag matches.
     void SetNoChkMac(bool AValue);
@@ -69,6 +75,8 @@ private:
     QString FsSvrIp;
     int FiBindingIndex = -1;
     bool FbNoChkMac = false;
+    QByteArray FImage;
+    bool FbSucceeded = false;
     // Granted transfers of this attempt not yet ended: a boot loader that repeats its read request
     // from a new port has two, and the abandoned one must not decide the outcome.
     int FiTransfers = 0;

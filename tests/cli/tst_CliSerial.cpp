@@ -237,7 +237,10 @@ private slots:
         reader.write(run.out.toUtf8());
         reader.closeWriteChannel();
         QVERIFY(reader.waitForFinished(10000));
-        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+        // Rows come in the order the modules ended.
+        QStringList rows = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        rows.sort();
+        QCOMPARE(rows,
                  (QStringList{"0|ok|20|7|115200,8,1,NONE,NFC|CH=7 confirmed",
                               "1|ok|20|7|115200,8,1,NONE,NFC|CH=7 confirmed"}));
     }
@@ -285,14 +288,14 @@ private slots:
                "number from 10 to 20, not \"30\"";
         QTest::newRow("no text") << QStringList{"at", "--port", "x"} << 2 << "tarvo at: no TEXT to send";
         QTest::newRow("batch without modules") << QStringList{"batch", "--profile", "input/bad.profile"} << 2
-                                               << "tarvo batch: one of --ports, --udp-all is needed";
+                                               << "tarvo batch: one of --ports, --udp-all, --macs is needed";
         QTest::newRow("unit past the range")
             << QStringList{"batch", "--profile", "input/wide.profile", "--ports", "a,b"} << 2
             << "tarvo batch: module 1 (b): ADDR must be a whole number from 0 to "
                "65535, not \"65536\"";
         QTest::newRow("report format")
             << QStringList{"batch", "--profile", "p", "--ports", "a", "--format", "xml"} << 2
-            << "tarvo batch: --format must be csv or json, not \"xml\"";
+            << "tarvo batch: --format must be csv, json or jsonl, not \"xml\"";
         QTest::newRow("upgrade without MAC")
             << QStringList{"upgrade"} << 2 << "tarvo upgrade: --mac is needed";
         QTest::newRow("upgrade from a foreign address")

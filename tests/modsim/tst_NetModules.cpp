@@ -32,6 +32,7 @@ private slots:
     void searchWordMustMatchExactly();
     void atTextGoesToTheAddressedModuleOnly();
     void restartReportsTheChangedModule();
+    void aRefusingModuleRefusesOnlyItsWords();
     void lateRepliesCarryTheirPause();
 };
 
@@ -158,6 +159,22 @@ void TestNetModules::restartReportsTheChangedModule()
     modules.Receive("AT+Z\r\n", QHostAddress("127.0.0.3"), Loopback, &changed);
     QCOMPARE(changed, QList<int>{1});
     QCOMPARE(modules.Module(1).state.Applied().value("PWR"), QString("11"));
+}
+
+void TestNetModules::aRefusingModuleRefusesOnlyItsWords()
+{
+    TMisbehaviour mis;
+    mis.moduleRefusals[1] = QStringList{"CH"};
+    TNetModules modules({"127.0.0.2", "127.0.0.3"}, "W", "M", "V1", mis);
+    QCOMPARE(texts(modules.Receive("AT+CH=7\r\n", QHostAddress("127.0.0.3"), Loopback)),
+             QList<QByteArray>{"\r\nERR:-4\r\n"});
+    QCOMPARE(texts(modules.Receive("AT+PWR=11\r\n", QHostAddress("127.0.0.3"), Loopback)),
+             QList<QByteArray>{"\r\nOK\r\n"});
+    QCOMPARE(texts(modules.Receive("AT+CH=7\r\n", QHostAddress("127.0.0.2"), Loopback)),
+             QList<QByteArray>{"\r\nOK\r\n"});
+    // A refused word is still read.
+    QCOMPARE(texts(modules.Receive("AT+CH\r\n", QHostAddress("127.0.0.3"), Loopback)),
+             QList<QByteArray>{"\r\n+CH:20\r\n\r\nOK\r\n"});
 }
 
 void TestNetModules::lateRepliesCarryTheirPause()

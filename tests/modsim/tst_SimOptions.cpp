@@ -25,7 +25,8 @@ private slots:
         QString error;
         const auto options = ParseSimOptions({"--baud", "9600", "--echo", "--split-ms", "300", "--silent",
                                               "ch,z", "--silent", "VER", "--late-ms", "50", "--no-handshake",
-                                              "--unplug-after-ms", "800", "--nid", "ABCD"},
+                                              "--unplug-after-ms", "800", "--nid", "ABCD", "--refuse", "pwr",
+                                              "--udp-refuse", "4:ch,addr", "--udp-refuse", "4:fec"},
                                              &error);
         QVERIFY2(options, qPrintable(error));
         QCOMPARE(options->baud, 9600);
@@ -36,6 +37,8 @@ private slots:
         QVERIFY(options->misbehaviour.noHandshake);
         QCOMPARE(options->misbehaviour.unplugAfterMs, 800);
         QCOMPARE(options->identity.nodeId, QString("ABCD"));
+        QCOMPARE(options->misbehaviour.refusedWords, QStringList{"PWR"});
+        QCOMPARE(options->misbehaviour.moduleRefusals.value(4), (QStringList{"CH", "ADDR", "FEC"}));
     }
 
     void networkModulesAloneLeaveThePtyOut()
@@ -60,6 +63,7 @@ private slots:
         QTest::newRow("range past the last address")
             << QStringList{"--udp-modules", "3", "--udp-base-ip", "255.255.255.254"} << "--udp-base-ip";
         QTest::newRow("address no IPv4") << QStringList{"--udp-addr", "::1"} << "--udp-addr";
+        QTest::newRow("refusal without words") << QStringList{"--udp-refuse", "3"} << "--udp-refuse";
         QTest::newRow("unknown switch") << QStringList{"--fast"} << "fast";
         QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
     }

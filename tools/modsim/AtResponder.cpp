@@ -130,6 +130,8 @@ QByteArray TAtResponder::Execute(const QByteArray& ALine, TResponse& AResponse)
     if (TModuleState::IsWord(wordText)) {
         if (!isSet)
             return ValueReply(word, FState->Value(wordText));
+        if (FMisbehaviour.refusedWords.contains(wordText))
+            return BadValue;
         return FState->Set(wordText, value) ? Ok : BadValue;
     }
     const bool known = word == "VER" || word == "NID" || word == "Z" || word == "ENTM" || word == "RELD";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 
 // The ways a real module departs from the clean dialogue, chosen by command-line switches. All off
@@ -16,6 +17,8 @@ struct TMisbehaviour
     int unplugAfterMs = 0;    // > 0: the line is pulled after this long, and the simulator exits
     int restartMs = 0;        // after AT+Z and its OK the serial module hears nothing for this long
     QList<int> mutedModules;  // network modules (by number) that answer the search but no AT text
+    QStringList refusedWords; // command words (upper case) whose values are always refused (ERR:-4)
+    QHash<int, QStringList> moduleRefusals; // refusedWords of single network modules, by number
 
     // Search-reply variants of a network module.
     bool nameWithSpace = false; // the name holds a space and is not quoted

@@ -45,7 +45,9 @@ TNetModules::TNetModules(const QStringList& AAddresses, const QString& AsSearchW
         TModuleIdentity atIdentity;
         atIdentity.version = AsVersion;
         atIdentity.nodeId = module->identity.mac.right(8);
-        module->responder = std::make_unique<TAtResponder>(&module->state, atIdentity, AMisbehaviour,
+        TMisbehaviour misbehaviour = AMisbehaviour;
+        misbehaviour.refusedWords += AMisbehaviour.moduleRefusals.value(i);
+        module->responder = std::make_unique<TAtResponder>(&module->state, atIdentity, misbehaviour,
                                                            TAtResponder::TLink::Datagram);
         FModules.push_back(std::move(module));
     }

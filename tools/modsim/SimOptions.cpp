@@ -45,6 +45,12 @@ struct TSwitches
                                "Network module number N (from 0) answers the search but no AT text (may be "
                                "repeated).",
                                "N"};
+    QCommandLineOption refuse{"refuse", "Refuse every value of these command words (comma separated).",
+                              "WORDS"};
+    QCommandLineOption udpRefuse{"udp-refuse",
+                                 "Network module number N (from 0) refuses every value of these command "
+                                 "words (may be repeated).",
+                                 "N:WORDS"};
     // Network side
     QCommandLineOption udpPort{"udp-port", "UDP port of the network modules (default 48899).", "N", "48899"};
     QCommandLineOption udpModules{"udp-modules", "Play N network modules on consecutive addresses.", "N"};
@@ -71,7 +77,7 @@ struct TSwitches
             nid,         echo,          splitMs,       silent,     lateMs,        garbageBps, garbageSeconds,
             noHandshake, unplugAfterMs, restartMs,     udpPort,    udpModules,    udpBaseIp,  udpAddr,
             searchWord,  name,          stateDir,      udpMute,    nameWithSpace, quotedName, swapNameMac,
-            badIp};
+            badIp,       refuse,        udpRefuse};
     }
 };
 
@@ -158,6 +164,21 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     for (const QString& words : parser.values(switches.silent))
         for (const QString& word : words.split(QLatin1Char(','), Qt::SkipEmptyParts))
             mis.silentWords << word.trimmed().toUpper();
+    for (const QString& words : parser.values(switches.refuse))
+        for (const QString& word : words.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            mis.refusedWords << word.trimmed().toUpper();
+    for (const QString& refusal : parser.values(switches.udpRefuse)) {
+        bool ok = false;
+        const int module = refusal.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+        const QStringList words =
+            refusal.section(QLatin1Char(':'), 1).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (!ok || module < 0 || words.isEmpty()) {
+            *AError = QStringLiteral("--udp-refuse needs a module number and words, such as 3:CH,PWR, not \"%1\"")
+                          .arg(refusal);
+            return std::nullopt;
+        }
+        mis.moduleRefusals[module] += words;
+    }
 
     const auto baud = Count(parser, switches.baud, 1, 115200, AError);
     const auto splitMs = Count(parser, switches.splitMs, 0, 0, AError);

@@ -1,5 +1,5 @@
-// tarvo-bootsim: plays the boot loader of one networked module for the firmware upgrade. Prints one
-// line per event and, at the end, "BOOT OK <bytes> <sha256>" or "BOOT FAIL <reason>".
+// tarvo-bootsim: plays the boot loaders of networked modules for the firmware upgrade. Prints one
+// line per event and, at each module's end, "BOOT OK <bytes> <sha256>" or "BOOT FAIL <reason>".
 #include "bootloader_frontend.h"
 
 #include <QCommandLineParser>
@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
@@ -30,8 +32,18 @@ int main(int argc, char* argv[])
                        "this many milliseconds.", "ms", "0");
     const QCommandLineOption ackDelayOption("ack-delay", "Hold each TFTP acknowledgement but the last this "
                                                          "many milliseconds.", "ms", "0");
+    const QCommandLineOption modulesOption("modules", "Play N modules, on consecutive addresses and MACs from "
+                                                      "--ip and --mac; each line then starts with the MAC.",
+                                           "n", "1");
+    const QCommandLineOption moduleTagOption("module-tag", "Module K (from 0) asks for this tag instead (may be "
+                                                           "repeated).",
+                                             "k=tag");
+    const QCommandLineOption moduleNeverAckOption("module-never-ack", "Module K (from 0) never acknowledges a "
+                                                                      "block (may be repeated).",
+                                                  "k");
     parser.addOptions({interfaceOption, ipOption, macOption, tagOption, otherMacOption, configuredOption,
-                       neverAckOption, outOption, timeoutOption, repeatReadOption, ackDelayOption});
+                       neverAckOption, outOption, timeoutOption, repeatReadOption, ackDelayOption, modulesOption,
+                       moduleTagOption, moduleNeverAckOption});
     parser.process(app);
 
     TBootLoaderFrontEnd::TConfig config;
@@ -44,40 +56,66 @@ int main(int argc, char* argv[])
     config.FromConfiguredAddress = parser.isSet(configuredOption);
     config.RepeatReadAfterMs = parser.value(repeatReadOption).toInt();
     config.AckDelayMs = parser.value(ackDelayOption).toInt();
-    if (config.Interface.isEmpty() || config.Ip.isNull() || config.Loader.Mac.size() != 6) {
-        std::fputs("tarvo-bootsim: --interface, --ip and --mac are required (see --help)\n", stderr);
+    const int modules = parser.value(modulesOption).toInt();
+    if (config.Interface.isEmpty() || config.Ip.isNull() || config.Loader.Mac.size() != 6 || modules < 1) {
+        std::fputs("tarvo-bootsim: --interface, --ip and --mac are required, --modules at least 1 (see "
+                   "--help)\n",
+                   stderr);
         return 2;
     }
 
-    auto print = [](const QString& ALine) {
-        std::printf("%s\n", qPrintable(ALine));
+    // Results of a single module are written as they always were; several carry their MAC.
+    auto print = [modules](const QByteArray& AMac, const QString& ALine) {
+        const QString line = modules > 1 ? QString::fromLatin1(AMac.toHex().toUpper()) + u' ' + ALine : ALine;
+        std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
     };
-    TBootLoaderFrontEnd loader(config);
-    QObject::connect(&loader, &TBootLoaderFrontEnd::Event, print);
-    QObject::connect(
-        &loader, &TBootLoaderFrontEnd::Finished,
-        [&](bool ASuccess, const QByteArray& AImage, const QString& AsWhy) {
-            if (ASuccess && parser.isSet(outOption)) {
-                QFile out(parser.value(outOption));
-                if (out.open(QIODevice::WriteOnly))
-                    out.write(AImage);
-            }
-            print(ASuccess ? QStringLiteral("BOOT OK %1 %2")
-                                 .arg(AImage.size())
-                                 .arg(QString::fromLatin1(
-                                     QCryptographicHash::hash(AImage, QCryptographicHash::Sha256).toHex()))
-                           : QStringLiteral("BOOT FAIL ") + AsWhy);
-            QCoreApplication::exit(ASuccess ? 0 : 1);
+    int running = modules;
+    bool allOk = true;
+    std::vector<std::unique_ptr<TBootLoaderFrontEnd>> loaders;
+    for (int i = 0; i < modules; ++i) {
+        TBootLoaderFrontEnd::TConfig own = config;
+        own.Ip = QHostAddress(config.Ip.toIPv4Address() + quint32(i));
+        const quint64 mac = config.Loader.Mac.toHex().toULongLong(nullptr, 16) + quint64(i);
+        own.Loader.Mac = QByteArray::fromHex(QByteArray::number(mac, 16).rightJustified(12, '0'));
+        for (const QString& tag : parser.values(moduleTagOption))
+            if (tag.section(u'=', 0, 0).toInt() == i)
+                own.Loader.Tag = tag.section(u'=', 1).toLatin1();
+        own.Loader.NeverAck = own.Loader.NeverAck || parser.values(moduleNeverAckOption).contains(QString::number(i));
+        auto loader = std::make_unique<TBootLoaderFrontEnd>(own);
+        const QByteArray ownMac = own.Loader.Mac;
+        QObject::connect(loader.get(), &TBootLoaderFrontEnd::Event, [print, ownMac](const QString& ALine) {
+            print(ownMac, ALine);
         });
-    QString error;
-    if (!loader.Start(&error)) {
-        std::fprintf(stderr, "tarvo-bootsim: %s\n", qPrintable(error));
-        return 1;
+        QObject::connect(
+            loader.get(), &TBootLoaderFrontEnd::Finished,
+            [&, ownMac](bool ASuccess, const QByteArray& AImage, const QString& AsWhy) {
+                if (ASuccess && parser.isSet(outOption)) {
+                    QFile out(parser.value(outOption));
+                    if (out.open(QIODevice::WriteOnly))
+                        out.write(AImage);
+                }
+                print(ownMac, ASuccess ? QStringLiteral("BOOT OK %1 %2")
+                                             .arg(AImage.size())
+                                             .arg(QString::fromLatin1(
+                                                 QCryptographicHash::hash(AImage, QCryptographicHash::Sha256).toHex()))
+                                       : QStringLiteral("BOOT FAIL ") + AsWhy);
+                allOk = allOk && ASuccess;
+                if (--running == 0)
+                    QCoreApplication::exit(allOk ? 0 : 1);
+            });
+        QString error;
+        if (!loader->Start(&error)) {
+            std::fprintf(stderr, "tarvo-bootsim: %s: %s\n", qPrintable(own.Ip.toString()), qPrintable(error));
+            return 1;
+        }
+        loaders.push_back(std::move(loader));
     }
-    print(QStringLiteral("READY"));
+    std::printf("READY\n");
+    std::fflush(stdout);
     QTimer::singleShot(parser.value(timeoutOption).toInt() * 1000, [&] {
-        print(QStringLiteral("BOOT FAIL timed out"));
+        std::printf("BOOT FAIL timed out\n");
+        std::fflush(stdout);
         QCoreApplication::exit(1);
     });
     return app.exec();

@@ -1,0 +1,222 @@
+#include "uCmdFleetUpgrade.h"
+
+#include "uCliArgs.h"
+#include "uCliError.h"
+#include "uConsole.h"
+#include "uDevice.h"
+#include "uFleetCommand.h"
+#include "uFleetUpgrade.h"
+#include "uLocalIPs.h"
+#include "uPublic.h"
+#include "uRenovaAttempt.h"
+#include "uRenovaSvr.h"
+#include "uVersionCheck.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+constexpr int TagSize = 4;
+constexpr int MaxWaitSeconds = 3600;
+// Every module of a usual fleet at once; the TFTP server takes more transfers than this.
+constexpr int DefaultUpgradeJobs = 20;
+// How long a restarted module has to answer AT+VER.
+constexpr int DefaultVerifyWaitSeconds = 30;
+
+struct TFirmware
+{
+    QByteArray Tag;
+    QByteArray Image;
+};
+
+// Read whole before any module is woken, so that no module is woken for a file it would refuse.
+TFirmware ReadFirmware(const QString& AsFileName)
+{
+    QFile file(AsFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ECliError(ecUsage, QStringLiteral("--file \"%1\" cannot be read: %2").arg(AsFileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() <= TagSize)
+        throw ECliError(ecUsage, QStringLiteral("--file \"%1\" holds no image after its %2-byte tag").arg(AsFileName).arg(TagSize));
+    TFirmware firmware{bytes.left(TagSize), bytes.mid(TagSize)};
+    // Blank flash or a zeroed header: the file was cut from the wrong place.
+    if (firmware.Tag == QByteArray(TagSize, '\0') || firmware.Tag == QByteArray(TagSize, '\xFF'))
+        throw ECliError(ecUsage, QStringLiteral("--file \"%1\" has no firmware tag (its first %2 bytes are blank)")
+                                     .arg(AsFileName)
+                                     .arg(TagSize));
+    return firmware;
+}
+
+// The MAC, and the IP addresses in order (the module's, then perhaps the local one), of each line
+// that names a MAC: the lines of tarvo search, or "MAC IP" lines.
+QList<TUpgradeTarget> TargetsFromFile(const QString& AsFileName)
+{
+    QFile file(AsFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ECliError(ecUsage, QStringLiteral("--macs-from \"%1\" cannot be read: %2").arg(AsFileName, file.errorString()));
+    QList<TUpgradeTarget> targets;
+    const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1Char('#')))
+            continue;
+        TUpgradeTarget target;
+        QStringList ips;
+        for (QString token : line.split(separators, Qt::SkipEmptyParts)) {
+            if (IsIPv4Text(token)) {
+                ips << token;
+                continue;
+            }
+            token.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
+            if (target.sMac.isEmpty() && IsMacText(token, QString()))
+                target.sMac = token.toUpper();
+        }
+        if (target.sMac.isEmpty())
+            continue;
+        target.sIp = ips.value(0);
+        target.sLocalIp = ips.value(1);
+        targets << target;
+    }
+    if (targets.isEmpty())
+        throw ECliError(ecUsage, QStringLiteral("--macs-from \"%1\" names no MAC").arg(AsFileName));
+    return targets;
+}
+
+QList<TUpgradeTarget> NamedTargets(const TCliArgs& AArgs)
+{
+    QList<TUpgradeTarget> targets;
+    if (AArgs.IsSet(QStringLiteral("macs-from")))
+        targets = TargetsFromFile(AArgs.Value(QStringLiteral("macs-from")));
+    for (const QString& mac : AArgs.Values(QStringLiteral("mac"))) {
+        TUpgradeTarget target;
+        target.sMac = AArgs.Mac(QStringLiteral("mac"), mac);
+        targets << target;
+    }
+    for (int i = 0; i < targets.size(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (targets[i].sMac == targets[j].sMac)
+                throw ECliError(ecUsage, QStringLiteral("%1 is named twice").arg(targets[i].sMac));
+    return targets;
+}
+
+} // namespace
+
+void AddFleetUpgradeOptions(TCliArgs& AArgs)
+{
+    AArgs.Add({"macs-from",
+               "Upgrade the modules named in FILE, one a line: the output of tarvo search, or a MAC "
+               "with, where known, the module's IP address.",
+               "FILE"});
+    AArgs.Add({"all-found", "Upgrade every module that answers the search."});
+    AArgs.Add({"verify-version",
+               QStringLiteral("After the restart, read the firmware version back (within %1 s) and count "
+                              "the module upgraded only when it is V.")
+                   .arg(DefaultVerifyWaitSeconds),
+               "V"});
+    TFleetCommand::AddOptions(AArgs, DefaultUpgradeJobs);
+    AArgs.AddSearch(QStringLiteral("udp-port"), QStringLiteral("udp-wait"));
+}
+
+bool IsFleetUpgrade(const TCliArgs& AArgs)
+{
+    for (const char* name : {"macs-from", "all-found", "verify-version", "jobs", "report", "format", "jsonl", "resume"})
+        if (AArgs.IsSet(QLatin1String(name)))
+            return true;
+    const auto macs = AArgs.Values(QStringLiteral("mac")).size();
+    return macs > 1 || (macs == 1 && !AArgs.IsSet(QStringLiteral("ip")));
+}
+
+int RunFleetUpgrade(const TCliArgs& AArgs)
+{
+    if (!AArgs.IsSet(QStringLiteral("file")))
+        throw ECliError(ecUsage, QStringLiteral("--file is needed"));
+    if (AArgs.IsSet(QStringLiteral("ip")))
+        throw ECliError(ecUsage, QStringLiteral("--ip names one module; for several, give their addresses in "
+                                                "--macs-from, or let the search find them"));
+    if (!AArgs.IsSet(QStringLiteral("all-found")) && !AArgs.IsSet(QStringLiteral("macs-from")) &&
+        !AArgs.IsSet(QStringLiteral("mac")))
+        throw ECliError(ecUsage, QStringLiteral("one of --mac, --macs-from or --all-found is needed"));
+    const QString fileName = AArgs.Value(QStringLiteral("file"));
+    const int waitSeconds =
+        AArgs.Number(QStringLiteral("timeout"), 1, MaxWaitSeconds, TRenovaAttempt::DefaultWaitSeconds);
+    const QString localIp = AArgs.IsSet(QStringLiteral("local-ip")) ? AArgs.IPv4(QStringLiteral("local-ip")) : QString();
+    const TFirmware firmware = ReadFirmware(fileName);
+    QList<TUpgradeTarget> targets = NamedTargets(AArgs);
+    TFleetCommand fleet(AArgs, UpgradeCsvHeader(), DefaultUpgradeJobs);
+
+    // Modules without an address, or all of them, are found by a search.
+    const bool searchAll = AArgs.IsSet(QStringLiteral("all-found"));
+    const bool unresolved = std::any_of(targets.begin(), targets.end(), [](const TUpgradeTarget& t) { return t.sIp.isEmpty(); });
+    if (searchAll || unresolved) {
+        TNetworkLink link(AArgs.Search(), nullptr);
+        link.Search([&] {
+            return !searchAll && std::all_of(targets.begin(), targets.end(), [&](const TUpgradeTarget& t) {
+                return !t.sIp.isEmpty() || link.Find(t.sMac);
+            });
+        });
+        if (searchAll) {
+            for (const TDevice* device : link.Devices())
+                if (std::none_of(targets.begin(), targets.end(), [&](const TUpgradeTarget& t) {
+                        return t.sMac.compare(device->DsMac(), Qt::CaseInsensitive) == 0;
+                    }))
+                    targets << TUpgradeTarget{device->DsMac().toUpper(), QString(), QString(), -1};
+            if (targets.isEmpty())
+                throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
+        }
+        for (TUpgradeTarget& target : targets) {
+            const TDevice* device = target.sIp.isEmpty() ? link.Find(target.sMac) : nullptr;
+            if (device) {
+                target.sIp = device->DsIp();
+                target.sLocalIp = device->BindIP();
+            }
+        }
+    }
+
+    QStringList localIps;
+    GetLocalIPs(localIps);
+    QList<int> toRun;
+    QList<TFleetOutcome> unstarted;
+    int skipped = 0;
+    for (int i = 0; i < targets.size(); ++i) {
+        TUpgradeTarget& target = targets[i];
+        if (target.sLocalIp.isEmpty())
+            target.sLocalIp = localIp.isEmpty() && localIps.size() == 1 ? localIps.first() : localIp;
+        target.iBindingIndex = int(localIps.indexOf(target.sLocalIp));
+        if (fleet.DoneBefore(target.sMac))
+            ++skipped;
+        else if (target.sIp.isEmpty())
+            unstarted << UpgradeOutcome(i, target, QStringLiteral("no link"), QStringLiteral("did not answer the search"));
+        else if (target.iBindingIndex < 0)
+            unstarted << UpgradeOutcome(i, target, QStringLiteral("no link"),
+                                        target.sLocalIp.isEmpty()
+                                            ? QStringLiteral("no local address reaches it (give --local-ip)")
+                                            : QStringLiteral("%1 is no address of this computer").arg(target.sLocalIp));
+        else
+            toRun << i;
+    }
+
+    TConsoleLogSink log(AArgs.Verbose());
+    TUpgradePlan plan;
+    plan.Server = std::make_shared<TRenovaSvr>();
+    plan.Server->CreatLogCtrl(&log);
+    plan.sFileName = fileName;
+    plan.Image = firmware.Image;
+    plan.iWaitSeconds = waitSeconds;
+    plan.bNoChkMac = AArgs.IsSet(QStringLiteral("no-check-mac"));
+    plan.OnStep = [&fleet](int AiUnit, const QString& AsLink, const QString& AsStep) { fleet.Step(AiUnit, AsLink, AsStep); };
+    std::unique_ptr<TVersionCheck> versionCheck;
+    if (AArgs.IsSet(QStringLiteral("verify-version"))) {
+        versionCheck = std::make_unique<TVersionCheck>(AArgs.Value(QStringLiteral("verify-version")), AArgs.Search(),
+                                                       TAnswerPacing{}, DefaultVerifyWaitSeconds);
+        plan.VersionCheck = versionCheck.get();
+    }
+    if (!toRun.isEmpty() && !plan.Server->StartServer()) {
+        const QStringList why = log.Messages();
+        throw ECliError(ecNoLink, QStringLiteral("cannot start the upgrade server on UDP ports 9, 67 and 69%1")
+                                      .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why.join(' ').simplified()));
+    }
+    return fleet.Run(
+        toRun, fleet.Jobs(), [&](int AiUnit) { return MakeUpgradeUnit(AiUnit, targets[AiUnit], plan); }, unstarted,
+        skipped);
+}

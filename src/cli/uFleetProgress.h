@@ -1,0 +1,33 @@
+#pragma once
+
+#include "uFleetRunner.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+// How a fleet run shows itself on standard error. On a terminal: one status line, rewritten as units
+// start and end and once a second (units done, failed, in flight, elapsed time, rate), and a table
+// of every unit at the end. Elsewhere: plain lines, each unit's steps and its end.
+class TFleetProgress : public QObject
+{
+public:
+    TFleetProgress(int AiTotal, bool AbLive, QObject* AParent = nullptr);
+
+    void Started(int AiUnit);
+    void Step(int AiUnit, const QString& AsLink, const QString& AsStep);
+    void Finished(const TFleetOutcome& AOutcome);
+    // Ends the status line; on a terminal, the table of AOutcomes in unit order follows.
+    void Close(QList<TFleetOutcome> AOutcomes);
+
+private:
+    void Show();
+
+    const int FiTotal;
+    const bool FbLive;
+    int FiDone = 0;
+    int FiFailed = 0;
+    int FiInFlight = 0;
+    QElapsedTimer FElapsed;
+    QTimer FTick;
+};

@@ -1,0 +1,274 @@
+// tarvo on many network modules at once, in a test network: a batch over fifty simulated modules
+// (tarvo-modsim), a batch cut short and resumed, and the upgrade of twenty simulated boot loaders
+// (tarvo-bootsim) through one upgrade server.
+#include "CliRun.h"
+#include "ModuleSimulator.h"
+#include "TestLan.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QtTest>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString LocalIp = QStringLiteral("198.18.1.1");
+constexpr int ModuleCount = 50;
+const QString FirstModuleIp = QStringLiteral("198.18.1.100");
+constexpr int BootLoaderCount = 20;
+constexpr int FirstBootLoader = 160; // last part of the first boot loader's address
+const QString FirstBootMac = QStringLiteral("0A1B2C3D4E00");
+
+// The rows of a JSON-lines report, by MAC.
+QMap<QString, QJsonObject> JsonLines(const QString& AFileName)
+{
+    QMap<QString, QJsonObject> rows;
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonObject row = QJsonDocument::fromJson(line).object();
+        if (!row.isEmpty())
+            rows.insert(row.value("mac").toString(), row);
+    }
+    return rows;
+}
+
+QString MacOf(int AModule)
+{
+    return QStringLiteral("02AABB%1").arg(AModule + 1, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+class TestCliFleet : public QObject
+{
+    Q_OBJECT
+
+    QString folder;
+    std::unique_ptr<TestLan> lan;
+    std::unique_ptr<ModuleSimulator> simulator;
+
+    // Fifty network modules with the switches given, their state files in a folder of their own.
+    bool startModules(const QString& AName, const QStringList& AArgs)
+    {
+        const QString states = folder + "/" + AName;
+        simulator = std::make_unique<ModuleSimulator>();
+        const bool started =
+            QDir().mkpath(states) && lan->EnterModules() &&
+            simulator->StartNetwork(states,
+                                    QStringList{"--udp-modules", QString::number(ModuleCount), "--udp-base-ip",
+                                                FirstModuleIp} +
+                                        AArgs,
+                                    ModuleCount);
+        return lan->EnterTool() && started;
+    }
+
+    QString stateValue(const QString& AName, int AModule, const QString& AWord) const
+    {
+        QFile file(folder + "/" + AName + "/" + MacOf(AModule) + ".state");
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+            if (line.startsWith(AWord + "="))
+                return line.mid(AWord.size() + 1);
+        return QString();
+    }
+
+    QString profile(const QByteArray& AText) const
+    {
+        const QString path = folder + "/fleet.profile";
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(AText);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString why = TestLan::Unavailable();
+        if (!why.isEmpty())
+            QSKIP(qPrintable("needs a test network: " + why));
+        folder = QDir::currentPath();
+        QStringList modules;
+        for (int i = 0; i < ModuleCount; ++i)
+            modules << QStringLiteral("198.18.1.%1/24").arg(100 + i);
+        for (int i = 0; i < BootLoaderCount; ++i)
+            modules << QStringLiteral("198.18.1.%1/24").arg(FirstBootLoader + i);
+        lan = std::make_unique<TestLan>(QList<TestLan::Link>{{LocalIp + "/24", modules}});
+        QVERIFY2(lan->Error().isEmpty(), qPrintable(lan->Error()));
+        // Everything started from here on, tarvo included, runs on the tool side.
+        QVERIFY(lan->EnterTool());
+    }
+
+    void cleanup()
+    {
+        if (simulator)
+            simulator->Stop();
+        simulator.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        if (lan)
+            lan->EnterHost();
+        lan.reset();
+    }
+
+    void parallelBatchReportsEveryModuleWithItsReason()
+    {
+        const QList<int> silent{3, 17, 40};
+        const QList<int> refusing{5, 30};
+        QStringList args;
+        for (int module : silent)
+            args << "--udp-mute" << QString::number(module);
+        for (int module : refusing)
+            args << "--udp-refuse" << QString::number(module) + ":PWR";
+        QVERIFY(startModules("parallel", args));
+        QElapsedTimer took;
+        took.start();
+        const CliRun run = RunTarvo({"batch", "--udp-all", "--profile", profile("CH=33\nPWR=11\n"), "--timeout",
+                                     "300", "--report", folder + "/parallel.jsonl"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("50 module(s): 45 ok, 5 failed"), Printed(run));
+        // One after the other, the silent modules alone would take four times as long.
+        QVERIFY2(took.elapsed() < 15000, qPrintable(QString::number(took.elapsed())));
+
+        const QMap<QString, QJsonObject> rows = JsonLines(folder + "/parallel.jsonl");
+        QCOMPARE(rows.size(), ModuleCount);
+        for (int module = 0; module < ModuleCount; ++module) {
+            const QJsonObject row = rows.value(MacOf(module));
+            const QString result = row.value("result").toString();
+            const QString error = row.value("error").toString();
+            if (silent.contains(module)) {
+                QCOMPARE(result, QStringLiteral("no answer"));
+                QCOMPARE(error, QStringLiteral("no answer to AT+VER"));
+            } else if (refusing.contains(module)) {
+                QCOMPARE(result, QStringLiteral("failed"));
+                QCOMPARE(error, QStringLiteral("not every value was confirmed"));
+                const QJsonArray written = row.value("written").toArray();
+                QCOMPARE(written.size(), 2);
+                QCOMPARE(written[0].toObject().value("result").toString(), QStringLiteral("confirmed"));
+                QVERIFY(written[1].toObject().value("result").toString().startsWith("refused (ERR:-4"));
+                QCOMPARE(stateValue("parallel", module, "CH"), QStringLiteral("33"));
+            } else {
+                QVERIFY2(result == QLatin1String("ok"), qPrintable(MacOf(module) + ": " + error));
+                QCOMPARE(stateValue("parallel", module, "PWR"), QStringLiteral("11"));
+            }
+        }
+    }
+
+    void interruptedBatchResumesWithTheMissingModulesOnly()
+    {
+        // Slow modules and two in flight, so that the run is still going when it is interrupted.
+        QVERIFY(startModules("resumed", {"--late-ms", "20"}));
+        const QString report = folder + "/resumed.jsonl";
+        const QString addresses = profile("ADDR={n+500}\n");
+        QProcess first;
+        first.start(QStringLiteral(TARVO_BIN_DIR "/tarvo"),
+                    {"batch", "--udp-all", "--jobs", "2", "--profile", addresses, "--report", report});
+        QTRY_VERIFY_WITH_TIMEOUT(JsonLines(report).size() >= 4, 30000);
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 128 + SIGTERM);
+        const QMap<QString, QJsonObject> done = JsonLines(report);
+        QVERIFY2(done.size() < ModuleCount, "the run ended before it was interrupted");
+        // A unit stopped in flight writes nothing and is done again, so passed rows are the ones
+        // skipped.
+        QStringList passed;
+        for (const QJsonObject& row : done)
+            if (row.value("result").toString() == QLatin1String("ok"))
+                passed << row.value("mac").toString();
+        QVERIFY(!passed.isEmpty());
+
+        const QString resumedReport = folder + "/resumed-again.jsonl";
+        const CliRun run =
+            RunTarvo({"batch", "--udp-all", "--profile", addresses, "--resume", report, "--report", resumedReport});
+        QVERIFY2(run.code == 0, Printed(run));
+        QVERIFY2(run.err.contains(QStringLiteral("%1 module(s) done before, skipped").arg(passed.size())),
+                 Printed(run));
+        QVERIFY2(run.err.contains(QStringLiteral("%1 module(s): %1 ok, 0 failed").arg(ModuleCount - passed.size())),
+                 Printed(run));
+        const QMap<QString, QJsonObject> all = JsonLines(resumedReport);
+        QCOMPARE(all.size(), ModuleCount);
+        for (int module = 0; module < ModuleCount; ++module) {
+            QCOMPARE(all.value(MacOf(module)).value("result").toString(), QStringLiteral("ok"));
+            // Numbered as in the first run: the skipped modules keep their numbers.
+            QCOMPARE(stateValue("resumed", module, "ADDR"), QString::number(500 + module));
+        }
+        // The modules done before were carried over, not provisioned again.
+        for (const QString& mac : passed)
+            QCOMPARE(all.value(mac), done.value(mac));
+    }
+
+    void upgradeOfTwentyEndsEachWithItsOwnOutcome()
+    {
+        constexpr int wrongTag = 4;
+        constexpr int neverAcknowledges = 11;
+        QByteArray image(64 * 1024, Qt::Uninitialized);
+        for (char& byte : image)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        const QString firmware = folder + "/fleet.bin";
+        QFile file(firmware);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("TRV1" + image);
+        file.close();
+        QFile list(folder + "/boot-loaders.txt");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        QStringList macs;
+        for (int i = 0; i < BootLoaderCount; ++i) {
+            macs << QStringLiteral("0A1B2C3D4E%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+            list.write(QStringLiteral("%1 198.18.1.%2\n").arg(macs.last()).arg(FirstBootLoader + i).toLatin1());
+        }
+        list.close();
+
+        QProcess bootLoaders;
+        QVERIFY(lan->EnterModules());
+        bootLoaders.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"),
+                          {"--interface", "md0", "--ip", QStringLiteral("198.18.1.%1").arg(FirstBootLoader), "--mac",
+                           FirstBootMac, "--modules", QString::number(BootLoaderCount), "--module-tag",
+                           QStringLiteral("%1=TRV9").arg(wrongTag), "--module-never-ack",
+                           QString::number(neverAcknowledges), "--timeout", "60"});
+        QVERIFY(lan->EnterTool());
+        QVERIFY(bootLoaders.waitForReadyRead(5000));
+        QTRY_VERIFY(bootLoaders.canReadLine());
+        QCOMPARE(bootLoaders.readLine().trimmed(), QByteArray("READY"));
+
+        const CliRun run = RunTarvo({"upgrade", "--macs-from", list.fileName(), "--local-ip", LocalIp, "--file",
+                                     firmware, "--timeout", "5", "--report", folder + "/upgrade.jsonl"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("20 module(s): 18 ok, 2 failed"), Printed(run));
+        const QMap<QString, QJsonObject> rows = JsonLines(folder + "/upgrade.jsonl");
+        QCOMPARE(rows.size(), BootLoaderCount);
+        for (int i = 0; i < BootLoaderCount; ++i) {
+            const QJsonObject row = rows.value(macs[i]);
+            const QString error = row.value("error").toString();
+            if (i == wrongTag)
+                QCOMPARE(error, QStringLiteral("2. Verify upgrade info(Firmware does not match)"));
+            else if (i == neverAcknowledges)
+                QCOMPARE(error, QStringLiteral("3. Transfer the file(failure)"));
+            else
+                QVERIFY2(row.value("result").toString() == QLatin1String("ok"), qPrintable(macs[i] + ": " + error));
+        }
+
+        // Every other module got exactly the image, without its tag.
+        const QByteArray wanted = "BOOT OK " + QByteArray::number(image.size()) + " " +
+                                  QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
+        QByteArray printed;
+        QTRY_VERIFY_WITH_TIMEOUT((printed += bootLoaders.readAll()).count("BOOT OK") >= 18, 10000);
+        for (int i = 0; i < BootLoaderCount; ++i)
+            if (i != wrongTag && i != neverAcknowledges)
+                QVERIFY2(printed.contains(macs[i].toLatin1() + " " + wanted), qPrintable(macs[i]));
+        QCOMPARE(printed.count("BOOT OK"), 18);
+        bootLoaders.kill();
+        bootLoaders.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliFleet)
+#include "tst_CliFleet.moc"
