@@ -4,6 +4,12 @@
 
 #include <QRegularExpression>
 
+const QStringList& ModuleBaudRates()
+{
+    static const QStringList rates{"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
+    return rates;
+}
+
 namespace {
 
 // Keeps a count of digits that no range here comes near from overflowing.
@@ -47,7 +53,7 @@ std::optional<QString> UartSettings(const QString& AsValue, QString* AsWhy)
         QStringList choices;
     };
     static const TField fields[] = {
-        {"baud", {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}},
+        {"baud", ModuleBaudRates()},
         {"data bits", {"8"}},
         {"stop bits", {"1", "2"}},
         {"parity", {"NONE", "EVEN", "ODD"}},

@@ -7,6 +7,8 @@
 // The twelve words that make up a module's parameter set, in TCmd order: every parameter word but
 // the data key, which is never read or written.
 const QStringList& ParamWords();
+// The serial speeds a module's UART takes, slowest first.
+const QStringList& ModuleBaudRates();
 // Exact comparison: parameter words are upper case.
 bool IsParamWord(const QString& AsWord);
 

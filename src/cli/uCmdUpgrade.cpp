@@ -10,6 +10,7 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMutex>
 #include <QTimer>
 
 namespace {
@@ -32,6 +33,21 @@ public:
     }
 
     bool Succeeded() const { return FbSucceeded; }
+    // The step that failed, and whether it failed by waiting in vain, once the attempt has ended.
+    QString FailedStep() const
+    {
+        const QMutexLocker lock(&FLock);
+        return FsFailedStep;
+    }
+    bool TimedOut() const { return FbTimedOut; }
+
+    // One second of the attempt's waits; a step that fails in it has timed out.
+    void CountDown()
+    {
+        FbCountingDown = true;
+        TimerGlbTimer();
+        FbCountingDown = false;
+    }
 
     void HandleTftpTransferComplete(bool Success, const TPeerInfo& PeerInfo) override
     {
@@ -46,6 +62,11 @@ protected:
         // Captions without a text are the bare step names of a fresh start.
         if (ACurrent)
             PrintErr(ACaption);
+        if (AFailed) {
+            const QMutexLocker lock(&FLock);
+            FsFailedStep = ACaption;
+            FbTimedOut = FbCountingDown;
+        }
     }
     void EnableChanged(bool AbEnable) override
     {
@@ -57,6 +78,11 @@ protected:
 private:
     QEventLoop& FLoop;
     std::atomic_bool FbSucceeded{false};
+    // Steps fail on the server's threads too.
+    mutable QMutex FLock;
+    QString FsFailedStep;
+    std::atomic_bool FbTimedOut{false};
+    bool FbCountingDown = false;
 };
 
 } // namespace
@@ -127,11 +153,13 @@ int RunUpgrade(const QStringList& AArgs)
     if (!attempt.StartUp(file, mac, devIp, localIp, bindingIndex))
         throw ECliError(ecFailed, QStringLiteral("the upgrade could not start"));
     QTimer countDown;
-    QObject::connect(&countDown, &QTimer::timeout, [&attempt] { attempt.TimerGlbTimer(); });
+    QObject::connect(&countDown, &QTimer::timeout, [&attempt] { attempt.CountDown(); });
     countDown.start(1000);
     loop.exec();
+    if (!attempt.Succeeded() && attempt.TimedOut())
+        throw ECliError(ecNoAnswer, QStringLiteral("no answer from %1: %2").arg(mac, attempt.FailedStep()));
     if (!attempt.Succeeded())
-        throw ECliError(ecFailed, QStringLiteral("the upgrade of %1 failed").arg(mac));
+        throw ECliError(ecFailed, QStringLiteral("the upgrade of %1 failed: %2").arg(mac, attempt.FailedStep()));
     PrintOut(QStringLiteral("upgrade of %1 at %2 succeeded").arg(mac, devIp));
     return ecOk;
 }

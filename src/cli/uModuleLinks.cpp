@@ -3,6 +3,7 @@
 #include "uCliError.h"
 #include "uDeviceEvents.h"
 #include "uModuleSession.h"
+#include "uPortDiagnosis.h"
 #include "uUartTrx.h"
 #include "uUdpTrx.h"
 
@@ -30,9 +31,8 @@ TSerialLink::TSerialLink(const TrOpenCom& ALine, TLogSink* ALog, const TAnswerPa
         FTrx->CreatLogCtrl(ALog);
     FTrx->SetTrxParam(ALine);
     if (!FTrx->SetIsActive(true))
-        throw ECliError(ecNoLink,
-                        QStringLiteral("cannot open serial port \"%1\" (missing, busy, or no permission)")
-                            .arg(FsPortName));
+        throw ECliError(ecNoLink, QStringLiteral("cannot open serial port \"%1\": %2")
+                                      .arg(FsPortName, DiagnosePortOpenFailure(FsPortName)));
     FEvents = std::make_unique<TDeviceEvents>(*FTrx);
     FSession = std::make_unique<TModuleSession>(*FTrx, ALine, *FEvents);
 }
@@ -70,9 +70,10 @@ void TNetworkLink::Search(const std::function<bool()>& AEnough)
     FTrx->Search();
     if (!FTrx->GetIsActive()) {
         FTrx->RegisterOnNewDev({});
-        throw ECliError(ecNoLink, QStringLiteral("cannot send the search: UDP port %1 is taken by another "
-                                                 "program, or this computer has no IPv4 address")
-                                      .arg(FOptions.iPort));
+        const QString why = FTrx->UdpSvr().LastFailure();
+        throw ECliError(ecNoLink, why.isEmpty() ? QStringLiteral("cannot send the search: this computer has no "
+                                                                 "IPv4 address")
+                                                : QStringLiteral("cannot send the search: ") + why);
     }
     if (!AEnough || !AEnough()) {
         QTimer::singleShot(FOptions.iWaitMs, &loop, &QEventLoop::quit);

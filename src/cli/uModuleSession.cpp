@@ -19,6 +19,8 @@ namespace {
 const QString RestartWord = QStringLiteral("Z");
 // The shortest try of the handshake while a restarted module boots.
 constexpr qint64 MinReturnTryMs = 100;
+// How long a module has to answer the handshake at a speed tried after a failure.
+constexpr int BaudTryMs = 300;
 
 } // namespace
 
@@ -43,8 +45,15 @@ TModuleSession::TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents
     , FBatchWatchdog(new QTimer(this))
     , FReplyTimer(new QTimer(this))
 {
-    if (FSerial)
+    if (FSerial) {
         connect(FSerial, &TUartTrx::NamedSignal, FPool, &TJobPool::Signal);
+        // A pulled cable ends the operation at once instead of after every re-send.
+        connect(&FSerial->Comm(), &TCommCtrl::Lost, this, [this] {
+            FsLinkLoss = QStringLiteral("serial port \"%1\" was lost (unplugged or switched off)")
+                             .arg(FSerial->Comm().ComName());
+            BatchTimedOut();
+        });
+    }
     FBatchWatchdog->setSingleShot(true);
     connect(FBatchWatchdog, &QTimer::timeout, this, &TModuleSession::BatchTimedOut);
     FReplyTimer->setSingleShot(true);
@@ -117,6 +126,42 @@ void TModuleSession::TryReturn(QDeadlineTimer ADeadline, int AiTryMs, TDone ADon
             ADone(AbOk);
         else
             TryReturn(ADeadline, AiTryMs, ADone);
+    });
+}
+
+void TModuleSession::FindBaud(std::function<void(quint32 ABaud)> ADone)
+{
+    if (!FSerial || !FLine) {
+        Later([ADone] { ADone(0); });
+        return;
+    }
+    TryBaud(0, std::move(ADone));
+}
+
+void TModuleSession::TryBaud(int AiRate, std::function<void(quint32 ABaud)> ADone)
+{
+    const TrOpenCom own = *FLine;
+    const QStringList& rates = ModuleBaudRates();
+    if (AiRate >= rates.size()) {
+        Later([ADone] { ADone(0); });
+        return;
+    }
+    const quint32 baud = rates[AiRate].toUInt();
+    if (baud == own.BaudRate) {
+        TryBaud(AiRate + 1, std::move(ADone));
+        return;
+    }
+    TrOpenCom trial = own;
+    trial.BaudRate = baud;
+    FSerial->SetTrxParam(trial);
+    Handshake(BaudTryMs, [this, own, baud, AiRate, ADone](bool AbOk) {
+        if (AbOk)
+            LeaveConfig();
+        FSerial->SetTrxParam(own);
+        if (AbOk)
+            ADone(baud);
+        else
+            TryBaud(AiRate + 1, ADone);
     });
 }
 

@@ -62,6 +62,10 @@ public:
     // The handshake again and again while a restarted module boots, each try as long as the module
     // has been seen to need, until ReturnWithinMs have passed.
     void ReturnAfterRestart(TDone ADone);
+    // After a failed handshake: tries the handshake briefly at each other speed a module takes and
+    // answers the one it answered at (the module is taken out of config mode again and the line
+    // goes back to its own speed), or 0. A network module answers 0 at once.
+    void FindBaud(std::function<void(quint32 ABaud)> ADone);
     // "AT+ENTM" to a serial module; no answer is awaited. Nothing for a network module.
     void LeaveConfig();
     // Answers in the order of the words. A refused word does not stop the others; a time-out does.
@@ -77,6 +81,8 @@ public:
     // callback is never called. Answers the answers of a query or set so far; an order that was
     // sent and not yet answered has status osWaitResult.
     TAnswers Cancel();
+    // Why the module cannot be reached any more ("serial port ... lost"); empty while it can.
+    QString LinkLoss() const { return FsLinkLoss; }
     // A serial line follows the module's own serial settings (a UART value), as after a restart
     // that changed them.
     void FollowUart(const QString& AsUart);
@@ -93,6 +99,7 @@ private:
     };
     void Handshake(int AiAnswerMs, TDone ADone);
     void TryReturn(QDeadlineTimer ADeadline, int AiTryMs, TDone ADone);
+    void TryBaud(int AiRate, std::function<void(quint32 ABaud)> ADone);
     void RunBatch(TBatch ABatch);
     void Enqueue(int AiFrom);
     void WatchBatch();
@@ -111,6 +118,7 @@ private:
     TJobPool* FPool;
     QHash<QString, TQueryOrder*> FQueries;
     std::optional<TBatch> FBatch;
+    QString FsLinkLoss;
     // Raised by Cancel: callbacks handed on before it are dropped.
     int FiGeneration = 0;
     QTimer* FBatchWatchdog;

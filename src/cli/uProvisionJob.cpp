@@ -39,7 +39,13 @@ void TProvisionJob::Entered(bool AbOk)
 {
     FbInConfig = AbOk;
     if (!AbOk) {
-        Finish(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
+        // A module whose serial settings were changed answers at its new speed only.
+        FSession.FindBaud([this](quint32 ABaud) {
+            const QString hint =
+                ABaud ? QStringLiteral("; the module answers at %1 baud: run again with --baud %1").arg(ABaud)
+                      : QString();
+            Finish(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake (\"+++\")") + hint);
+        });
         return;
     }
     Progress(QStringLiteral("reading"));
@@ -223,7 +229,7 @@ void TProvisionJob::Finish(TExitCode ACode, const QString& AsError)
 {
     FStage = TStage::Done;
     FReport.Code = ACode;
-    FReport.sError = AsError;
+    FReport.sError = ACode == ecNoAnswer && !FSession.LinkLoss().isEmpty() ? FSession.LinkLoss() : AsError;
     // Taken into config mode by this job, the module leaves it again. Out of config mode, the text
     // would go out over the air.
     if (FbInConfig)

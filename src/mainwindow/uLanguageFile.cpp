@@ -1,6 +1,7 @@
 #include "uLanguageFile.h"
 
 #include "uLanguageRes.h"
+#include "uLocaleCodePage.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -11,27 +12,6 @@
 namespace {
 
 const QByteArray utf16LeBom("\xFF\xFE", 2);
-
-// The default ANSI code page of a locale, as ICU names it.
-const char* CodePageOfLocale(const QString& ASection)
-{
-    switch (ASection.toInt()) {
-    case 2052:
-        return "GB18030";
-    case 1028:
-        return "Big5";
-    case 1049:
-        return "windows-1251";
-    case 1031:
-    case 1033:
-    case 1036:
-    case 2070:
-    case 3082:
-        return "windows-1252";
-    default:
-        return "ISO-8859-1";
-    }
-}
 
 bool IsLocaleName(const QString& AName)
 {
@@ -118,15 +98,15 @@ TLanguageFileContent ParseUnicode(const QString& AText)
 TLanguageFileContent ParseAnsi(const QByteArray& AData)
 {
     TSectionCollector collector;
-    const char* codePage = nullptr;
+    QByteArray codePage;
     QByteArray normalized = AData;
     normalized.replace("\r\n", "\n").replace('\r', '\n');
     for (const QByteArray& raw : normalized.split('\n')) {
         const QString section = SectionNameOf(QString::fromLatin1(raw));
         if (!section.isNull()) {
-            codePage = collector.StartSection(section) ? CodePageOfLocale(section) : nullptr;
-        } else if (codePage) {
-            QStringDecoder decoder(codePage);
+            codePage = collector.StartSection(section) ? CodePageOfLocale(section.toInt()) : QByteArray();
+        } else if (!codePage.isEmpty()) {
+            QStringDecoder decoder(codePage.constData());
             collector.AddLine(decoder.isValid() ? QString(decoder(raw)) : QString::fromLatin1(raw));
         } else {
             // A section without a locale has no code page of its own; UTF-8 is the likely one.

@@ -181,6 +181,7 @@ constexpr TRawEntry addedTable[] = {
      "%1 已存在。替换其中的行，还是追加在其后？"},
     {"resScriptReplace", "Replace", "替换"},
     {"resScriptAppend", "Append", "追加"},
+    {"resServerNotStarted", "The upgrade server cannot start: %1", "升级服务器无法启动：%1"},
 };
 
 QList<TLanguageResEntry> entriesOf(const TRawEntry* first, const TRawEntry* last)

@@ -58,18 +58,23 @@ bool TUdpSvr::F5Bindings(quint16 AiPort)
         return true;
 
     FBindings->SetAddresses({}, AiPort);
+    FsFailure.clear();
     if (FLogCtrl) {
         QString list;
         for (const QString& ip : ips)
             list += ip + QStringLiteral("\r\n");
         FLogCtrl->AddHint(QStringLiteral("Local IP:\r\n%1\r\n").arg(list));
-        const qint64 owner = IsPortUsedByProcess(AiPort);
-        if (owner > 0) {
+    }
+    // Asked with or without a log: a port shared with another program would hear its replies too.
+    const qint64 owner = IsPortUsedByProcess(AiPort);
+    if (owner > 0) {
+        const QString path = GetProcessPath(owner);
+        FsFailure = QStringLiteral("UDP port %1 is held by process %2 (%3)").arg(AiPort).arg(owner).arg(path);
+        if (FLogCtrl)
             FLogCtrl->AddWarn(QStringLiteral("%1\r\nPort: %2\r\nProcess ID: %3\r\nPath: %4")
                                   .arg(GetResString(resPortBeOccupied), QString::number(AiPort),
-                                       QString::number(owner), GetProcessPath(owner)));
-            return false;
-        }
+                                       QString::number(owner), path));
+        return false;
     }
     FBindings->SetAddresses(ips, AiPort);
     return Activate();
@@ -90,11 +95,10 @@ bool TUdpSvr::SetActive(bool AbActive)
 
 bool TUdpSvr::Activate()
 {
-    QString error;
-    if (FBindings->Activate(&error))
+    if (FBindings->Activate(&FsFailure))
         return true;
     if (FLogCtrl)
-        FLogCtrl->AddWarn(error, objectName());
+        FLogCtrl->AddWarn(FsFailure, objectName());
     return false;
 }
 

@@ -43,6 +43,8 @@ public:
     void SearchDev(const QString& AsKey, quint16 AiPort);
 
     bool Active() const { return FBindings->Active(); }
+    // Why the last rebuild or opening of the bindings failed (the port's holder, a bind error).
+    QString LastFailure() const { return FsFailure; }
     // Opens or closes every binding; opening with none opens one on any address and a free port.
     // Answers whether the server is now in the state asked for.
     bool SetActive(bool AbActive);
@@ -63,5 +65,6 @@ private:
 
     QPointer<TRichEditCtrl> FLogCtrl;
     TUdpBindingSet* FBindings;
+    QString FsFailure;
     TReadEvent FOnRead;
 };

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -73,17 +75,28 @@ void TestSystemFunctions::delayMsKeepsTimersRunning()
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
+// The addresses the system itself reports for its interfaces that are up, loopback left out.
 void TestSystemFunctions::getLocalIPsReplacesTheListWithNonLoopbackIPv4()
 {
+    QProcess ip;
+    ip.start(QStringLiteral("ip"), {"-4", "-o", "addr", "show", "up"});
+    if (!ip.waitForFinished(10000) || ip.exitCode() != 0)
+        QSKIP("the ip command is not available here");
+    QStringList expected;
+    static const QRegularExpression inet(QStringLiteral("\\binet (\\d+\\.\\d+\\.\\d+\\.\\d+)/"));
+    for (const QString& line : QString::fromLocal8Bit(ip.readAllStandardOutput()).split(u'\n')) {
+        const QString address = inet.match(line).captured(1);
+        if (!address.isEmpty() && !address.startsWith("127."))
+            expected << address;
+    }
+
     QStringList ips{"stale"};
     const int count = GetLocalIPs(ips);
 
     QCOMPARE(count, ips.size());
-    QVERIFY(!ips.contains("stale"));
-    for (const QString& ip : ips) {
-        QVERIFY2(IsIPv4Text(ip), qPrintable(ip));
-        QVERIFY2(!ip.startsWith("127."), qPrintable(ip));
-    }
+    ips.sort();
+    expected.sort();
+    QCOMPARE(ips, expected);
 }
 
 void TestSystemFunctions::fileVersionOfAFileBuiltByThisProject()

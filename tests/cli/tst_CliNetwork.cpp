@@ -155,7 +155,7 @@ private slots:
 
         run = RunTarvo({"at", "--udp", mac, "--word", SearchWord, "AT+NID"});
         QVERIFY2(run.code == 0, Printed(run));
-        QCOMPARE(run.OutLines(), (QStringList{"+NID:BB000002", "OK"}));
+        QCOMPARE(run.OutLines(), (QStringList{"> AT+NID", "+NID:BB000002", "OK"}));
 
         run = RunTarvo({"read", "--udp", "02AABB0000FF", "--word", SearchWord, "--udp-wait", "300"});
         QCOMPARE(run.code, 3);
@@ -210,22 +210,29 @@ private slots:
     {
         QTest::addColumn<QStringList>("bootLoader"); // empty: none answers
         QTest::addColumn<QString>("failedStep");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("ending");
 
         QTest::newRow("firmware of another kind")
-            << QStringList{"--tag", "TRV9"} << "2. Verify upgrade info(Firmware does not match)";
-        QTest::newRow("no boot loader") << QStringList{} << "1. Enter upgrade state(Timeout1s,failure)";
+            << QStringList{"--tag", "TRV9"} << "2. Verify upgrade info(Firmware does not match)" << 1
+            << "tarvo upgrade: the upgrade of 0A1B2C3D4E5F failed: 2. Verify upgrade info(Firmware does not match)";
+        QTest::newRow("no boot loader") << QStringList{} << "1. Enter upgrade state(Timeout1s,failure)" << 4
+                                        << "tarvo upgrade: no answer from 0A1B2C3D4E5F: 1. Enter upgrade "
+                                           "state(Timeout1s,failure)";
     }
     void upgradeEndsWithTheStepThatFailed()
     {
         QFETCH(QStringList, bootLoader);
         QFETCH(QString, failedStep);
+        QFETCH(int, code);
+        QFETCH(QString, ending);
         if (!bootLoader.isEmpty())
             QVERIFY(startBootLoader(bootLoader));
         const CliRun run = RunTarvo({"upgrade", "--mac", BootMac, "--ip", BootIp, "--local-ip", LocalIp,
                                      "--file", firmware("TRV1", "image"), "--timeout", "1"});
-        QCOMPARE(run.code, 1);
+        QCOMPARE(run.code, code);
         QVERIFY2(run.err.contains(failedStep + "\n"), Printed(run));
-        QVERIFY(run.err.endsWith("tarvo upgrade: the upgrade of 0A1B2C3D4E5F failed\n"));
+        QVERIFY2(run.err.endsWith(ending + "\n"), Printed(run));
     }
 };
 

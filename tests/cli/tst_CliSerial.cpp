@@ -137,6 +137,46 @@ private slots:
         QCOMPARE(sim->StateValue("UART"), QStringLiteral("9600,8,2,EVEN,NFC"));
     }
 
+    // A module slower than the re-send interval answers the first order twice; a module that pauses
+    // inside its replies sends each in two pieces. Either way every answer is charged to its own
+    // order: the refused value is reported refused and the accepted one confirmed.
+    void slowOrHaltingModuleIsWrittenWithEachOutcomeTrue_data()
+    {
+        QTest::addColumn<QStringList>("behaviour");
+        QTest::newRow("answers after 1.5 s") << QStringList{"--late-ms", "1500"};
+        QTest::newRow("pauses 150 ms inside each reply") << QStringList{"--split-ms", "150"};
+    }
+
+    void slowOrHaltingModuleIsWrittenWithEachOutcomeTrue()
+    {
+        QFETCH(QStringList, behaviour);
+        ModuleSimulator* sim = simulator(behaviour + QStringList{"--refuse", "PWR"});
+        QVERIFY(sim);
+        const CliRun run = RunTarvo({"write", "--port", sim->PortPath(), "CH=9", "PWR=17"}, 120000);
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.OutLines().size(), 2);
+        QCOMPARE(run.OutLines().first(), QStringLiteral("CH 20 -> 9 confirmed"));
+        QVERIFY2(run.OutLines().last().startsWith("PWR 20 -> 17 refused (ERR"), Printed(run));
+        QCOMPARE(sim->StateValue("CH"), QStringLiteral("9"));
+        QCOMPARE(sim->StateValue("PWR"), QStringLiteral("20"));
+    }
+
+    // The module took its new speed at the restart; a later run at the old one finds it there.
+    void runAtTheOldSpeedAfterAUartChangeSuggestsTheNewOne()
+    {
+        ModuleSimulator* sim = simulator({"--strict-baud"});
+        QVERIFY(sim);
+        CliRun run = RunTarvo({"write", "--port", sim->PortPath(), "UART=9600,8,1,NONE,NFC"});
+        QVERIFY2(run.code == 0, Printed(run));
+
+        run = RunTarvo({"read", "--port", sim->PortPath()});
+        QCOMPARE(run.code, 4);
+        QVERIFY2(run.err.contains("the module answers at 9600 baud: run again with --baud 9600"), Printed(run));
+        run = RunTarvo({"read", "--port", sim->PortPath(), "--baud", "9600"});
+        QVERIFY2(run.code == 0, Printed(run));
+        QVERIFY(run.OutLines().contains("UART=9600,8,1,NONE,NFC"));
+    }
+
     void aModuleThatStopsAnsweringIsNoAnswer()
     {
         ModuleSimulator* deaf = simulator({"--no-handshake"});
@@ -262,8 +302,7 @@ private slots:
             << "tarvo read: --port and --udp cannot be given together";
         QTest::newRow("missing port")
             << QStringList{"read", "--port", "/nonexistent/tty"} << 3
-            << "tarvo read: cannot open serial port \"/nonexistent/tty\" (missing, busy, "
-               "or no permission)";
+            << "tarvo read: cannot open serial port \"/nonexistent/tty\": No such port";
         QTest::newRow("baud no number")
             << QStringList{"read", "--port", "x", "--baud", "fast"} << 2
             << "tarvo read: --baud must be a whole number from 1 to 4000000, not \"fast\"";

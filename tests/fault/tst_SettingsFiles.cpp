@@ -98,12 +98,15 @@ class TestSettingsFiles : public QObject
 
     // Starts the program in its folder, waits until it would close on SIGTERM, and closes it so.
     // Run as root, it gives up the right to pass over file permissions, as a user's program has none.
+    QString userConfigFolder() const { return folder + QStringLiteral("-config"); }
+
     TRun runProgram()
     {
         TRun run;
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), userConfigFolder());
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder);
         const QString program = path(QStringLiteral("Velmar_Tarvo_P"));
@@ -166,10 +169,10 @@ private slots:
         QTest::newRow("Language.ini binary garbage") << "Language.ini" << int(fGarbage) << "";
         QTest::newRow("Language.ini huge") << "Language.ini" << int(fHuge) << "was not written";
         QTest::newRow("Language.ini unreadable") << "Language.ini" << int(fUnreadable) << "was not written";
-        QTest::newRow("read-only folder with the files")
-            << "" << int(fReadOnlyFolder) << "Settings not saved";
-        QTest::newRow("read-only folder without files")
-            << "" << int(fReadOnlyEmptyFolder) << "Settings not saved";
+        // A program folder the user cannot write is an installed program's: the settings go to the
+        // user's configuration folder, and the program folder stays as it was.
+        QTest::newRow("read-only folder with the files") << "" << int(fReadOnlyFolder) << "";
+        QTest::newRow("read-only folder without files") << "" << int(fReadOnlyEmptyFolder) << "";
     }
     void damagedFileEndsInItsReaction()
     {
@@ -240,6 +243,9 @@ private slots:
                 QVERIFY2(read(file.key()) == file.value(), qPrintable(file.key()));
             break;
         }
+        if (fault == fReadOnlyFolder || fault == fReadOnlyEmptyFolder)
+            for (const char* name : {"Cfg.ini", "SoftCfg.ini", "Language.ini"})
+                QVERIFY2(QFile::exists(userConfigFolder() + "/velmar-tarvo-p/" + name), name);
         // Whatever else happened, the values the user stored are still there to read.
         const bool cfgStored = (name == "Cfg.ini" && fault != fGarbage) || fault == fReadOnlyFolder;
         const bool softCfgStored = (name == "SoftCfg.ini" && fault != fGarbage) || fault == fReadOnlyFolder;

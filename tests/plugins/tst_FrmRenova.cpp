@@ -86,6 +86,8 @@ void TestFrmRenova::cleanup()
 void TestFrmRenova::MakeForm(int AiSilenceLimitS)
 {
     form = std::make_unique<TfrmRenova>(appDir, AiSilenceLimitS);
+    // The model the bundled loader flashes; the others are refused before the loader starts.
+    Combo("cxComboBoxChip")->setEditText(QStringLiteral("Tovi"));
     Combo("cxComboBoxComNo")->setEditText(line->SlavePath());
     Edit("cxButtonEditFile")->setText(firmware);
 }
@@ -131,7 +133,9 @@ void TestFrmRenova::createdWithHelpLinesAndNotStarted()
                               "3.Push [Start Update] button"};
     QCOMPARE(Log().split('\n'), help);
     QCOMPARE(form->StatusText(), QStringLiteral("Not Start"));
-    QCOMPARE(Combo("cxComboBoxChip")->currentText(), QStringLiteral("Mirra"));
+    // The fixture picks the model the bundled loader flashes; a new window starts with its default.
+    const TfrmRenova fresh(appDir);
+    QCOMPARE(fresh.findChild<QComboBox*>("cxComboBoxChip")->currentText(), QStringLiteral("Mirra"));
     QCOMPARE(Edit("cxTextEditRunFrom")->text(), QStringLiteral("8000"));
 }
 
@@ -242,12 +246,14 @@ void TestFrmRenova::secondPressStopsTheRunningLoader()
     QVERIFY(form->IsLoaderRunning());
     const qint64 first = Runs()[0].pid;
 
-    Combo("cxComboBoxChip")->setEditText("Selka");
+    const QString second = appDir + QStringLiteral("fw dir/second.hex");
+    QVERIFY(QFile::copy(firmware, second));
+    Edit("cxButtonEditFile")->setText(second);
     Press();
     QVERIFY(::kill(pid_t(first), 0) == -1 && errno == ESRCH);
     QTRY_COMPARE_WITH_TIMEOUT(Runs().size(), 2, 5000);
     QVERIFY(form->IsLoaderRunning());
-    QCOMPARE(Runs()[1].args.at(16), QStringLiteral("STM8L_32K"));
+    QVERIFY(Runs()[1].args.contains(second));
     QCOMPARE(form->StatusText(), QStringLiteral("Please wait patiently..."));
     // The log belongs to the new run alone.
     QVERIFY2(Log().isEmpty(), qPrintable(Log()));

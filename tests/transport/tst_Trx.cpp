@@ -455,6 +455,11 @@ private slots:
                      "v-" + TwelveWords[i]);
         QCOMPARE(lan.SendTimes(dev, "AT+WMODE\r\n").size(), firstOrderSends);
         QCOMPARE(trx->sent.size(), TwelveWords.size() - 1 + firstOrderSends);
+        // A module that answers in time gets the traffic it always got: the first order at the tick,
+        // each further one the moment the answer before it is in.
+        if (firstOrderSends == 1)
+            for (int i = 1; i < trx->sentAt.size(); ++i)
+                QCOMPARE(trx->sentAt[i] - trx->sentAt[i - 1], qint64(answerMs));
     }
 
     // Set orders are answered by a bare OK or ERR, so only the order of answers tells whose they are.

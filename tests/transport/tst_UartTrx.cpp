@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
+#include <unistd.h>
+#include <termios.h>
+#include <fcntl.h>
 #include <stdexcept>
 
 namespace {
@@ -84,27 +87,33 @@ private slots:
         QTest::newRow("XON/XOFF sets the lines as none") << int(ftXonXoff) << false;
     }
 
+    // What the line really carries, read back from the terminal settings of the opened port.
     void lineSettingsFollowTheFlowControlChoice()
     {
         QFETCH(int, fcType);
         QFETCH(bool, ctsAndRts);
-        TrOpenCom line = LineTo("ttyX9", TFcType(fcType));
+        TrOpenCom line = LineTo(farEnd->SlavePath(), TFcType(fcType));
         line.BaudRate = 9600;
         line.Parity = Parity_Even;
         line.ByteSize = ByteSize_7;
         line.StopBits = StopBits_2;
         trx->SetTrxParam(line);
         trx->SetTrxParam(TrUdpTrxParam{"word", 48899, 0});
+        QVERIFY(trx->SetIsActive(true));
 
-        TCommCtrl& comm = trx->Comm();
-        QCOMPARE(comm.ComName(), QString("ttyX9"));
-        QCOMPARE(comm.BaudRate(), 9600u);
-        QCOMPARE(comm.Parity(), Parity_Even);
-        QCOMPARE(comm.ByteSize(), ByteSize_7);
-        QCOMPARE(comm.StopBits(), StopBits_2);
-        QCOMPARE(comm.ReadIntervalTimeout(), 50u);
-        QCOMPARE(comm.OutxCtsFlow(), ctsAndRts);
-        QCOMPARE(comm.RtsEnabled(), ctsAndRts);
+        const int fd = ::open(qPrintable(farEnd->SlavePath()), O_RDWR | O_NOCTTY);
+        QVERIFY(fd >= 0);
+        termios settings{};
+        const bool read = ::tcgetattr(fd, &settings) == 0;
+        ::close(fd);
+        QVERIFY(read);
+        // A pseudo-terminal keeps speed, stop bits and handshake, and forces 8 bits without parity.
+        QCOMPARE(::cfgetospeed(&settings), speed_t(B9600));
+        QVERIFY(settings.c_cflag & CSTOPB);
+        QCOMPARE(bool(settings.c_cflag & CRTSCTS), ctsAndRts);
+        QVERIFY(!(settings.c_iflag & (IXON | IXOFF)));
+        // The chunk gap follows the baud rate at every open, whatever was set before.
+        QCOMPARE(trx->Comm().ReadIntervalTimeout(), GetReadIntervalTimeout(9600));
     }
 
     void missingPortDoesNotOpen()

@@ -44,7 +44,7 @@ TResponse TAtResponder::Feed(const QByteArray& ABytes)
                 FMode = TMode::Config;
                 FLine.clear();
                 FDiscarding = false;
-                Reply("+OK", response);
+                HandshakeReply("+OK", response);
                 continue;
             }
             FMode = FModeBeforeHandshake;
@@ -75,7 +75,7 @@ void TAtResponder::TakeTransparent(char AByte, TResponse& AResponse)
         return;
     FModeBeforeHandshake = TMode::Transparent;
     FMode = TMode::WaitingForA;
-    Reply("a", AResponse);
+    HandshakeReply("a", AResponse);
 }
 
 void TAtResponder::TakeConfigByte(char AByte, TResponse& AResponse)
@@ -99,7 +99,7 @@ void TAtResponder::TakeConfigByte(char AByte, TResponse& AResponse)
         FLine.clear();
         FModeBeforeHandshake = TMode::Config;
         FMode = TMode::WaitingForA;
-        Reply("a", AResponse);
+        HandshakeReply("a", AResponse);
     }
 }
 
@@ -153,6 +153,13 @@ QByteArray TAtResponder::Execute(const QByteArray& ALine, TResponse& AResponse)
         AResponse.appliedChanged |= FState->RestoreFactory();
     }
     return Ok;
+}
+
+void TAtResponder::HandshakeReply(const QByteArray& AText, TResponse& AResponse) const
+{
+    // The escape sequence is answered by the module's UART handler at once, in one piece; only its
+    // lateness applies.
+    AResponse.pieces.append({FMisbehaviour.lateMs, AText});
 }
 
 void TAtResponder::Reply(const QByteArray& AText, TResponse& AResponse) const

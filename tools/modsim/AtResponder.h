@@ -80,6 +80,7 @@ private:
     // The reply text, or nothing for a silent word.
     QByteArray Execute(const QByteArray& ALine, TResponse& AResponse);
     void Reply(const QByteArray& AText, TResponse& AResponse) const;
+    void HandshakeReply(const QByteArray& AText, TResponse& AResponse) const;
     void LeaveConfig();
 
     TModuleState* FState;

@@ -16,6 +16,7 @@ struct TMisbehaviour
     int garbageSeconds = 10;  // ... for this long after start
     int unplugAfterMs = 0;    // > 0: the line is pulled after this long, and the simulator exits
     int restartMs = 0;        // after AT+Z and its OK the serial module hears nothing for this long
+    bool strictBaud = false;  // the serial module hears only a line set to its own UART speed
     QList<int> mutedModules;  // network modules (by number) that answer the search but no AT text
     QStringList refusedWords; // command words (upper case) whose values are always refused (ERR:-4)
     QHash<int, QStringList> moduleRefusals; // refusedWords of single network modules, by number

@@ -21,6 +21,8 @@ public:
     bool IsOpen() const { return FMaster >= 0; }
     // The master side, non-blocking: what the simulator reads and writes.
     int MasterFd() const { return FMaster; }
+    // The speed the far end set on the line, in bits per second; 0 when unknown.
+    int LineBaud() const;
     QString SlavePath() const { return FSlavePath; }
 
 private:

@@ -87,3 +87,14 @@ void TPtyLine::Close()
         QFile::remove(FLinkPath);
     FLinkPath.clear();
 }
+
+int TPtyLine::LineBaud() const
+{
+    struct termios settings;
+    if (FSlave < 0 || ::tcgetattr(FSlave, &settings) != 0)
+        return 0;
+    for (const int baud : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200})
+        if (::cfgetispeed(&settings) == SpeedFor(baud))
+            return baud;
+    return 0;
+}

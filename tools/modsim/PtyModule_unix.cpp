@@ -68,8 +68,12 @@ void TPtyModule::ReadMaster()
     const ssize_t count = ::read(FLine.MasterFd(), buffer, sizeof buffer);
     if (count <= 0)
         return;
-    // A restarting module drops what reaches it, as its UART is not yet listening.
+    // A restarting module drops what reaches it, as its UART is not yet listening; so does one whose
+    // line runs at another speed than its own (it would read garbage).
     if (NowUs() < FDeafUntilUs)
+        return;
+    if (FConfig.misbehaviour.strictBaud &&
+        FLine.LineBaud() != FState.Applied().value(QStringLiteral("UART")).section(QLatin1Char(','), 0, 0).toInt())
         return;
     const TResponse response = FResponder.Feed(QByteArray(buffer, int(count)));
     if (response.restartMs > 0)

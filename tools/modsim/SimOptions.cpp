@@ -41,6 +41,8 @@ struct TSwitches
     QCommandLineOption restartMs{"restart-ms",
                                  "After AT+Z and its OK, the serial module restarts and hears nothing for N ms.",
                                  "N"};
+    QCommandLineOption strictBaud{"strict-baud",
+                                  "The serial module hears only a line set to the speed of its applied UART value."};
     QCommandLineOption udpMute{"udp-mute",
                                "Network module number N (from 0) answers the search but no AT text (may be "
                                "repeated).",
@@ -75,7 +77,7 @@ struct TSwitches
         return {
             help,        link,          state,         baud,       stdinLifeline, pty,        fwVersion,
             nid,         echo,          splitMs,       silent,     lateMs,        garbageBps, garbageSeconds,
-            noHandshake, unplugAfterMs, restartMs,     udpPort,    udpModules,    udpBaseIp,  udpAddr,
+            noHandshake, unplugAfterMs, restartMs,     strictBaud,     udpPort,    udpModules,    udpBaseIp,  udpAddr,
             searchWord,  name,          stateDir,      udpMute,    nameWithSpace, quotedName, swapNameMac,
             badIp,       refuse,        udpRefuse};
     }
@@ -157,6 +159,7 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     TMisbehaviour& mis = options.misbehaviour;
     mis.echo = parser.isSet(switches.echo);
     mis.noHandshake = parser.isSet(switches.noHandshake);
+    mis.strictBaud = parser.isSet(switches.strictBaud);
     mis.nameWithSpace = parser.isSet(switches.nameWithSpace);
     mis.quotedName = parser.isSet(switches.quotedName);
     mis.swapNameMac = parser.isSet(switches.swapNameMac);
