@@ -56,7 +56,8 @@ bool BeginExclusive(QSqlDatabase& ADb, QString* AsError)
 // The stored version: 0 for an empty database, -1 on failure.
 int StoredVersion(QSqlDatabase& ADb, QString* AsError)
 {
-    if (!Exec(ADb, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"), AsError))
+    if (!ADb.tables().contains(QStringLiteral("schema_version")) &&
+        !Exec(ADb, QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"), AsError))
         return -1;
     QSqlQuery query(ADb);
     if (!query.exec(QStringLiteral("SELECT MAX(version) FROM schema_version"))) {

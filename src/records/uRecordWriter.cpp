@@ -24,10 +24,15 @@ public:
         : FOwner(AOwner)
         , FStationTarget(AStation)
         , FServerTarget(AServer)
+        , FRetry(this)
+        , FDeliverSoon(this)
     {
         FRetry.setSingleShot(true);
         FRetry.setInterval(AiRetryMs);
         connect(&FRetry, &QTimer::timeout, this, &TRecordWorker::Deliver);
+        FDeliverSoon.setSingleShot(true);
+        FDeliverSoon.setInterval(0);
+        connect(&FDeliverSoon, &QTimer::timeout, this, &TRecordWorker::Deliver);
     }
 
     void Keep(const TProvisionRecord& ARecord)
@@ -39,7 +44,9 @@ public:
             return;
         }
         emit FOwner.Kept(ARecord.sId);
-        Deliver();
+        // After the records handed over meanwhile are kept too, so they travel together.
+        if (FServerTarget)
+            FDeliverSoon.start();
     }
 
     // Delivers what the outbox holds; answers how many records are still queued (-1: unknown).
@@ -71,6 +78,7 @@ public:
     void Close()
     {
         FRetry.stop();
+        FDeliverSoon.stop();
         FServer.Close();
         FStation.Close();
     }
@@ -111,6 +119,7 @@ private:
     TRecordStore FStation;
     TRecordStore FServer;
     QTimer FRetry;
+    QTimer FDeliverSoon;
 };
 
 TRecordWriter::TRecordWriter(const TRecordsTarget& AStation, const std::optional<TRecordsTarget>& AServer,
