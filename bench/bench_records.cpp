@@ -46,7 +46,8 @@ int main(int argc, char* argv[])
         QElapsedTimer clock;
         clock.start();
         QProcess tarvo;
-        tarvo.start(bin + QStringLiteral("tarvo"), {"write", "--port", link, QStringLiteral("CH=%1").arg(10 + i)});
+        tarvo.start(bin + QStringLiteral("tarvo"),
+                    {"write", "--port", link, QStringLiteral("CH=%1").arg(10 + i)});
         if (!tarvo.waitForFinished(60000) || tarvo.exitCode() != 0) {
             std::fprintf(stderr, "tarvo write failed: %s\n", tarvo.readAllStandardError().constData());
             return 1;
@@ -57,7 +58,8 @@ int main(int argc, char* argv[])
     std::vector<double> recordings;
     std::vector<double> handOvers;
     for (int i = 0; i < Runs * 3; ++i) {
-        TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindConfig, QStringLiteral("bench"));
+        TProvisionRecord record =
+            TProvisionRecord::Started(TProvisionRecord::KindConfig, QStringLiteral("bench"));
         record.sResult = TProvisionRecord::ResultOk;
         record.Words.append({"CH", "20", "21", "21", "confirmed"});
         QElapsedTimer clock;
@@ -76,14 +78,14 @@ int main(int argc, char* argv[])
 
     const double write = Median(writes);
     const double recording = Median(recordings);
-    PrintFigure(QStringLiteral("records: tarvo write of one value, serial, with its record (ms)"), Fixed(write, 1),
-                QString(), QString(), QString());
+    PrintFigure(QStringLiteral("records: tarvo write of one value, serial, with its record (ms)"),
+                Fixed(write, 1), QString(), QString(), QString());
     PrintFigure(QStringLiteral("records: keeping one record in the station file (ms)"), Fixed(recording, 2),
                 QString(), QString(), QString());
-    PrintFigure(QStringLiteral("records: handing a record to the writer thread (us)"), Fixed(Median(handOvers), 1),
-                QString(), QString(), QString());
+    PrintFigure(QStringLiteral("records: handing a record to the writer thread (us)"),
+                Fixed(Median(handOvers), 1), QString(), QString(), QString());
     PrintFigure(QStringLiteral("records: recording's share of the write's wall time"),
-                Fixed(100.0 * recording / (write - recording), 2) + QStringLiteral(" %"), QString(), QString(),
-                QStringLiteral("< 5 %"));
+                Fixed(100.0 * recording / (write - recording), 2) + QStringLiteral(" %"), QString(),
+                QString(), QStringLiteral("< 5 %"));
     return 0;
 }

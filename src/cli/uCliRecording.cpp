@@ -14,23 +14,30 @@ constexpr int DeliveryWaitMs = 5000;
 
 void TCliRecording::AddOptions(TCliArgs& AArgs)
 {
-    AArgs.Add({"records",
-               "Also deliver the provisioning record to this PostgreSQL database "
-               "(postgresql://[user@]host[:port]/database; ?host=/folder for a Unix socket). The password, if "
-               "any, goes in ~/.pgpass.",
-               "URL"});
+    AArgs.Add(
+        {"records",
+         "Also deliver the provisioning record to this PostgreSQL database "
+         "(postgresql://[user@]host[:port]/database; ?host=/folder for a Unix socket). The password, if "
+         "any, goes in ~/.pgpass.",
+         "URL"});
+}
+
+std::optional<TRecordsTarget> TCliRecording::ServerOf(const TCliArgs& AArgs)
+{
+    if (!AArgs.IsSet(QStringLiteral("records")))
+        return std::nullopt;
+    QString why;
+    const auto server = ParseRecordsUrl(AArgs.Value(QStringLiteral("records")), &why);
+    if (!server)
+        throw ECliError(ecUsage, QStringLiteral("--records: ") + why);
+    return server;
 }
 
 TCliRecording::TCliRecording(const TCliArgs& AArgs)
 {
-    std::optional<TRecordsTarget> server;
-    if (AArgs.IsSet(QStringLiteral("records"))) {
-        QString why;
-        server = ParseRecordsUrl(AArgs.Value(QStringLiteral("records")), &why);
-        if (!server)
-            throw ECliError(ecUsage, QStringLiteral("--records: ") + why);
+    const std::optional<TRecordsTarget> server = ServerOf(AArgs);
+    if (server)
         FsServer = server->Display();
-    }
     FWriter = std::make_unique<TRecordWriter>(LocalRecordsTarget(), server);
     QObject::connect(FWriter.get(), &TRecordWriter::Problem,
                      [](const QString& AsText) { PrintErr(QStringLiteral("records: ") + AsText); });

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "uProvisionRecord.h"
+#include "uRecordsTarget.h"
 
 #include <memory>
+#include <optional>
 
 class TCliArgs;
 class TRecordWriter;
@@ -13,8 +15,11 @@ class TCliRecording
 {
 public:
     static void AddOptions(TCliArgs& AArgs);
+    // The server of --records; empty without it. Throws ECliError (ecUsage) for a URL that cannot be
+    // used.
+    static std::optional<TRecordsTarget> ServerOf(const TCliArgs& AArgs);
 
-    // Throws ECliError (ecUsage) for a --records URL that cannot be used.
+    // Throws as ServerOf does.
     explicit TCliRecording(const TCliArgs& AArgs);
     // Waits a moment for the server; what it did not take stays queued for a later run.
     ~TCliRecording();

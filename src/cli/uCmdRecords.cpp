@@ -2,6 +2,7 @@
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliError.h"
+#include "uCliRecording.h"
 #include "uConsole.h"
 #include "uRecordStore.h"
 #include "uRecordWriter.h"
@@ -17,10 +18,11 @@ QDateTime SinceOf(const QString& AsText)
     if (!since.isValid())
         since = QDate::fromString(AsText, Qt::ISODate).startOfDay();
     if (!since.isValid())
-        throw ECliError(ecUsage,
-                        QStringLiteral("--since wants a date or time such as 2024-05-01 or 2024-05-01T08:30, not "
-                                       "\"%1\"")
-                            .arg(AsText));
+        throw ECliError(
+            ecUsage,
+            QStringLiteral("--since wants a date or time such as 2024-05-01 or 2024-05-01T08:30, not "
+                           "\"%1\"")
+                .arg(AsText));
     return since;
 }
 
@@ -35,11 +37,11 @@ TRecordFilter::TResult ResultOf(const QString& AsText)
 
 QString Line(const TProvisionRecord& ARecord)
 {
-    QString line = QStringLiteral("%1  %2  %3  %4  %5  %6  %7")
-                       .arg(ARecord.Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                            ARecord.sStation, ARecord.sTool, ARecord.sKind,
-                            ARecord.sMac.isEmpty() ? QStringLiteral("-") : ARecord.sMac, ARecord.sLink,
-                            ARecord.sResult);
+    QString line =
+        QStringLiteral("%1  %2  %3  %4  %5  %6  %7")
+            .arg(ARecord.Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), ARecord.sStation,
+                 ARecord.sTool, ARecord.sKind, ARecord.sMac.isEmpty() ? QStringLiteral("-") : ARecord.sMac,
+                 ARecord.sLink, ARecord.sResult);
     if (!ARecord.sError.isEmpty())
         line += QStringLiteral(": ") + ARecord.sError;
     return line;
@@ -49,10 +51,11 @@ QString Line(const TProvisionRecord& ARecord)
 
 int RunRecords(const QStringList& AArgs)
 {
-    TCliArgs args(QStringLiteral("records"),
-                  QStringLiteral("Prints the provisioning records of this station (its own file in "
-                                 "$XDG_DATA_HOME/velmar-tarvo-p/), oldest first; with --records, those of the "
-                                 "line's server, after handing it what this station still had queued."));
+    TCliArgs args(
+        QStringLiteral("records"),
+        QStringLiteral("Prints the provisioning records of this station (its own file in "
+                       "$XDG_DATA_HOME/velmar-tarvo-p/), oldest first; with --records, those of the "
+                       "line's server, after handing it what this station still had queued."));
     args.Add({"mac", "Only the records of the module with this MAC.", "MAC"});
     args.Add({"since", "Only records from this date or time on (ISO 8601; local time without a zone).", "T"});
     args.Add({"result", "Only records with this result: ok or failed.", "R"});
@@ -72,11 +75,7 @@ int RunRecords(const QStringList& AArgs)
         filter.Result = ResultOf(args.Value(QStringLiteral("result")));
 
     TRecordsTarget target = LocalRecordsTarget();
-    if (args.IsSet(QStringLiteral("records"))) {
-        QString why;
-        const auto server = ParseRecordsUrl(args.Value(QStringLiteral("records")), &why);
-        if (!server)
-            throw ECliError(ecUsage, QStringLiteral("--records: ") + why);
+    if (const auto server = TCliRecording::ServerOf(args)) {
         TRecordWriter(LocalRecordsTarget(), server).Flush(DeliveryWaitMs);
         target = *server;
     }

@@ -134,8 +134,9 @@ bool THistoryView::ExportCsv(const QString& AsFileName)
 
 void THistoryView::ExportClicked()
 {
-    const QString name = QFileDialog::getSaveFileName(this, GetResString(resCptHistoryExport),
-                                                      QStringLiteral("records.csv"), QStringLiteral("CSV (*.csv)"));
+    const QString name =
+        QFileDialog::getSaveFileName(this, GetResString(resCptHistoryExport), QStringLiteral("records.csv"),
+                                     QStringLiteral("CSV (*.csv)"));
     if (!name.isEmpty())
         ExportCsv(name);
 }

@@ -4,10 +4,10 @@
 #include "uHistoryRes.h"
 #include "uHistoryView.h"
 #include "uMain.h"
+#include "uPortComboBox.h"
 #include "uRecordWriter.h"
 #include "uRichEditCtrl.h"
 #include "uSettings.h"
-#include "uPortComboBox.h"
 #include "uToolIcons.h"
 #include "uWindowRecorder.h"
 

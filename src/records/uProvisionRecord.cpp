@@ -1,6 +1,7 @@
 #include "uProvisionRecord.h"
 
 #include "uDelimitedText.h"
+#include "uFileVersion.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -34,12 +35,12 @@ QMap<QString, QString> MapOfJson(const QJsonObject& AObject)
     return values;
 }
 
-QString TimeText(const QDateTime& ATime)
+} // namespace
+
+QString RecordTimeText(const QDateTime& ATime)
 {
     return ATime.toUTC().toString(Qt::ISODateWithMs);
 }
-
-} // namespace
 
 TProvisionRecord TProvisionRecord::Started(const QString& AsKind, const QString& AsTool)
 {
@@ -49,7 +50,7 @@ TProvisionRecord TProvisionRecord::Started(const QString& AsKind, const QString&
     record.sStation = QSysInfo::machineHostName();
     record.sOperator = OperatorName();
     record.sTool = AsTool;
-    record.sToolVersion = QStringLiteral(TARVO_PROJECT_VERSION);
+    record.sToolVersion = GetBuildVersionText();
     record.sKind = AsKind;
     return record;
 }
@@ -99,19 +100,11 @@ void TProvisionRecord::TakeDetailsJson(const QJsonObject& ADetails)
 
 QJsonObject TProvisionRecord::ToJson() const
 {
-    QJsonObject json{{"id", sId},
-                     {"time", TimeText(Time)},
-                     {"station", sStation},
-                     {"operator", sOperator},
-                     {"tool", sTool},
-                     {"tool_version", sToolVersion},
-                     {"kind", sKind},
-                     {"link", sLink},
-                     {"mac", sMac},
-                     {"node_id", sNodeId},
-                     {"version", sVersion},
-                     {"result", sResult},
-                     {"error", sError}};
+    QJsonObject json{
+        {"id", sId},      {"time", RecordTimeText(Time)}, {"station", sStation}, {"operator", sOperator},
+        {"tool", sTool},  {"tool_version", sToolVersion}, {"kind", sKind},       {"link", sLink},
+        {"mac", sMac},    {"node_id", sNodeId},           {"version", sVersion}, {"result", sResult},
+        {"error", sError}};
     const QJsonObject details = DetailsJson();
     for (auto it = details.begin(); it != details.end(); ++it)
         json.insert(it.key(), it.value());
@@ -149,15 +142,16 @@ QString FileSha256(const QString& AsFileName)
 
 QByteArray RecordsCsv(const QList<TProvisionRecord>& ARecords)
 {
-    const QStringList header{"time",  "station", "operator", "tool",    "tool_version", "kind",
-                             "link",  "mac",     "node_id",  "version", "result",       "error",
+    const QStringList header{"time",  "station", "operator",     "tool",           "tool_version",  "kind",
+                             "link",  "mac",     "node_id",      "version",        "result",        "error",
                              "words", "image",   "image_sha256", "version_before", "version_after", "id"};
     QString text = ComposeCommaText(header) + QLatin1Char('\n');
     for (const TProvisionRecord& record : ARecords) {
         QStringList words;
         for (const TRecordWord& word : record.Words)
-            words << QStringLiteral("%1 %2 -> %3 %4").arg(word.sWord, word.sBefore, word.sWanted, word.sOutcome);
-        const QStringList row{TimeText(record.Time),
+            words << QStringLiteral("%1 %2 -> %3 %4")
+                         .arg(word.sWord, word.sBefore, word.sWanted, word.sOutcome);
+        const QStringList row{RecordTimeText(record.Time),
                               record.sStation,
                               record.sOperator,
                               record.sTool,

@@ -59,6 +59,9 @@ struct TProvisionRecord
     static TProvisionRecord FromJson(const QJsonObject& AJson);
 };
 
+// How records store their time: ISO 8601 in UTC with milliseconds, so text order is time order.
+QString RecordTimeText(const QDateTime& ATime);
+
 // The hexadecimal SHA-256 of a file's contents; empty when it cannot be read.
 QString FileSha256(const QString& AsFileName);
 

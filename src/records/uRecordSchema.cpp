@@ -26,7 +26,9 @@ const TMigration Migrations[] = {
                      "NOT NULL)"),
       QStringLiteral("CREATE INDEX records_mac ON records (mac, time_utc)"),
       QStringLiteral("CREATE INDEX records_time ON records (time_utc)")}},
-    {1, true, {QStringLiteral("CREATE TABLE outbox (seq %SEQ%, id TEXT NOT NULL UNIQUE, record TEXT NOT NULL)")}},
+    {1,
+     true,
+     {QStringLiteral("CREATE TABLE outbox (seq %SEQ%, id TEXT NOT NULL UNIQUE, record TEXT NOT NULL)")}},
 };
 
 bool IsPostgres(const QSqlDatabase& ADb)
@@ -80,7 +82,8 @@ bool Migrate(QSqlDatabase& ADb, int AiFrom, QString* AsError)
                 return false;
     }
     return Exec(ADb, QStringLiteral("DELETE FROM schema_version"), AsError) &&
-           Exec(ADb, QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(RecordSchemaVersion),
+           Exec(ADb,
+                QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(RecordSchemaVersion),
                 AsError);
 }
 
@@ -94,14 +97,16 @@ bool PrepareRecordSchema(QSqlDatabase& ADb, QString* AsError)
     bool ok = stored >= 0;
     if (ok && stored > RecordSchemaVersion) {
         if (AsError)
-            *AsError = QStringLiteral("the records database has schema version %1, newer than version %2 that "
-                                      "this program knows; use a newer program with it")
-                           .arg(stored)
-                           .arg(RecordSchemaVersion);
+            *AsError =
+                QStringLiteral("the records database has schema version %1, newer than version %2 that "
+                               "this program knows; use a newer program with it")
+                    .arg(stored)
+                    .arg(RecordSchemaVersion);
         ok = false;
     } else if (ok && stored < RecordSchemaVersion) {
         ok = Migrate(ADb, stored, AsError);
     }
     QString ignored;
-    return Exec(ADb, ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), ok ? AsError : &ignored) && ok;
+    return Exec(ADb, ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), ok ? AsError : &ignored) &&
+           ok;
 }

@@ -16,18 +16,13 @@ namespace {
 constexpr int SqliteBusyTimeoutMs = 30000;
 constexpr int ServerConnectTimeoutSeconds = 3;
 
-const QString RecordColumns = QStringLiteral(
-    "id, time_utc, station, operator, tool, tool_version, kind, link, mac, node_id, version, result, error, details");
+const QString RecordColumns = QStringLiteral("id, time_utc, station, operator, tool, tool_version, kind, "
+                                             "link, mac, node_id, version, result, error, details");
 
 QString NextConnectionName()
 {
     static std::atomic_int count{0};
     return QStringLiteral("tarvo-records-%1").arg(++count);
-}
-
-QString TimeText(const QDateTime& ATime)
-{
-    return ATime.toUTC().toString(Qt::ISODateWithMs);
 }
 
 QString CompactJson(const QJsonObject& AObject)
@@ -127,7 +122,7 @@ bool TRecordStore::InsertRecord(const TProvisionRecord& ARecord)
                                  "ON CONFLICT (id) DO NOTHING")
                       .arg(RecordColumns));
     for (const QString& value :
-         {ARecord.sId, TimeText(ARecord.Time), ARecord.sStation, ARecord.sOperator, ARecord.sTool,
+         {ARecord.sId, RecordTimeText(ARecord.Time), ARecord.sStation, ARecord.sOperator, ARecord.sTool,
           ARecord.sToolVersion, ARecord.sKind, ARecord.sLink, ARecord.sMac, ARecord.sNodeId, ARecord.sVersion,
           ARecord.sResult, ARecord.sError, CompactJson(ARecord.DetailsJson())})
         query.addBindValue(value.isNull() ? QStringLiteral("") : value);
@@ -153,7 +148,8 @@ bool TRecordStore::Keep(const TProvisionRecord& ARecord, bool AbQueue)
     bool ok = InsertRecord(ARecord);
     if (ok && AbQueue) {
         QSqlQuery query(FDb);
-        query.prepare(QStringLiteral("INSERT INTO outbox (id, record) VALUES (?, ?) ON CONFLICT (id) DO NOTHING"));
+        query.prepare(
+            QStringLiteral("INSERT INTO outbox (id, record) VALUES (?, ?) ON CONFLICT (id) DO NOTHING"));
         query.addBindValue(ARecord.sId);
         query.addBindValue(CompactJson(ARecord.ToJson()));
         ok = query.exec() || Failed(query.lastError().text());
@@ -177,7 +173,8 @@ QList<TQueuedRecord> TRecordStore::Queued(int AiMax)
     }
     while (query.next())
         queued.append({query.value(0).toLongLong(),
-                       TProvisionRecord::FromJson(QJsonDocument::fromJson(query.value(1).toString().toUtf8()).object())});
+                       TProvisionRecord::FromJson(
+                           QJsonDocument::fromJson(query.value(1).toString().toUtf8()).object())});
     return queued;
 }
 
@@ -209,7 +206,7 @@ std::optional<QList<TProvisionRecord>> TRecordStore::Find(const TRecordFilter& A
     }
     if (AFilter.Since.isValid()) {
         conditions << QStringLiteral("time_utc >= ?");
-        values << TimeText(AFilter.Since);
+        values << RecordTimeText(AFilter.Since);
     }
     if (AFilter.Result == TRecordFilter::TResult::Passed)
         conditions << QStringLiteral("result = 'ok'");

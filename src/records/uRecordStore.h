@@ -10,7 +10,12 @@
 // Which records a reader wants; empty parts take every record.
 struct TRecordFilter
 {
-    enum class TResult { Any, Passed, Failed };
+    enum class TResult
+    {
+        Any,
+        Passed,
+        Failed
+    };
     QString sMac;
     QDateTime Since;
     TResult Result = TResult::Any;

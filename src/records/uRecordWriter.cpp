@@ -40,7 +40,8 @@ public:
         if (!OpenStation())
             return;
         if (!FStation.Keep(ARecord, FServerTarget.has_value())) {
-            emit FOwner.Problem(QStringLiteral("record %1 not kept: %2").arg(ARecord.sId, FStation.LastError()));
+            emit FOwner.Problem(
+                QStringLiteral("record %1 not kept: %2").arg(ARecord.sId, FStation.LastError()));
             return;
         }
         emit FOwner.Kept(ARecord.sId);
@@ -135,15 +136,21 @@ TRecordWriter::TRecordWriter(const TRecordsTarget& AStation, const std::optional
 
 TRecordWriter::~TRecordWriter()
 {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker] { worker->Deliver(); worker->Close(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FWorker,
+        [worker = FWorker] {
+            worker->Deliver();
+            worker->Close();
+        },
+        Qt::BlockingQueuedConnection);
     FThread.quit();
     FThread.wait();
 }
 
 void TRecordWriter::Write(const TProvisionRecord& ARecord)
 {
-    QMetaObject::invokeMethod(FWorker, [worker = FWorker, ARecord] { worker->Keep(ARecord); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        FWorker, [worker = FWorker, ARecord] { worker->Keep(ARecord); }, Qt::QueuedConnection);
 }
 
 bool TRecordWriter::Flush(int AiTimeoutMs)
@@ -151,8 +158,8 @@ bool TRecordWriter::Flush(int AiTimeoutMs)
     const QDeadlineTimer deadline(AiTimeoutMs);
     while (true) {
         int left = -1;
-        QMetaObject::invokeMethod(FWorker, [worker = FWorker, &left] { left = worker->Deliver(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            FWorker, [worker = FWorker, &left] { left = worker->Deliver(); }, Qt::BlockingQueuedConnection);
         if (left == 0)
             return true;
         if (deadline.hasExpired())

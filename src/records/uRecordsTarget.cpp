@@ -47,7 +47,8 @@ TRecordsTarget LocalRecordsTarget()
 std::optional<TRecordsTarget> ParseRecordsUrl(const QString& AsUrl, QString* AsError)
 {
     const QUrl url(AsUrl.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
         return Refused(AsError, QStringLiteral("\"%1\" is no postgresql://[user@]host[:port]/database URL")
                                     .arg(url.toDisplayString(QUrl::RemovePassword)));
     if (!url.password().isEmpty())
@@ -66,9 +67,11 @@ std::optional<TRecordsTarget> ParseRecordsUrl(const QString& AsUrl, QString* AsE
         target.sHost = value;
     }
     if (target.sDatabase.isEmpty() || target.sDatabase.contains(QLatin1Char('/')))
-        return Refused(AsError, QStringLiteral("the records URL names no database (postgresql://host/database)"));
+        return Refused(AsError,
+                       QStringLiteral("the records URL names no database (postgresql://host/database)"));
     if (target.sHost.isEmpty())
-        return Refused(AsError, QStringLiteral("the records URL names no host (postgresql://host/database, or "
-                                               "?host=/folder for a Unix socket)"));
+        return Refused(AsError,
+                       QStringLiteral("the records URL names no host (postgresql://host/database, or "
+                                      "?host=/folder for a Unix socket)"));
     return target;
 }

@@ -17,7 +17,8 @@ void TIniRecords::LoadSettings(const TIniFile* ini)
 
 void TIniRecords::SaveSettings(TIniFile* ini) const
 {
-    if (!ini)
+    // A station without a line's server keeps its file as it was: the section appears once it is used.
+    if (!ini || (Server.isEmpty() && !ini->ValueExists(Section, KeyServer)))
         return;
     ini->WriteString(Section, KeyServer, Server);
 }

@@ -43,6 +43,14 @@ class TestCliSerial : public QObject
         return path;
     }
 
+    // Records of this case alone, until the guard goes.
+    auto ownStationFile() const
+    {
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", folder.toUtf8());
+        return qScopeGuard([dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -160,10 +168,7 @@ private slots:
 
     void eachReadAndWriteLeavesARecordThatRecordsShows()
     {
-        // A station file of this case's own.
-        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", folder.toUtf8());
-        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+        const auto restore = ownStationFile();
         ModuleSimulator* sim = simulator({"--fw-version", "V2.3.4", "--nid", "00C0FFEE"});
         ModuleSimulator* deaf = simulator({"--no-handshake"});
         QVERIFY(sim && deaf);
@@ -206,9 +211,7 @@ private slots:
 
     void aStationFileOfANewerSchemaIsRefused()
     {
-        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", folder.toUtf8());
-        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+        const auto restore = ownStationFile();
         QCOMPARE(RunTarvo({"records"}).code, 0);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer");

@@ -3,6 +3,7 @@
 // this fails.
 #include "WindowFixture.h"
 #include "uHistoryView.h"
+#include "uRecordsTarget.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -91,6 +92,10 @@ private slots:
 
     void theQueryAndTheOneKeySetLeaveRecordsInTheHistory()
     {
+        // Only this case's records: the cases before left theirs in the same station file.
+        const QString station = LocalRecordsTarget().sDatabase;
+        for (const QString& suffix : {"", "-wal", "-shm"})
+            QFile::remove(station + suffix);
         openWindow({"--fw-version", "V2.3.4"});
         enterConfigMode();
         queryAll();

@@ -15,7 +15,8 @@ const QString DbUser = QStringLiteral("tarvo");
 QString FindBinDir()
 {
     QDir versions(QStringLiteral("/usr/lib/postgresql"));
-    const QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    const QStringList found =
+        versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
     for (const QString& version : found)
         if (QFileInfo::exists(versions.filePath(version + QStringLiteral("/bin/initdb"))))
             return versions.filePath(version + QStringLiteral("/bin"));
@@ -37,7 +38,8 @@ bool TPostgresServer::Run(const QStringList& ACommand)
     QStringList command = ACommand;
     command[0] = FsBinDir + QLatin1Char('/') + command[0];
     if (geteuid() == 0)
-        command = QStringList{QStringLiteral("-u"), QLatin1String(ServerUser), QStringLiteral("--")} + command;
+        command =
+            QStringList{QStringLiteral("-u"), QLatin1String(ServerUser), QStringLiteral("--")} + command;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(geteuid() == 0 ? QStringLiteral("runuser") : command.takeFirst(), command);
@@ -94,8 +96,9 @@ bool TPostgresServer::Stop()
 {
     if (!FbRunning)
         return true;
-    FbRunning = !Run({QStringLiteral("pg_ctl"), QStringLiteral("-D"), FsFolder + QStringLiteral("/data"),
-                      QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+    FbRunning =
+        !Run({QStringLiteral("pg_ctl"), QStringLiteral("-D"), FsFolder + QStringLiteral("/data"),
+              QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
     return !FbRunning;
 }
 

@@ -31,12 +31,13 @@ int main(int argc, char* argv[])
     QObject::connect(&writer, &TRecordWriter::Problem,
                      [](const QString& AsText) { std::fprintf(stderr, "%s\n", qPrintable(AsText)); });
     for (int i = 0; i < count; ++i) {
-        TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindConfig, QStringLiteral("test"));
+        TProvisionRecord record =
+            TProvisionRecord::Started(TProvisionRecord::KindConfig, QStringLiteral("test"));
         record.sMac = tag;
         record.sNodeId = QString::number(i);
         record.sResult = TProvisionRecord::ResultOk;
-        record.Words.append({QStringLiteral("CH"), QStringLiteral("20"), QStringLiteral("21"), QStringLiteral("21"),
-                             QStringLiteral("confirmed")});
+        record.Words.append({QStringLiteral("CH"), QStringLiteral("20"), QStringLiteral("21"),
+                             QStringLiteral("21"), QStringLiteral("confirmed")});
         writer.Write(record);
     }
     return writer.Flush(45000) ? 0 : 1;

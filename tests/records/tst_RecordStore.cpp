@@ -23,7 +23,8 @@ TRecordsTarget SqliteTarget(const QString& AsFile)
 
 TProvisionRecord Sample(const QString& AsMac, const QString& AsResult, const QString& AsTime)
 {
-    TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindConfig, QStringLiteral("tarvo"));
+    TProvisionRecord record =
+        TProvisionRecord::Started(TProvisionRecord::KindConfig, QStringLiteral("tarvo"));
     record.Time = QDateTime::fromString(AsTime, Qt::ISODate);
     record.sMac = AsMac;
     record.sResult = AsResult;
@@ -80,7 +81,8 @@ void TestRecordStore::init()
 
 void TestRecordStore::aRecordComesBackWhole()
 {
-    TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindUpgrade, QStringLiteral("tarvo"));
+    TProvisionRecord record =
+        TProvisionRecord::Started(TProvisionRecord::KindUpgrade, QStringLiteral("tarvo"));
     record.sLink = QStringLiteral("198.18.0.10");
     record.sMac = QStringLiteral("0A1B2C3D4E10");
     record.sNodeId = QStringLiteral("77");
@@ -110,17 +112,20 @@ void TestRecordStore::readersFilter_data()
     QTest::addColumn<TRecordFilter>("filter");
     QTest::addColumn<QStringList>("macs");
     QTest::newRow("everything, oldest first") << TRecordFilter{} << QStringList{"A", "B", "A", "C"};
-    QTest::newRow("one module") << TRecordFilter{"A", {}, TRecordFilter::TResult::Any} << QStringList{"A", "A"};
+    QTest::newRow("one module") << TRecordFilter{"A", {}, TRecordFilter::TResult::Any}
+                                << QStringList{"A", "A"};
     QTest::newRow("failed is every result but ok")
         << TRecordFilter{{}, {}, TRecordFilter::TResult::Failed} << QStringList{"B", "C"};
     QTest::newRow("passed") << TRecordFilter{{}, {}, TRecordFilter::TResult::Passed} << QStringList{"A", "A"};
     QTest::newRow("since includes the moment itself")
-        << TRecordFilter{{}, QDateTime::fromString("2024-05-02T00:00:00Z", Qt::ISODate), TRecordFilter::TResult::Any}
+        << TRecordFilter{{},
+                         QDateTime::fromString("2024-05-02T00:00:00Z", Qt::ISODate),
+                         TRecordFilter::TResult::Any}
         << QStringList{"A", "C"};
-    QTest::newRow("all together")
-        << TRecordFilter{"A", QDateTime::fromString("2024-05-02T00:00:00Z", Qt::ISODate),
-                         TRecordFilter::TResult::Failed}
-        << QStringList{};
+    QTest::newRow("all together") << TRecordFilter{"A",
+                                                   QDateTime::fromString("2024-05-02T00:00:00Z", Qt::ISODate),
+                                                   TRecordFilter::TResult::Failed}
+                                  << QStringList{};
 }
 
 void TestRecordStore::readersFilter()
@@ -178,8 +183,9 @@ void TestRecordStore::aNewerSchemaIsRefusedAndLeftAlone()
     ExecOn(file, QStringLiteral("UPDATE schema_version SET version = %1").arg(RecordSchemaVersion + 1));
     TRecordStore store;
     QVERIFY(!store.Open(SqliteTarget(file)));
-    QVERIFY2(store.LastError().contains(QStringLiteral("schema version %1, newer").arg(RecordSchemaVersion + 1)),
-             qPrintable(store.LastError()));
+    QVERIFY2(
+        store.LastError().contains(QStringLiteral("schema version %1, newer").arg(RecordSchemaVersion + 1)),
+        qPrintable(store.LastError()));
     QVERIFY(store.LastError().contains(file));
     QVERIFY(!store.IsOpen());
     ExecOn(file, QStringLiteral("UPDATE schema_version SET version = %1").arg(RecordSchemaVersion));
@@ -246,16 +252,29 @@ void TestRecordStore::recordsUrls_data()
     QTest::addColumn<QString>("display"); // empty: refused
     QTest::addColumn<QString>("error");
     QTest::newRow("host, port and user") << "postgresql://line@db.example:6543/records"
-                                         << "postgresql://line@db.example:6543/records" << "";
-    QTest::newRow("short scheme, no user") << "postgres://db/records" << "postgresql://db/records" << "";
+                                         << "postgresql://line@db.example:6543/records"
+                                         << "";
+    QTest::newRow("short scheme, no user") << "postgres://db/records"
+                                           << "postgresql://db/records"
+                                           << "";
     QTest::newRow("Unix socket folder") << "postgresql://tarvo@/records?host=/run/pg"
-                                        << "postgresql://tarvo@/records?host=/run/pg" << "";
-    QTest::newRow("password refused") << "postgresql://line:secret@db/records" << ""
+                                        << "postgresql://tarvo@/records?host=/run/pg"
+                                        << "";
+    QTest::newRow("password refused") << "postgresql://line:secret@db/records"
+                                      << ""
                                       << "~/.pgpass";
-    QTest::newRow("no database") << "postgresql://db/" << "" << "names no database";
-    QTest::newRow("no host") << "postgresql:///records" << "" << "names no host";
-    QTest::newRow("other scheme") << "mysql://db/records" << "" << "is no postgresql://";
-    QTest::newRow("unknown setting") << "postgresql://db/records?sslmode=disable" << "" << "sslmode";
+    QTest::newRow("no database") << "postgresql://db/"
+                                 << ""
+                                 << "names no database";
+    QTest::newRow("no host") << "postgresql:///records"
+                             << ""
+                             << "names no host";
+    QTest::newRow("other scheme") << "mysql://db/records"
+                                  << ""
+                                  << "is no postgresql://";
+    QTest::newRow("unknown setting") << "postgresql://db/records?sslmode=disable"
+                                     << ""
+                                     << "sslmode";
 }
 
 void TestRecordStore::recordsUrls()

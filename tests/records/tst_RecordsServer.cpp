@@ -123,7 +123,8 @@ void TestRecordsServer::recordsWaitWhileTheServerIsDownAndArriveOnce()
     QSignalSpy kept(&writer, &TRecordWriter::Kept);
     auto write = [&](int AiFrom, int AiTo) {
         for (int i = AiFrom; i < AiTo; ++i) {
-            TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindConfig, QStringLiteral("test"));
+            TProvisionRecord record =
+                TProvisionRecord::Started(TProvisionRecord::KindConfig, QStringLiteral("test"));
             record.sMac = tag;
             record.sNodeId = QString::number(i);
             record.sResult = TProvisionRecord::ResultOk;
