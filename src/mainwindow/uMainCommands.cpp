@@ -255,9 +255,7 @@ void TfrmMain::btnSetClick()
         restart = orders.AddManager(QLatin1String(RestartWord));
     restart->SetOrderStatus(osUnExecuted);
     device->Queue().push_back(restart);
-    QList<QPair<QString, QString>> words;
-    for (const TLoraPanel::TSetText& set : loraPanel->OneKeySetTexts())
-        words.append({set.first, set.second});
-    words.append({QLatin1String(RestartWord), QString()});
-    FRecorder->BeginSet(*device, words);
+    QList<QPair<QString, QString>> sets = loraPanel->OneKeySetTexts();
+    sets.append({QLatin1String(RestartWord), QString()});
+    FRecorder->BeginSet(*device, sets);
 }
