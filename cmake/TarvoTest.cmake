@@ -1,7 +1,7 @@
 # tarvo_add_test(<name> SOURCES <files...> LIBS <targets...> LABEL <unit|serial|net|gui> [TIMEOUT <s>])
 #
 # Builds one Qt Test executable and registers it with CTest. Every test runs on the offscreen
-# platform, in a fresh temporary folder of its own (its working directory and TMPDIR), so tests
+# platform, in a fresh temporary folder of its own (its working directory, TMPDIR and XDG_DATA_HOME), so tests
 # never see each other's files nor the developer's settings. Each executable also has a folder of
 # its own, because the window keeps files beside its program (Language.ini). The test code finds
 # the source tree and the program folder through TARVO_SOURCE_DIR and TARVO_BIN_DIR.
@@ -25,5 +25,5 @@ function(tarvo_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS ${T_LABEL}
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${work}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${work};XDG_DATA_HOME=${work}/data")
 endfunction()

@@ -24,6 +24,7 @@ const char* const Overview =
     "  at        send free text to a module and print the reply\n"
     "  upgrade   upgrade a network module's firmware\n"
     "  batch     provision many modules with one profile\n"
+    "  records   show what was done to which module, when and where\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this overview\n"
@@ -41,7 +42,8 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments().mid(1);
     const std::map<QString, std::function<int(const QStringList&)>> commands{
         {"ports", RunPorts}, {"search", RunSearch},   {"read", RunRead},  {"write", RunWrite},
-        {"at", RunAt},       {"upgrade", RunUpgrade}, {"batch", RunBatch}};
+        {"at", RunAt},       {"upgrade", RunUpgrade}, {"batch", RunBatch},
+        {"records", RunRecords}};
     // Without a command the overview is an error message: scripts must not mistake it for a result.
     if (args.isEmpty()) {
         PrintErr(QLatin1String(Overview));

@@ -11,3 +11,4 @@ int RunWrite(const QStringList& AArgs);
 int RunAt(const QStringList& AArgs);
 int RunUpgrade(const QStringList& AArgs);
 int RunBatch(const QStringList& AArgs);
+int RunRecords(const QStringList& AArgs);

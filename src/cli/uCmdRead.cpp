@@ -3,6 +3,7 @@
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliError.h"
+#include "uCliRecording.h"
 #include "uConsole.h"
 #include "uOneModule.h"
 #include "uParamRules.h"
@@ -48,8 +49,10 @@ int RunRead(const QStringList& AArgs)
     args.Add({"json", "Print a JSON object instead."});
     args.Add(
         {"save", "Also write the parameters to FILE as a profile for the write and batch commands.", "FILE"});
+    TCliRecording::AddOptions(args);
     if (!args.Parse(AArgs))
         return ecOk;
+    TCliRecording recording(args);
 
     TOneModule module(args);
     TProvisionJob job(module.Session(), {}, false);
@@ -61,6 +64,7 @@ int RunRead(const QStringList& AArgs)
     TUnitReport& report = job.Report();
     report.sLink = module.Link();
     report.sMac = module.Mac();
+    recording.Keep(report.ToRecord());
     PrintValues(report, args.IsSet(QStringLiteral("json")));
     if (report.Code != ecOk)
         throw ECliError(report.Code, report.sError);

@@ -3,6 +3,7 @@
 #include "uCliCommands.h"
 #include "uCliError.h"
 #include "uCmdFleetUpgrade.h"
+#include "uCliRecording.h"
 #include "uConsole.h"
 #include "uLocalIPs.h"
 #include "uRenovaAttempt.h"
@@ -108,6 +109,7 @@ int RunUpgrade(const QStringList& AArgs)
               "S"});
     args.AddVerbose();
     AddFleetUpgradeOptions(args);
+    TCliRecording::AddOptions(args);
     if (!args.Parse(AArgs))
         return ecOk;
     if (IsFleetUpgrade(args))
@@ -135,6 +137,7 @@ int RunUpgrade(const QStringList& AArgs)
                                      .arg(localIp, localIps.isEmpty() ? QStringLiteral("none")
                                                                       : localIps.join(QStringLiteral(", "))));
 
+    TCliRecording recording(args);
     TConsoleLogSink log(args.Verbose());
     auto server = std::make_shared<TRenovaSvr>();
     server->CreatLogCtrl(&log);
@@ -156,10 +159,18 @@ int RunUpgrade(const QStringList& AArgs)
     QObject::connect(&countDown, &QTimer::timeout, [&attempt] { attempt.CountDown(); });
     countDown.start(1000);
     loop.exec();
-    if (!attempt.Succeeded() && attempt.TimedOut())
-        throw ECliError(ecNoAnswer, QStringLiteral("no answer from %1: %2").arg(mac, attempt.FailedStep()));
+    TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindUpgrade, QStringLiteral("tarvo"));
+    record.sLink = devIp;
+    record.sMac = mac;
+    record.sImageName = QFileInfo(file).fileName();
+    record.sImageSha256 = FileSha256(file);
+    record.sResult = attempt.Succeeded() ? TProvisionRecord::ResultOk : QStringLiteral("failed");
     if (!attempt.Succeeded())
-        throw ECliError(ecFailed, QStringLiteral("the upgrade of %1 failed: %2").arg(mac, attempt.FailedStep()));
+        record.sError = attempt.TimedOut() ? QStringLiteral("no answer from %1: %2").arg(mac, attempt.FailedStep())
+                                           : QStringLiteral("the upgrade of %1 failed: %2").arg(mac, attempt.FailedStep());
+    recording.Keep(record);
+    if (!attempt.Succeeded())
+        throw ECliError(attempt.TimedOut() ? ecNoAnswer : ecFailed, record.sError);
     PrintOut(QStringLiteral("upgrade of %1 at %2 succeeded").arg(mac, devIp));
     return ecOk;
 }

@@ -3,6 +3,7 @@
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliError.h"
+#include "uCliRecording.h"
 #include "uConsole.h"
 #include "uOneModule.h"
 #include "uParamRules.h"
@@ -60,8 +61,10 @@ int RunWrite(const QStringList& AArgs)
     TOneModule::AddOptions(args);
     args.Add({"profile", "Take the values from this profile (WORD=value lines).", "FILE"});
     args.Add({"all", "Write every value given, also those the module has already."});
+    TCliRecording::AddOptions(args);
     if (!args.Parse(AArgs))
         return ecOk;
+    TCliRecording recording(args);
 
     const bool fromProfile = args.IsSet(QStringLiteral("profile"));
     if (fromProfile == !args.Positional().isEmpty())
@@ -79,6 +82,9 @@ int RunWrite(const QStringList& AArgs)
         QObject::connect(&job, &TProvisionJob::Finished, [ADone] { ADone(true); });
         job.Start();
     });
+    job.Report().sLink = module.Link();
+    job.Report().sMac = module.Mac();
+    recording.Keep(job.Report().ToRecord());
     for (const QString& line : WordResultLines(job.Report().Words))
         PrintOut(line);
     if (job.Report().Code != ecOk)

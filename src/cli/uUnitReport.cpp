@@ -59,6 +59,23 @@ QJsonObject TUnitReport::ToJson() const
                        {"after", ValuesJson(After)}};
 }
 
+TProvisionRecord TUnitReport::ToRecord() const
+{
+    TProvisionRecord record = TProvisionRecord::Started(
+        Words.isEmpty() ? TProvisionRecord::KindRead : TProvisionRecord::KindConfig, QStringLiteral("tarvo"));
+    record.sLink = sLink;
+    record.sMac = sMac;
+    record.sNodeId = sNodeId;
+    record.sVersion = sVersion;
+    record.sResult = ResultText();
+    record.sError = sError;
+    record.Before = Before;
+    record.After = After;
+    for (const TWordResult& word : Words)
+        record.Words.append({word.sWord, word.sOld, word.sNew, After.value(word.sWord), word.sResult});
+    return record;
+}
+
 QStringList WordResultLines(const QList<TWordResult>& AWords)
 {
     QStringList lines;

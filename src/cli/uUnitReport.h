@@ -2,6 +2,7 @@
 
 #include "uCliError.h"
 #include "uParamProfile.h"
+#include "uProvisionRecord.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -36,6 +37,8 @@ struct TUnitReport
     QJsonObject ToJson() const;
     // The fields under ReportCsvHeader().
     QStringList CsvRow() const;
+    // The provisioning record of this unit: a read, or a configuration when words were written.
+    TProvisionRecord ToRecord() const;
 };
 
 // "WORD old -> new result" lines, as the write command prints them.

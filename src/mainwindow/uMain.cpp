@@ -1,4 +1,5 @@
 #include "uMain.h"
+#include "uWindowRecorder.h"
 
 #include "uCommNames.h"
 #include "uConnectionStatus.h"
@@ -400,6 +401,7 @@ void TfrmMain::FormCreate()
 
     FillSerialDropDowns();
     FillSearchEdits();
+    BuildHistory();
     LanguageStartup();
     gbShowStream = IniOpt->ATShowStream;
 

@@ -40,6 +40,7 @@ class TPaneSplitter;
 class TUartTrx;
 class TPropertyStore;
 class TRichEditCtrl;
+class TWindowRecorder;
 
 // The program's one window. It builds its controls, lets the property store restore their stored
 // values, then runs its creation steps; on destruction it runs its destroy steps and lets the store
@@ -134,6 +135,11 @@ private:
     void ActionUiDebugExecute();
 
     // Parameter panel
+    // uMainHistory.cpp
+    void BuildHistory();
+    void TranslateHistoryButton();
+    void ActionHistoryExecute();
+
     void DoRcvQuery(TDevice* device, TQueryOrder* order);
     void DoRcvSave(TDevice* device, TOrder* order);
     void LogOutcome(const TOrder* order, const TResString& success, const TResString& failure,
@@ -157,6 +163,7 @@ private:
     TJobGroup* FGroup = nullptr;
     std::unique_ptr<TfrmView> frmView;
     std::unique_ptr<TPluginHost> plugins;
+    std::unique_ptr<TWindowRecorder> FRecorder;
     // The network upgrade server, created on first use and shared by the upgrade dialogs.
     std::shared_ptr<ISubject_Renova> FISubject_Renova;
     QTimer* idleUpdate = nullptr;
@@ -181,6 +188,7 @@ private:
     QAction* ActionImport = nullptr;
     QAction* ActionSoftCfg = nullptr;
     QAction* ActionLang = nullptr;
+    QAction* ActionHistory = nullptr;
     QAction* ActionSend = nullptr;
     QAction* uartSwitchItem = nullptr; // the tool bar item of the open/close switch button
     QToolButton* dxBarLargeButtonUartSwitch = nullptr;

@@ -7,6 +7,7 @@
 #include "uJobPool.h"
 #include "uLoraPanel.h"
 #include "uMain.h"
+#include "uWindowRecorder.h"
 #include "uMainRes.h"
 #include "uPortDiagnosis.h"
 #include "uRichEditCtrl.h"
@@ -196,6 +197,7 @@ void TfrmMain::LogOutcome(const TOrder* order, const TResString& success, const 
 void TfrmMain::DoRcvQuery(TDevice* device, TQueryOrder* order)
 {
     LogOutcome(order, resQuerySuccess, resQueryFail, device->DsMac(), order->sCmdWord());
+    FRecorder->Outcome(*device, order->sCmdWord(), order->OrderStatus(), order->Params().sParamsQueried());
     // A word that failed keeps showing unknown: the text an earlier answer left is no reading of now.
     if (order->OrderStatus() == osSuccess)
         loraPanel->FillFromQuery(order->sCmdWord(), order->Params().sParamsQueried());
@@ -210,6 +212,7 @@ void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
     const TOrderStatus status = order->OrderStatus();
     if (status != osSuccess && status != osFailure && status != osRequestTimedOut)
         return;
+    FRecorder->Outcome(*device, word, status, QString());
     // A restarted module runs with its new values, out of config mode.
     if (status == osSuccess && word == QLatin1String(RestartWord))
         connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
@@ -252,4 +255,7 @@ void TfrmMain::btnSetClick()
         restart = orders.AddManager(QLatin1String(RestartWord));
     restart->SetOrderStatus(osUnExecuted);
     device->Queue().push_back(restart);
+    QList<QPair<QString, QString>> sets = loraPanel->OneKeySetTexts();
+    sets.append({QLatin1String(RestartWord), QString()});
+    FRecorder->BeginSet(*device, sets);
 }

@@ -8,6 +8,7 @@
 #include "uLogBox.h"
 #include "uLoraPanel.h"
 #include "uMain.h"
+#include "uWindowRecorder.h"
 #include "uMainRes.h"
 #include "uNamedValueComboBox.h"
 #include "uNetUpgrade.h"
@@ -207,16 +208,19 @@ void TfrmMain::QueryDevParams(TDevice* device)
     if (!device || QueueBusy(device))
         return;
     TOrders& orders = device->Orders();
+    QStringList words;
     for (int i = 0; i < orders.Count(); ++i) {
         TOrder* order = orders.Items(i);
         if (order->OrderClass() != ocQueryOrder)
             continue;
         order->SetOrderStatus(osUnExecuted);
         device->Queue().push_back(order);
+        words << static_cast<TQueryOrder*>(order)->sCmdWord();
     }
     // The panel shows this read's answers only: what an earlier read or module left is forgotten.
     if (!device->Queue().empty())
         loraPanel->ForgetValues();
+    FRecorder->BeginQuery(*device, words);
 }
 
 bool TfrmMain::QueueBusy(TDevice* device)

@@ -66,6 +66,7 @@ void TfrmMain::TranslationChanged()
         panel->Translate();
     cxGroupBoxDevs->Translate();
     connectionStatus->Retranslate();
+    TranslateHistoryButton();
 }
 
 void TfrmMain::LanguageShutdown()

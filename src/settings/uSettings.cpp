@@ -5,6 +5,7 @@
 std::unique_ptr<TIniOpt> IniOpt;
 std::unique_ptr<TIniRenova> IniRenova;
 std::unique_ptr<TIniSearch> IniSearch;
+std::unique_ptr<TIniRecords> IniRecords;
 std::unique_ptr<TIniSys> IniSys;
 
 namespace {
@@ -36,6 +37,7 @@ void CreateSettings(const QString& cfgIniName)
     CreateAndLoad(IniOpt);
     CreateAndLoad(IniRenova);
     CreateAndLoad(IniSearch);
+    CreateAndLoad(IniRecords);
     CreateAndLoad(IniSys);
 }
 
@@ -43,6 +45,7 @@ bool FreeSettings()
 {
     QString firstError;
     SaveAndFree(IniSys, firstError);
+    SaveAndFree(IniRecords, firstError);
     SaveAndFree(IniSearch, firstError);
     SaveAndFree(IniRenova, firstError);
     SaveAndFree(IniOpt, firstError);

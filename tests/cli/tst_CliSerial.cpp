@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
 #include <memory>
@@ -38,6 +41,14 @@ class TestCliSerial : public QObject
         if (out.open(QIODevice::WriteOnly))
             out.write(AText);
         return path;
+    }
+
+    // Records of this case alone, until the guard goes.
+    auto ownStationFile() const
+    {
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", folder.toUtf8());
+        return qScopeGuard([dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
     }
 
 private slots:
@@ -195,6 +206,67 @@ private slots:
         QCOMPARE(mute->StateValue("PWR"), QStringLiteral("20"));
     }
 
+    void eachReadAndWriteLeavesARecordThatRecordsShows()
+    {
+        const auto restore = ownStationFile();
+        ModuleSimulator* sim = simulator({"--fw-version", "V2.3.4", "--nid", "00C0FFEE"});
+        ModuleSimulator* deaf = simulator({"--no-handshake"});
+        QVERIFY(sim && deaf);
+        QCOMPARE(RunTarvo({"write", "--port", sim->PortPath(), "CH=9"}).code, 0);
+        QCOMPARE(RunTarvo({"read", "--port", deaf->PortPath()}).code, 4);
+        // Free text is no operation on a module's settings: it leaves no record.
+        QCOMPARE(RunTarvo({"at", "--port", sim->PortPath(), "AT+CH"}).code, 0);
+
+        CliRun run = RunTarvo({"records", "--json"});
+        QVERIFY2(run.code == 0, Printed(run));
+        const QJsonArray records = QJsonDocument::fromJson(run.out.toUtf8()).array();
+        QCOMPARE(records.size(), 2);
+        const QJsonObject write = records[0].toObject();
+        QCOMPARE(write.value("kind").toString(), QStringLiteral("config"));
+        QCOMPARE(write.value("tool").toString(), QStringLiteral("tarvo"));
+        QCOMPARE(write.value("link").toString(), sim->PortPath());
+        QCOMPARE(write.value("version").toString(), QStringLiteral("V2.3.4"));
+        QCOMPARE(write.value("node_id").toString(), QStringLiteral("00C0FFEE"));
+        QCOMPARE(write.value("result").toString(), QStringLiteral("ok"));
+        QCOMPARE(write.value("words").toArray(),
+                 (QJsonArray{QJsonObject{{"word", "CH"}, {"before", "20"}, {"wanted", "9"}, {"after", "9"},
+                                         {"outcome", "confirmed"}}}));
+        QCOMPARE(write.value("before").toObject().value("CH").toString(), QStringLiteral("20"));
+        QVERIFY(QDateTime::fromString(write.value("time").toString(), Qt::ISODateWithMs).secsTo(
+                    QDateTime::currentDateTimeUtc()) < 60);
+        const QJsonObject read = records[1].toObject();
+        QCOMPARE(read.value("kind").toString(), QStringLiteral("read"));
+        QCOMPARE(read.value("result").toString(), QStringLiteral("no answer"));
+        QCOMPARE(read.value("error").toString(), QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
+
+        run = RunTarvo({"records", "--result", "failed"});
+        QVERIFY2(run.code == 0, Printed(run));
+        QCOMPARE(run.OutLines().size(), 1);
+        QVERIFY2(run.out.contains(deaf->PortPath() + "  no answer: no answer to the config-mode"), Printed(run));
+        run = RunTarvo({"records", "--csv", "--since", QDate::currentDate().addDays(1).toString(Qt::ISODate)});
+        QVERIFY2(run.code == 0, Printed(run));
+        QVERIFY(run.out.startsWith("time,station,operator,tool,"));
+        QCOMPARE(run.OutLines().size(), 1);
+    }
+
+    void aStationFileOfANewerSchemaIsRefused()
+    {
+        const auto restore = ownStationFile();
+        QCOMPARE(RunTarvo({"records"}).code, 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer");
+            db.setDatabaseName(folder + "/velmar-tarvo-p/records.sqlite");
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("UPDATE schema_version SET version = 99"));
+        }
+        QSqlDatabase::removeDatabase("newer");
+        const CliRun run = RunTarvo({"records"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("has schema version 99, newer than version 1 that this program knows; use a "
+                                  "newer program with it"),
+                 Printed(run));
+    }
+
     void atSendsEachTextAndPrintsTheReply()
     {
         ModuleSimulator* sim = simulator();
@@ -345,6 +417,15 @@ private slots:
             << QStringList{"upgrade",   "--mac",  "0A1B2C3D4E5F", "--ip", "192.0.2.5", "--local-ip",
                            "192.0.2.1", "--file", "input/tag.bin"}
             << 2 << "tarvo upgrade: --file \"input/tag.bin\" holds no image after its 4-byte tag";
+        QTest::newRow("records with an unknown result")
+            << QStringList{"records", "--result", "maybe"} << 2 << "tarvo records: --result is ok or failed";
+        QTest::newRow("records since no time")
+            << QStringList{"records", "--since", "yesterday"} << 2 << "tarvo records: --since wants a date";
+        QTest::newRow("records in another database")
+            << QStringList{"records", "--records", "mysql://db/x"} << 2 << "tarvo records: --records: \"mysql";
+        QTest::newRow("a password on the command line")
+            << QStringList{"write", "--port", "/dev/null", "--records", "postgresql://a:pw@db/x", "CH=5"} << 2
+            << "tarvo write: --records: the records URL holds a password; put it in ~/.pgpass";
         QTest::newRow("upgrade without time to wait")
             << QStringList{"upgrade",   "--mac",  "0A1B2C3D4E5F",      "--ip",      "192.0.2.5", "--local-ip",
                            "192.0.2.1", "--file", "input/bad.profile", "--timeout", "0"}
@@ -364,7 +445,7 @@ private slots:
     void everyCommandExplainsItself_data()
     {
         QTest::addColumn<QString>("command");
-        for (const char* command : {"ports", "search", "read", "write", "at", "upgrade", "batch"})
+        for (const char* command : {"ports", "search", "read", "write", "at", "upgrade", "batch", "records"})
             QTest::newRow(command) << QString::fromLatin1(command);
     }
     void everyCommandExplainsItself()
@@ -381,7 +462,7 @@ private slots:
     {
         const CliRun run = RunTarvo({"--help"});
         QCOMPARE(run.code, 0);
-        for (const char* command : {"ports", "search", "read", "write", "at", "upgrade", "batch"})
+        for (const char* command : {"ports", "search", "read", "write", "at", "upgrade", "batch", "records"})
             QVERIFY(run.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
     }
 

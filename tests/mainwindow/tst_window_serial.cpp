@@ -2,6 +2,12 @@
 // mode, read every parameter into the panel, write them back with the one-key set, and the ways
 // this fails.
 #include "WindowFixture.h"
+#include "uHistoryView.h"
+#include "uRecordsTarget.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTableWidget>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +88,54 @@ private slots:
         QVERIFY(fx.Log().contains("Set success--[CH]"));
         QTRY_COMPARE(fx.Simulator.StateValue("CH"), QString("42"));
         QCOMPARE(fx.Simulator.StateValue("WMODE"), QString("FP"));
+    }
+
+    void theQueryAndTheOneKeySetLeaveRecordsInTheHistory()
+    {
+        // Only this case's records: the cases before left theirs in the same station file.
+        const QString station = LocalRecordsTarget().sDatabase;
+        for (const QString& suffix : {"", "-wal", "-shm"})
+            QFile::remove(station + suffix);
+        openWindow({"--fw-version", "V2.3.4"});
+        enterConfigMode();
+        queryAll();
+        fx.Child<QLineEdit>("cxtxtdtCH")->setText("43");
+        QTest::mouseClick(fx.Child<QPushButton>("btnSet"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Set success--[Z]"), 10000);
+
+        auto* history = fx.Child<QToolButton>("dxBarLargeButtonHistory");
+        QCOMPARE(history->text(), QStringLiteral("History"));
+        QTest::mouseClick(history, Qt::LeftButton);
+        THistoryView* view = nullptr;
+        QTRY_VERIFY((view = fx.Child<THistoryView>("frmHistory")) != nullptr);
+        // The records are kept on the writer's thread: the view shows them once they are there.
+        QTRY_VERIFY_WITH_TIMEOUT((view->Refresh(), view->Shown().size() == 2), 5000);
+        const TProvisionRecord& query = view->Shown()[0];
+        QCOMPARE(query.sKind, QStringLiteral("read"));
+        QCOMPARE(query.sTool, QStringLiteral("Velmar_Tarvo_P"));
+        QCOMPARE(query.Before.value("CH"), QStringLiteral("20"));
+        const TProvisionRecord& set = view->Shown()[1];
+        QCOMPARE(set.sKind, QStringLiteral("config"));
+        QCOMPARE(set.sResult, QStringLiteral("ok"));
+        QCOMPARE(set.sLink, fx.Simulator.PortPath());
+        bool channelSet = false;
+        for (const TRecordWord& word : set.Words)
+            channelSet |= word.sWord == "CH" && word.sWanted == "43" && word.sOutcome == "set";
+        QVERIFY(channelSet);
+        auto* table = view->findChild<QTableWidget*>("tblHistory");
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("config"));
+
+        auto* result = view->findChild<QComboBox*>("cbxHistoryResult");
+        result->setCurrentIndex(2);
+        QCOMPARE(table->rowCount(), 0);
+        result->setCurrentIndex(0);
+        const QString csv = QDir::current().filePath("history.csv");
+        QVERIFY(view->ExportCsv(csv));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), 3);
+        view->close();
     }
 
     void handshakeWithoutAnswerFailsAfterFourSeconds()

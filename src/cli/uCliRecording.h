@@ -1,0 +1,32 @@
+#pragma once
+
+#include "uProvisionRecord.h"
+#include "uRecordsTarget.h"
+
+#include <memory>
+#include <optional>
+
+class TCliArgs;
+class TRecordWriter;
+
+// Where a command keeps its provisioning records: the station's own file, and with --records the
+// line's PostgreSQL server too. Problems are printed, never fatal: the module's work is done.
+class TCliRecording
+{
+public:
+    static void AddOptions(TCliArgs& AArgs);
+    // The server of --records; empty without it. Throws ECliError (ecUsage) for a URL that cannot be
+    // used.
+    static std::optional<TRecordsTarget> ServerOf(const TCliArgs& AArgs);
+
+    // Throws as ServerOf does.
+    explicit TCliRecording(const TCliArgs& AArgs);
+    // Waits a moment for the server; what it did not take stays queued for a later run.
+    ~TCliRecording();
+
+    void Keep(const TProvisionRecord& ARecord);
+
+private:
+    std::unique_ptr<TRecordWriter> FWriter;
+    QString FsServer;
+};

@@ -1,0 +1,183 @@
+#include "uProvisionRecord.h"
+
+#include "uDelimitedText.h"
+#include "uFileVersion.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSysInfo>
+#include <QUuid>
+
+namespace {
+
+QString OperatorName()
+{
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
+}
+
+QJsonObject MapJson(const QMap<QString, QString>& AValues)
+{
+    QJsonObject object;
+    for (auto it = AValues.begin(); it != AValues.end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+QMap<QString, QString> MapOfJson(const QJsonObject& AObject)
+{
+    QMap<QString, QString> values;
+    for (auto it = AObject.begin(); it != AObject.end(); ++it)
+        values.insert(it.key(), it.value().toString());
+    return values;
+}
+
+} // namespace
+
+QString RecordTimeText(const QDateTime& ATime)
+{
+    return ATime.toUTC().toString(Qt::ISODateWithMs);
+}
+
+TProvisionRecord TProvisionRecord::Started(const QString& AsKind, const QString& AsTool)
+{
+    TProvisionRecord record;
+    record.sId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.Time = QDateTime::currentDateTimeUtc();
+    record.sStation = QSysInfo::machineHostName();
+    record.sOperator = OperatorName();
+    record.sTool = AsTool;
+    record.sToolVersion = GetBuildVersionText();
+    record.sKind = AsKind;
+    return record;
+}
+
+QJsonObject TProvisionRecord::DetailsJson() const
+{
+    QJsonObject details;
+    if (!Words.isEmpty()) {
+        QJsonArray words;
+        for (const TRecordWord& word : Words)
+            words.append(QJsonObject{{"word", word.sWord},
+                                     {"before", word.sBefore},
+                                     {"wanted", word.sWanted},
+                                     {"after", word.sAfter},
+                                     {"outcome", word.sOutcome}});
+        details.insert("words", words);
+    }
+    if (!Before.isEmpty())
+        details.insert("before", MapJson(Before));
+    if (!After.isEmpty())
+        details.insert("after", MapJson(After));
+    if (sKind == KindUpgrade)
+        details.insert("image", QJsonObject{{"name", sImageName},
+                                            {"sha256", sImageSha256},
+                                            {"version_before", sVersionBefore},
+                                            {"version_after", sVersionAfter}});
+    return details;
+}
+
+void TProvisionRecord::TakeDetailsJson(const QJsonObject& ADetails)
+{
+    Words.clear();
+    for (const QJsonValue& value : ADetails.value("words").toArray()) {
+        const QJsonObject word = value.toObject();
+        Words.append({word.value("word").toString(), word.value("before").toString(),
+                      word.value("wanted").toString(), word.value("after").toString(),
+                      word.value("outcome").toString()});
+    }
+    Before = MapOfJson(ADetails.value("before").toObject());
+    After = MapOfJson(ADetails.value("after").toObject());
+    const QJsonObject image = ADetails.value("image").toObject();
+    sImageName = image.value("name").toString();
+    sImageSha256 = image.value("sha256").toString();
+    sVersionBefore = image.value("version_before").toString();
+    sVersionAfter = image.value("version_after").toString();
+}
+
+QJsonObject TProvisionRecord::ToJson() const
+{
+    QJsonObject json{
+        {"id", sId},      {"time", RecordTimeText(Time)}, {"station", sStation}, {"operator", sOperator},
+        {"tool", sTool},  {"tool_version", sToolVersion}, {"kind", sKind},       {"link", sLink},
+        {"mac", sMac},    {"node_id", sNodeId},           {"version", sVersion}, {"result", sResult},
+        {"error", sError}};
+    const QJsonObject details = DetailsJson();
+    for (auto it = details.begin(); it != details.end(); ++it)
+        json.insert(it.key(), it.value());
+    return json;
+}
+
+TProvisionRecord TProvisionRecord::FromJson(const QJsonObject& AJson)
+{
+    TProvisionRecord record;
+    record.sId = AJson.value("id").toString();
+    record.Time = QDateTime::fromString(AJson.value("time").toString(), Qt::ISODateWithMs);
+    record.sStation = AJson.value("station").toString();
+    record.sOperator = AJson.value("operator").toString();
+    record.sTool = AJson.value("tool").toString();
+    record.sToolVersion = AJson.value("tool_version").toString();
+    record.sKind = AJson.value("kind").toString();
+    record.sLink = AJson.value("link").toString();
+    record.sMac = AJson.value("mac").toString();
+    record.sNodeId = AJson.value("node_id").toString();
+    record.sVersion = AJson.value("version").toString();
+    record.sResult = AJson.value("result").toString();
+    record.sError = AJson.value("error").toString();
+    record.TakeDetailsJson(AJson);
+    return record;
+}
+
+QString FileSha256(const QString& AsFileName)
+{
+    QFile file(AsFileName);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QByteArray RecordsCsv(const QList<TProvisionRecord>& ARecords)
+{
+    const QStringList header{"time",  "station", "operator",     "tool",           "tool_version",  "kind",
+                             "link",  "mac",     "node_id",      "version",        "result",        "error",
+                             "words", "image",   "image_sha256", "version_before", "version_after", "id"};
+    QString text = ComposeCommaText(header) + QLatin1Char('\n');
+    for (const TProvisionRecord& record : ARecords) {
+        QStringList words;
+        for (const TRecordWord& word : record.Words)
+            words << QStringLiteral("%1 %2 -> %3 %4")
+                         .arg(word.sWord, word.sBefore, word.sWanted, word.sOutcome);
+        const QStringList row{RecordTimeText(record.Time),
+                              record.sStation,
+                              record.sOperator,
+                              record.sTool,
+                              record.sToolVersion,
+                              record.sKind,
+                              record.sLink,
+                              record.sMac,
+                              record.sNodeId,
+                              record.sVersion,
+                              record.sResult,
+                              record.sError,
+                              words.join(QStringLiteral("; ")),
+                              QFileInfo(record.sImageName).fileName(),
+                              record.sImageSha256,
+                              record.sVersionBefore,
+                              record.sVersionAfter,
+                              record.sId};
+        text += ComposeCommaText(row) + QLatin1Char('\n');
+    }
+    return text.toUtf8();
+}
+
+QByteArray RecordsJson(const QList<TProvisionRecord>& ARecords)
+{
+    QJsonArray rows;
+    for (const TProvisionRecord& record : ARecords)
+        rows.append(record.ToJson());
+    return QJsonDocument(rows).toJson(QJsonDocument::Indented);
+}

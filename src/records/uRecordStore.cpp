@@ -1,0 +1,232 @@
+#include "uRecordStore.h"
+
+#include "uRecordSchema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <atomic>
+
+namespace {
+
+// Long enough for eight processes committing to one file at once.
+constexpr int SqliteBusyTimeoutMs = 30000;
+constexpr int ServerConnectTimeoutSeconds = 3;
+
+const QString RecordColumns = QStringLiteral("id, time_utc, station, operator, tool, tool_version, kind, "
+                                             "link, mac, node_id, version, result, error, details");
+
+QString NextConnectionName()
+{
+    static std::atomic_int count{0};
+    return QStringLiteral("tarvo-records-%1").arg(++count);
+}
+
+QString CompactJson(const QJsonObject& AObject)
+{
+    return QString::fromUtf8(QJsonDocument(AObject).toJson(QJsonDocument::Compact));
+}
+
+TProvisionRecord RecordOfRow(const QSqlQuery& ARow)
+{
+    TProvisionRecord record;
+    record.sId = ARow.value(0).toString();
+    record.Time = QDateTime::fromString(ARow.value(1).toString(), Qt::ISODateWithMs);
+    record.sStation = ARow.value(2).toString();
+    record.sOperator = ARow.value(3).toString();
+    record.sTool = ARow.value(4).toString();
+    record.sToolVersion = ARow.value(5).toString();
+    record.sKind = ARow.value(6).toString();
+    record.sLink = ARow.value(7).toString();
+    record.sMac = ARow.value(8).toString();
+    record.sNodeId = ARow.value(9).toString();
+    record.sVersion = ARow.value(10).toString();
+    record.sResult = ARow.value(11).toString();
+    record.sError = ARow.value(12).toString();
+    record.TakeDetailsJson(QJsonDocument::fromJson(ARow.value(13).toString().toUtf8()).object());
+    return record;
+}
+
+} // namespace
+
+TRecordStore::TRecordStore()
+    : FsConnection(NextConnectionName())
+{}
+
+TRecordStore::~TRecordStore()
+{
+    Close();
+}
+
+bool TRecordStore::Failed(const QString& AsError)
+{
+    FsError = AsError;
+    return false;
+}
+
+bool TRecordStore::Open(const TRecordsTarget& ATarget)
+{
+    Close();
+    if (!QSqlDatabase::isDriverAvailable(ATarget.sDriver))
+        return Failed(QStringLiteral("Qt's SQL driver %1 is not installed").arg(ATarget.sDriver));
+    FDb = QSqlDatabase::addDatabase(ATarget.sDriver, FsConnection);
+    FDb.setDatabaseName(ATarget.sDatabase);
+    if (ATarget.IsServer()) {
+        FDb.setHostName(ATarget.sHost);
+        FDb.setPort(ATarget.iPort);
+        FDb.setUserName(ATarget.sUser);
+        FDb.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(ServerConnectTimeoutSeconds));
+    } else {
+        QDir().mkpath(QFileInfo(ATarget.sDatabase).absolutePath());
+        FDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs));
+    }
+    const QString where = ATarget.Display();
+    if (!FDb.open()) {
+        const QString why = FDb.lastError().text().trimmed();
+        Close();
+        return Failed(QStringLiteral("cannot open the records database %1: %2").arg(where, why));
+    }
+    QSqlQuery pragma(FDb);
+    // A killed process leaves no half-written record behind; a committed record survives a crash.
+    if (!ATarget.IsServer() && (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+                                !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))) {
+        const QString why = pragma.lastError().text();
+        Close();
+        return Failed(QStringLiteral("the records database %1 cannot keep a journal: %2").arg(where, why));
+    }
+    QString why;
+    if (!PrepareRecordSchema(FDb, &why)) {
+        Close();
+        return Failed(QStringLiteral("records database %1: %2").arg(where, why));
+    }
+    FsError.clear();
+    return true;
+}
+
+void TRecordStore::Close()
+{
+    if (!FDb.isValid())
+        return;
+    FDb.close();
+    FDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FsConnection);
+}
+
+bool TRecordStore::InsertRecord(const TProvisionRecord& ARecord)
+{
+    QSqlQuery query(FDb);
+    query.prepare(QStringLiteral("INSERT INTO records (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT (id) DO NOTHING")
+                      .arg(RecordColumns));
+    for (const QString& value :
+         {ARecord.sId, RecordTimeText(ARecord.Time), ARecord.sStation, ARecord.sOperator, ARecord.sTool,
+          ARecord.sToolVersion, ARecord.sKind, ARecord.sLink, ARecord.sMac, ARecord.sNodeId, ARecord.sVersion,
+          ARecord.sResult, ARecord.sError, CompactJson(ARecord.DetailsJson())})
+        query.addBindValue(value.isNull() ? QStringLiteral("") : value);
+    return query.exec() || Failed(query.lastError().text());
+}
+
+bool TRecordStore::Insert(const QList<TProvisionRecord>& ARecords)
+{
+    if (!FDb.transaction())
+        return Failed(FDb.lastError().text());
+    for (const TProvisionRecord& record : ARecords)
+        if (!InsertRecord(record)) {
+            FDb.rollback();
+            return false;
+        }
+    return FDb.commit() || Failed(FDb.lastError().text());
+}
+
+bool TRecordStore::Keep(const TProvisionRecord& ARecord, bool AbQueue)
+{
+    if (!FDb.transaction())
+        return Failed(FDb.lastError().text());
+    bool ok = InsertRecord(ARecord);
+    if (ok && AbQueue) {
+        QSqlQuery query(FDb);
+        query.prepare(
+            QStringLiteral("INSERT INTO outbox (id, record) VALUES (?, ?) ON CONFLICT (id) DO NOTHING"));
+        query.addBindValue(ARecord.sId);
+        query.addBindValue(CompactJson(ARecord.ToJson()));
+        ok = query.exec() || Failed(query.lastError().text());
+    }
+    if (!ok) {
+        FDb.rollback();
+        return false;
+    }
+    return FDb.commit() || Failed(FDb.lastError().text());
+}
+
+QList<TQueuedRecord> TRecordStore::Queued(int AiMax)
+{
+    QList<TQueuedRecord> queued;
+    QSqlQuery query(FDb);
+    query.prepare(QStringLiteral("SELECT seq, record FROM outbox ORDER BY seq LIMIT ?"));
+    query.addBindValue(AiMax);
+    if (!query.exec()) {
+        Failed(query.lastError().text());
+        return queued;
+    }
+    while (query.next())
+        queued.append({query.value(0).toLongLong(),
+                       TProvisionRecord::FromJson(
+                           QJsonDocument::fromJson(query.value(1).toString().toUtf8()).object())});
+    return queued;
+}
+
+int TRecordStore::QueuedCount()
+{
+    QSqlQuery query(FDb);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM outbox")) || !query.next()) {
+        Failed(query.lastError().text());
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+bool TRecordStore::Unqueue(qint64 AiSeq)
+{
+    QSqlQuery query(FDb);
+    query.prepare(QStringLiteral("DELETE FROM outbox WHERE seq <= ?"));
+    query.addBindValue(AiSeq);
+    return query.exec() || Failed(query.lastError().text());
+}
+
+std::optional<QList<TProvisionRecord>> TRecordStore::Find(const TRecordFilter& AFilter)
+{
+    QStringList conditions;
+    QVariantList values;
+    if (!AFilter.sMac.isEmpty()) {
+        conditions << QStringLiteral("mac = ?");
+        values << AFilter.sMac;
+    }
+    if (AFilter.Since.isValid()) {
+        conditions << QStringLiteral("time_utc >= ?");
+        values << RecordTimeText(AFilter.Since);
+    }
+    if (AFilter.Result == TRecordFilter::TResult::Passed)
+        conditions << QStringLiteral("result = 'ok'");
+    else if (AFilter.Result == TRecordFilter::TResult::Failed)
+        conditions << QStringLiteral("result <> 'ok'");
+    QString sql = QStringLiteral("SELECT %1 FROM records").arg(RecordColumns);
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY time_utc, seq");
+    QList<TProvisionRecord> records;
+    QSqlQuery query(FDb);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        Failed(query.lastError().text());
+        return std::nullopt;
+    }
+    while (query.next())
+        records.append(RecordOfRow(query));
+    return records;
+}

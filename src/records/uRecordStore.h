@@ -1,0 +1,68 @@
+#pragma once
+
+#include "uProvisionRecord.h"
+#include "uRecordsTarget.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <optional>
+
+// Which records a reader wants; empty parts take every record.
+struct TRecordFilter
+{
+    enum class TResult
+    {
+        Any,
+        Passed,
+        Failed
+    };
+    QString sMac;
+    QDateTime Since;
+    TResult Result = TResult::Any;
+};
+
+// A record waiting in the station's outbox for the line's server.
+struct TQueuedRecord
+{
+    qint64 iSeq = 0;
+    TProvisionRecord Record;
+};
+
+// One connection to a records database, used on the thread that opened it. Every method answers
+// false (or nothing) on a database error and keeps the reason in LastError().
+class TRecordStore
+{
+public:
+    TRecordStore();
+    ~TRecordStore();
+    TRecordStore(const TRecordStore&) = delete;
+    TRecordStore& operator=(const TRecordStore&) = delete;
+
+    // Opens and migrates the database; a station's file (and its folder) is created when missing.
+    bool Open(const TRecordsTarget& ATarget);
+    void Close();
+    bool IsOpen() const { return FDb.isOpen(); }
+    QString LastError() const { return FsError; }
+
+    // Adds the records in their order, in one transaction; one whose id is there already is skipped,
+    // so a delivery that is repeated after a lost answer leaves no double.
+    bool Insert(const QList<TProvisionRecord>& ARecords);
+    // The station's file: keeps the record and, with AbQueue, puts it in the outbox in the same
+    // transaction, so it is never kept without being queued.
+    bool Keep(const TProvisionRecord& ARecord, bool AbQueue);
+    // The oldest queued records, at most AiMax.
+    QList<TQueuedRecord> Queued(int AiMax);
+    int QueuedCount();
+    // Takes the delivered records, up to and including AiSeq, out of the outbox.
+    bool Unqueue(qint64 AiSeq);
+    // In time order, oldest first; empty on a database error.
+    std::optional<QList<TProvisionRecord>> Find(const TRecordFilter& AFilter);
+
+private:
+    bool Failed(const QString& AsError);
+    bool InsertRecord(const TProvisionRecord& ARecord);
+
+    QSqlDatabase FDb;
+    QString FsConnection;
+    QString FsError;
+};

@@ -1,0 +1,171 @@
+#include "uRecordWriter.h"
+
+#include "uRecordStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+namespace {
+
+// Records handed to the server in one transaction.
+constexpr int DeliveryBatch = 200;
+constexpr int FlushPollMs = 50;
+
+} // namespace
+
+// Lives on the writer's thread; every database connection is opened and used there.
+class TRecordWorker : public QObject
+{
+    Q_OBJECT
+public:
+    TRecordWorker(TRecordWriter& AOwner, const TRecordsTarget& AStation,
+                  const std::optional<TRecordsTarget>& AServer, int AiRetryMs)
+        : FOwner(AOwner)
+        , FStationTarget(AStation)
+        , FServerTarget(AServer)
+        , FRetry(this)
+        , FDeliverSoon(this)
+    {
+        FRetry.setSingleShot(true);
+        FRetry.setInterval(AiRetryMs);
+        connect(&FRetry, &QTimer::timeout, this, &TRecordWorker::Deliver);
+        FDeliverSoon.setSingleShot(true);
+        FDeliverSoon.setInterval(0);
+        connect(&FDeliverSoon, &QTimer::timeout, this, &TRecordWorker::Deliver);
+    }
+
+    void Keep(const TProvisionRecord& ARecord)
+    {
+        if (!OpenStation())
+            return;
+        if (!FStation.Keep(ARecord, FServerTarget.has_value())) {
+            emit FOwner.Problem(
+                QStringLiteral("record %1 not kept: %2").arg(ARecord.sId, FStation.LastError()));
+            return;
+        }
+        emit FOwner.Kept(ARecord.sId);
+        // After the records handed over meanwhile are kept too, so they travel together.
+        if (FServerTarget)
+            FDeliverSoon.start();
+    }
+
+    // Delivers what the outbox holds; answers how many records are still queued (-1: unknown).
+    int Deliver()
+    {
+        if (!FServerTarget || !OpenStation())
+            return FServerTarget ? -1 : 0;
+        if (FRetry.isActive())
+            return FStation.QueuedCount();
+        while (true) {
+            const QList<TQueuedRecord> queued = FStation.Queued(DeliveryBatch);
+            if (queued.isEmpty())
+                break;
+            if (!OpenServer() || !SendToServer(queued)) {
+                FRetry.start();
+                break;
+            }
+            if (!FStation.Unqueue(queued.last().iSeq)) {
+                emit FOwner.Problem(FStation.LastError());
+                FRetry.start();
+                break;
+            }
+        }
+        const int left = FStation.QueuedCount();
+        emit FOwner.QueueChanged(left);
+        return left;
+    }
+
+    void Close()
+    {
+        FRetry.stop();
+        FDeliverSoon.stop();
+        FServer.Close();
+        FStation.Close();
+    }
+
+private:
+    bool OpenStation()
+    {
+        if (FStation.IsOpen() || FStation.Open(FStationTarget))
+            return true;
+        emit FOwner.Problem(FStation.LastError());
+        return false;
+    }
+
+    bool OpenServer()
+    {
+        if (FServer.IsOpen() || FServer.Open(*FServerTarget))
+            return true;
+        emit FOwner.Problem(FServer.LastError());
+        return false;
+    }
+
+    bool SendToServer(const QList<TQueuedRecord>& AQueued)
+    {
+        QList<TProvisionRecord> records;
+        for (const TQueuedRecord& queued : AQueued)
+            records.append(queued.Record);
+        if (FServer.Insert(records))
+            return true;
+        // The connection may be broken; the next attempt opens a fresh one.
+        emit FOwner.Problem(FServer.LastError());
+        FServer.Close();
+        return false;
+    }
+
+    TRecordWriter& FOwner;
+    TRecordsTarget FStationTarget;
+    std::optional<TRecordsTarget> FServerTarget;
+    TRecordStore FStation;
+    TRecordStore FServer;
+    QTimer FRetry;
+    QTimer FDeliverSoon;
+};
+
+TRecordWriter::TRecordWriter(const TRecordsTarget& AStation, const std::optional<TRecordsTarget>& AServer,
+                             int AiRetryMs, QObject* AParent)
+    : QObject(AParent)
+    , FWorker(new TRecordWorker(*this, AStation, AServer, AiRetryMs))
+{
+    FThread.setObjectName(QStringLiteral("records"));
+    FWorker->moveToThread(&FThread);
+    connect(&FThread, &QThread::finished, FWorker, &QObject::deleteLater);
+    FThread.start();
+}
+
+TRecordWriter::~TRecordWriter()
+{
+    QMetaObject::invokeMethod(
+        FWorker,
+        [worker = FWorker] {
+            worker->Deliver();
+            worker->Close();
+        },
+        Qt::BlockingQueuedConnection);
+    FThread.quit();
+    FThread.wait();
+}
+
+void TRecordWriter::Write(const TProvisionRecord& ARecord)
+{
+    QMetaObject::invokeMethod(
+        FWorker, [worker = FWorker, ARecord] { worker->Keep(ARecord); }, Qt::QueuedConnection);
+}
+
+bool TRecordWriter::Flush(int AiTimeoutMs)
+{
+    const QDeadlineTimer deadline(AiTimeoutMs);
+    while (true) {
+        int left = -1;
+        QMetaObject::invokeMethod(
+            FWorker, [worker = FWorker, &left] { left = worker->Deliver(); }, Qt::BlockingQueuedConnection);
+        if (left == 0)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(FlushPollMs);
+    }
+}
+
+#include "uRecordWriter.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "uProvisionRecord.h"
+#include "uRecordsTarget.h"
+
+#include <QObject>
+#include <QThread>
+#include <optional>
+
+class TRecordWorker;
+
+// Keeps records on a worker thread, so recording never holds up the caller: each record goes into
+// the station's file and, when a line's server is set, into its outbox in the same transaction; the
+// outbox is delivered to the server in order, and a record leaves it only after the server has
+// committed it. While the server cannot be reached, delivery is tried again every retry interval.
+class TRecordWriter : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultRetryMs = 5000;
+
+    TRecordWriter(const TRecordsTarget& AStation, const std::optional<TRecordsTarget>& AServer,
+                  int AiRetryMs = DefaultRetryMs, QObject* AParent = nullptr);
+    // Keeps what was handed over, then tries one last delivery.
+    ~TRecordWriter() override;
+
+    // Returns at once.
+    void Write(const TProvisionRecord& ARecord);
+    // Waits until every record handed over is kept and the outbox is empty, at most AiTimeoutMs;
+    // false when records are still queued then (they go with a later delivery).
+    bool Flush(int AiTimeoutMs);
+
+signals:
+    // Emitted from the worker thread.
+    void Kept(const QString& AsId);
+    void Problem(const QString& AsText);
+    void QueueChanged(int AiQueued);
+
+private:
+    QThread FThread;
+    TRecordWorker* FWorker;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "uRecordsTarget.h"
+
+#include <QString>
+
+// A PostgreSQL server of the test's own: a fresh cluster in a folder under /tmp, run as "nobody" when
+// the test runs as root (the server refuses root), reached only through a Unix socket in that folder.
+class TPostgresServer
+{
+public:
+    TPostgresServer() = default;
+    ~TPostgresServer();
+    TPostgresServer(const TPostgresServer&) = delete;
+    TPostgresServer& operator=(const TPostgresServer&) = delete;
+
+    // Creates the cluster on the first call. False, with Why(), when the server cannot run here.
+    bool Start();
+    bool Stop();
+    QString Why() const { return FsWhy; }
+
+    TRecordsTarget Target() const;
+    QString Url() const;
+
+private:
+    bool Run(const QStringList& ACommand);
+    bool Create();
+
+    QString FsFolder;
+    QString FsBinDir;
+    bool FbRunning = false;
+    QString FsWhy;
+};

@@ -1,0 +1,293 @@
+// Records in SQLite files: what is kept comes back whole, readers filter it, the schema is guarded,
+// and a station's outbox reaches its server exactly once and in order.
+#include "uRecordSchema.h"
+#include "uRecordStore.h"
+#include "uRecordWriter.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+TRecordsTarget SqliteTarget(const QString& AsFile)
+{
+    TRecordsTarget target;
+    target.sDriver = QStringLiteral("QSQLITE");
+    target.sDatabase = AsFile;
+    return target;
+}
+
+TProvisionRecord Sample(const QString& AsMac, const QString& AsResult, const QString& AsTime)
+{
+    TProvisionRecord record =
+        TProvisionRecord::Started(TProvisionRecord::KindConfig, QStringLiteral("tarvo"));
+    record.Time = QDateTime::fromString(AsTime, Qt::ISODate);
+    record.sMac = AsMac;
+    record.sResult = AsResult;
+    return record;
+}
+
+QStringList Ids(const QList<TProvisionRecord>& ARecords)
+{
+    QStringList ids;
+    for (const TProvisionRecord& record : ARecords)
+        ids << record.sId;
+    return ids;
+}
+
+// Runs SQL on a file through a connection of its own, as another program would.
+void ExecOn(const QString& AsFile, const QString& AsSql)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(AsFile);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(AsSql), qPrintable(AsSql));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+} // namespace
+
+class TestRecordStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void aRecordComesBackWhole();
+    void readersFilter_data();
+    void readersFilter();
+    void theStationFileIsJournaledAndVersioned();
+    void aNewerSchemaIsRefusedAndLeftAlone();
+    void aRepeatedDeliveryLeavesNoDouble();
+    void theOutboxReachesTheServerInOrderOnceItIsThere();
+    void recordsUrls_data();
+    void recordsUrls();
+
+private:
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString File(const QString& AsName) const { return FDir->filePath(AsName); }
+};
+
+void TestRecordStore::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+}
+
+void TestRecordStore::aRecordComesBackWhole()
+{
+    TProvisionRecord record =
+        TProvisionRecord::Started(TProvisionRecord::KindUpgrade, QStringLiteral("tarvo"));
+    record.sLink = QStringLiteral("198.18.0.10");
+    record.sMac = QStringLiteral("0A1B2C3D4E10");
+    record.sNodeId = QStringLiteral("77");
+    record.sVersion = QStringLiteral("V1.2");
+    record.sResult = QStringLiteral("no answer");
+    record.sError = QStringLiteral("no answer to \"AT+Z\", 配置");
+    record.Words = {{"CH", "20", "21", "21", "confirmed"}, {"PWR", "20", "30", "", "refused (ERR:-4)"}};
+    record.Before = {{"CH", "20"}, {"PWR", "20"}};
+    record.After = {{"CH", "21"}};
+    record.sImageName = QStringLiteral("fw.bin");
+    record.sImageSha256 = QStringLiteral("ab12");
+    record.sVersionBefore = QStringLiteral("V1.1");
+    record.sVersionAfter = QStringLiteral("V1.2");
+    TRecordStore store;
+    QVERIFY2(store.Open(SqliteTarget(File("r.sqlite"))), qPrintable(store.LastError()));
+    QVERIFY(store.Keep(record, false));
+    const auto found = store.Find({});
+    QVERIFY(found && found->size() == 1);
+    QCOMPARE(found->first().ToJson(), record.ToJson());
+    QCOMPARE(found->first().Time, record.Time);
+    QVERIFY(!record.sStation.isEmpty() && !record.sToolVersion.isEmpty() && !record.sId.isEmpty());
+    QCOMPARE(record.Time.timeSpec(), Qt::UTC);
+}
+
+void TestRecordStore::readersFilter_data()
+{
+    QTest::addColumn<TRecordFilter>("filter");
+    QTest::addColumn<QStringList>("macs");
+    QTest::newRow("everything, oldest first") << TRecordFilter{} << QStringList{"A", "B", "A", "C"};
+    QTest::newRow("one module") << TRecordFilter{"A", {}, TRecordFilter::TResult::Any}
+                                << QStringList{"A", "A"};
+    QTest::newRow("failed is every result but ok")
+        << TRecordFilter{{}, {}, TRecordFilter::TResult::Failed} << QStringList{"B", "C"};
+    QTest::newRow("passed") << TRecordFilter{{}, {}, TRecordFilter::TResult::Passed} << QStringList{"A", "A"};
+    QTest::newRow("since includes the moment itself")
+        << TRecordFilter{{},
+                         QDateTime::fromString("2024-05-02T00:00:00Z", Qt::ISODate),
+                         TRecordFilter::TResult::Any}
+        << QStringList{"A", "C"};
+    QTest::newRow("all together") << TRecordFilter{"A",
+                                                   QDateTime::fromString("2024-05-02T00:00:00Z", Qt::ISODate),
+                                                   TRecordFilter::TResult::Failed}
+                                  << QStringList{};
+}
+
+void TestRecordStore::readersFilter()
+{
+    QFETCH(TRecordFilter, filter);
+    QFETCH(QStringList, macs);
+    TRecordStore store;
+    QVERIFY(store.Open(SqliteTarget(File("r.sqlite"))));
+    // Kept out of time order: readers get them in time order.
+    for (const TProvisionRecord& record :
+         {Sample("A", "ok", "2024-05-02T00:00:00Z"), Sample("A", "ok", "2024-05-01T09:00:00Z"),
+          Sample("B", "failed", "2024-05-01T10:00:00Z"), Sample("C", "no answer", "2024-05-03T00:00:00Z")})
+        QVERIFY(store.Keep(record, false));
+    const auto found = store.Find(filter);
+    QVERIFY(found);
+    QStringList foundMacs;
+    for (const TProvisionRecord& record : *found)
+        foundMacs << record.sMac;
+    QCOMPARE(foundMacs, macs);
+}
+
+void TestRecordStore::theStationFileIsJournaledAndVersioned()
+{
+    const QString file = File("sub/folder/records.sqlite");
+    {
+        TRecordStore store;
+        QVERIFY2(store.Open(SqliteTarget(file)), qPrintable(store.LastError()));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    db.setDatabaseName(file);
+    QVERIFY(db.open());
+    QSqlQuery query(db);
+    QVERIFY(query.exec("PRAGMA journal_mode") && query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+    QVERIFY(query.exec("SELECT version FROM schema_version") && query.next());
+    QCOMPARE(query.value(0).toInt(), RecordSchemaVersion);
+    QVERIFY(!query.next());
+    query.finish();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    // Opening again migrates nothing and keeps one version row.
+    TRecordStore again;
+    QVERIFY(again.Open(SqliteTarget(file)));
+}
+
+void TestRecordStore::aNewerSchemaIsRefusedAndLeftAlone()
+{
+    const QString file = File("r.sqlite");
+    {
+        TRecordStore store;
+        QVERIFY(store.Open(SqliteTarget(file)));
+        QVERIFY(store.Keep(Sample("A", "ok", "2024-05-01T00:00:00Z"), false));
+    }
+    ExecOn(file, QStringLiteral("UPDATE schema_version SET version = %1").arg(RecordSchemaVersion + 1));
+    TRecordStore store;
+    QVERIFY(!store.Open(SqliteTarget(file)));
+    QVERIFY2(
+        store.LastError().contains(QStringLiteral("schema version %1, newer").arg(RecordSchemaVersion + 1)),
+        qPrintable(store.LastError()));
+    QVERIFY(store.LastError().contains(file));
+    QVERIFY(!store.IsOpen());
+    ExecOn(file, QStringLiteral("UPDATE schema_version SET version = %1").arg(RecordSchemaVersion));
+    QVERIFY(store.Open(SqliteTarget(file)));
+    QCOMPARE(store.Find({})->size(), 1);
+}
+
+void TestRecordStore::aRepeatedDeliveryLeavesNoDouble()
+{
+    TRecordStore server;
+    QVERIFY(server.Open(SqliteTarget(File("server.sqlite"))));
+    const TProvisionRecord first = Sample("A", "ok", "2024-05-01T00:00:00Z");
+    const TProvisionRecord second = Sample("B", "ok", "2024-05-01T00:00:01Z");
+    QVERIFY(server.Insert({first}));
+    QVERIFY(server.Insert({first, second}));
+    QCOMPARE(Ids(*server.Find({})), (QStringList{first.sId, second.sId}));
+}
+
+void TestRecordStore::theOutboxReachesTheServerInOrderOnceItIsThere()
+{
+    // The server's file lies under a plain file at first, so it cannot be reached until that goes.
+    const QString blocker = File("blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    const TRecordsTarget server = SqliteTarget(blocker + QStringLiteral("/server.sqlite"));
+    const TRecordsTarget station = SqliteTarget(File("station.sqlite"));
+    QList<TProvisionRecord> written{Sample("A", "ok", "2024-05-01T00:00:00Z")};
+    {
+        // A delivery that reached the server before a crash, but was never taken out of the outbox.
+        TRecordStore stationStore;
+        QVERIFY(stationStore.Open(station));
+        QVERIFY(stationStore.Keep(written.first(), true));
+    }
+    TRecordWriter writer(station, server, 50);
+    QSignalSpy kept(&writer, &TRecordWriter::Kept);
+    QSignalSpy problems(&writer, &TRecordWriter::Problem);
+    for (int i = 0; i < 5; ++i) {
+        written << Sample("B", "ok", "2024-05-01T00:00:00Z");
+        writer.Write(written.last());
+    }
+    QTRY_COMPARE(kept.size(), 5);
+    QVERIFY(!problems.isEmpty());
+    QVERIFY(!writer.Flush(100));
+
+    QVERIFY(QFile::remove(blocker));
+    {
+        TRecordStore early;
+        QVERIFY(early.Open(server));
+        QVERIFY(early.Insert({written.first()}));
+    }
+    QVERIFY(writer.Flush(5000));
+    TRecordStore check;
+    QVERIFY(check.Open(server));
+    // Same time stamps: the order of arrival decides, and it is the order of writing.
+    QCOMPARE(Ids(*check.Find({})), Ids(written));
+    TRecordStore stationCheck;
+    QVERIFY(stationCheck.Open(station));
+    QCOMPARE(stationCheck.QueuedCount(), 0);
+    QCOMPARE(Ids(*stationCheck.Find({})), Ids(written));
+}
+
+void TestRecordStore::recordsUrls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("display"); // empty: refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("host, port and user") << "postgresql://line@db.example:6543/records"
+                                         << "postgresql://line@db.example:6543/records"
+                                         << "";
+    QTest::newRow("short scheme, no user") << "postgres://db/records"
+                                           << "postgresql://db/records"
+                                           << "";
+    QTest::newRow("Unix socket folder") << "postgresql://tarvo@/records?host=/run/pg"
+                                        << "postgresql://tarvo@/records?host=/run/pg"
+                                        << "";
+    QTest::newRow("password refused") << "postgresql://line:secret@db/records"
+                                      << ""
+                                      << "~/.pgpass";
+    QTest::newRow("no database") << "postgresql://db/"
+                                 << ""
+                                 << "names no database";
+    QTest::newRow("no host") << "postgresql:///records"
+                             << ""
+                             << "names no host";
+    QTest::newRow("other scheme") << "mysql://db/records"
+                                  << ""
+                                  << "is no postgresql://";
+    QTest::newRow("unknown setting") << "postgresql://db/records?sslmode=disable"
+                                     << ""
+                                     << "sslmode";
+}
+
+void TestRecordStore::recordsUrls()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, display);
+    QFETCH(QString, error);
+    QString why;
+    const auto target = ParseRecordsUrl(url, &why);
+    QCOMPARE(target ? target->Display() : QString(), display);
+    QVERIFY2(why.contains(error), qPrintable(why));
+    QVERIFY(!why.contains(QStringLiteral("secret")));
+}
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "tst_RecordStore.moc"
