@@ -35,10 +35,11 @@ void TRenovaAttempt::ShowStep(int Index, const QString& AText, bool AFailed)
         return;
     const QString caption = AText.isEmpty() ? GetResString(*names[Index])
                                             : GetResString(*names[Index]) + QStringLiteral("(%1)").arg(AText);
-    // The attempt ends here and now, so that no later callback acts on it.
+    // The caption first, so that whoever waits for the attempt's end finds the failed step told;
+    // then the attempt ends, so that no later callback acts on it.
+    StepShown(Index, caption, AFailed, !AText.isEmpty());
     if (AFailed)
         SetbEnable(false);
-    StepShown(Index, caption, AFailed, !AText.isEmpty());
 }
 
 QString TRenovaAttempt::GetDevIp() const

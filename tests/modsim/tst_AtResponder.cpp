@@ -296,6 +296,7 @@ void TestAtResponder::echoSendsTheLineBeforeTheReply()
     QCOMPARE(feed("AT+CH=10\r\n"), QByteArray("AT+CH=10\r\n\r\nOK\r\n"));
 }
 
+// AT replies come in two halves; the handshake's answers stay whole.
 void TestAtResponder::splitSendsTheReplyInTwoHalves()
 {
     TMisbehaviour mis;
@@ -303,7 +304,7 @@ void TestAtResponder::splitSendsTheReplyInTwoHalves()
     makeResponder(mis);
     QCOMPARE(feed("+++"), QByteArray("a"));
     const TResponse ok = responder->Feed("a");
-    QCOMPARE(ok.pieces, (QList<TReplyPiece>{{0, "+"}, {300, "OK"}}));
+    QCOMPARE(ok.pieces, (QList<TReplyPiece>{{0, "+OK"}}));
     const TResponse reply = responder->Feed("AT+SPD\r\n");
     QCOMPARE(reply.pieces, (QList<TReplyPiece>{{0, "\r\n+SPD:5"}, {300, "\r\n\r\nOK\r\n"}}));
 }

@@ -158,11 +158,12 @@ private slots:
         const QString slave = startSimulator({"--split-ms", "300"});
         QVERIFY(openPort(slave));
         QCOMPARE(exchange("+++", "a"), QByteArray("a"));
-        port->write("a");
+        QCOMPARE(exchange("a", "+OK"), QByteArray("+OK"));
+        port->write("AT+SPD\r\n");
         QVERIFY(port->waitForReadyRead(2000));
         QTest::qWait(100);
-        QCOMPARE(port->readAll(), QByteArray("+"));
-        QCOMPARE(exchange({}, "OK"), QByteArray("OK"));
+        QCOMPARE(port->readAll(), QByteArray("\r\n+SPD:5"));
+        QCOMPARE(exchange({}, "OK\r\n"), QByteArray("\r\n\r\nOK\r\n"));
     }
 
     void stdinLifelineEndsTheSimulator()
