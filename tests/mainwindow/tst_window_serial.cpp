@@ -138,6 +138,23 @@ private slots:
         view->close();
     }
 
+    // A module slower than the window's one-second interval: its first query is sent again and
+    // answered twice, and still every parameter is read, none is reported failed, and the panel
+    // shows the module's values.
+    void slowModuleIsReadCompletelyAtTheWindowsPacing()
+    {
+        fx.OpenOnSimulator({"--late-ms", "1500"});
+        fx.Trigger("ActionEnCfg");
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Enter config mode Succeed   (^_^) "), 4500);
+        fx.Trigger("ActionUartQuery");
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Query success--[PWR]"), 45000);
+        for (const char* word : {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM", "UART", "SPD", "CH", "ADDR", "FEC"})
+            QVERIFY2(fx.Log().contains(QString("Query success--[%1]").arg(word)), word);
+        QVERIFY2(!fx.Log().contains("Query fail"), qPrintable(fx.Log()));
+        QCOMPARE(fx.Child<QLineEdit>("cxtxtdtCH")->text(), QString("20"));
+        QCOMPARE(fx.Child<QComboBox>("cbbBaud")->currentText(), QString("115200"));
+    }
+
     void handshakeWithoutAnswerFailsAfterFourSeconds()
     {
         openWindow({"--no-handshake"});
