@@ -3,6 +3,7 @@
 #include "NetTestFixture.h"
 #include "uUdpTrx.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QScopeGuard>
@@ -172,6 +173,61 @@ private slots:
         QCOMPARE(modules().HeardBy(module).size(), 1);
         QCOMPARE(modules().HeardBy(module)[0].Data, QByteArray("AT+WMODE\r\n"));
         QCOMPARE(modules().HeardBy(module)[0].Sender, QHostAddress("198.18.2.1"));
+    }
+
+    // Two simulated modules, one answering every query after 900 ms and one that never answers:
+    // the silent one is reported timed out about five seconds after its first transmission, while
+    // the other is read completely.
+    void silentModuleTimesOutOnItsOwnBesideABusyOne()
+    {
+        const QString simulator = QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim");
+        if (!QFileInfo::exists(simulator))
+            QSKIP("the module simulator is not built");
+        constexpr quint16 SimPort = 48901;
+        QVERIFY(lan.Lan->AddModuleAddresses(0, {"198.18.1.21/24", "198.18.1.22/24"}));
+        QProcess sim;
+        QVERIFY(lan.Lan->EnterModules());
+        sim.start(simulator, {"--udp-addr", "198.18.1.21", "--udp-addr", "198.18.1.22", "--udp-mute", "1",
+                              "--late-ms", "900", "--udp-port", QString::number(SimPort), "--search-word",
+                              lan.SearchWord, "--stdin-lifeline"});
+        QVERIFY(lan.Lan->EnterTool());
+        QVERIFY(sim.waitForStarted());
+        auto stopSim = qScopeGuard([&sim] {
+            sim.closeWriteChannel();
+            if (!sim.waitForFinished(3000))
+                sim.kill();
+        });
+        QByteArray announced;
+        QTRY_COMPARE((announced += sim.readAllStandardOutput()).count("UDP "), 2);
+
+        trx = std::make_unique<TUdpTrx>(); // the specified interval and re-sends
+        trx->SetTrxParam(TrUdpTrxParam{lan.SearchWord, SimPort, SimPort});
+        trx->Search();
+        QTRY_COMPARE_WITH_TIMEOUT(trx->Devices().Count(), 2, 3000);
+        TDevice* busy = deviceAt("198.18.1.21");
+        TDevice* silent = deviceAt("198.18.1.22");
+        QVERIFY(busy && silent);
+        int read = 0;
+        QElapsedTimer clock;
+        qint64 silentReportedMs = -1;
+        trx->RegisterOnRcvQuery([&](TDevice* ADev, TQueryOrder* AOrder) {
+            if (ADev == busy && AOrder->OrderStatus() == osSuccess)
+                ++read;
+            if (ADev == silent)
+                silentReportedMs = clock.elapsed();
+        });
+        for (const char* word : {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM", "UART", "SPD", "CH", "ADDR",
+                                 "FEC", "PWR"})
+            busy->Queue().push_back(busy->Orders().AddQuery(QString::fromLatin1(word)));
+        TQueryOrder* unanswered = silent->Orders().AddQuery("WMODE");
+        silent->Queue().push_back(unanswered);
+        clock.start();
+
+        // The first transmission waits for the next tick, at most one interval.
+        QTRY_VERIFY_WITH_TIMEOUT(silentReportedMs >= 0, 8000);
+        QVERIFY2(silentReportedMs <= 6000 + int(TTrx::DefaultTmrIntervalMs), qPrintable(QString::number(silentReportedMs)));
+        QCOMPARE(unanswered->OrderStatus(), osRequestTimedOut);
+        QTRY_COMPARE_WITH_TIMEOUT(read, 12, 20000);
     }
 
     void searchAndQueryAgainstTheModuleSimulator()
