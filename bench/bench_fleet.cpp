@@ -21,6 +21,8 @@ constexpr int ModuleCount = 100;
 constexpr int BootLoaderCount = 20;
 constexpr int ImageSize = 256 * 1024;
 constexpr int FirstBootLoader = 200;
+constexpr int LonePort = 48898;
+const QString LoneIp = QStringLiteral("198.18.1.250");
 
 QString Bin(const QString& AName)
 {
@@ -66,24 +68,36 @@ TRun Tarvo(const QStringList& AArgs)
 void BenchBatch(TestLan& ALan, const QString& AFolder)
 {
     const QString what = QStringLiteral("batch write+verify, %1 network modules / one").arg(ModuleCount);
+    // The lone module answers on a port of its own, so that both batches search the same way and wait
+    // the same search window.
     QProcess simulator;
+    QProcess lone;
     ALan.EnterModules();
     simulator.start(Bin(QStringLiteral("tarvo-modsim")),
                     {"--udp-modules", QString::number(ModuleCount), "--udp-base-ip", "198.18.1.10", "--state-dir",
                      AFolder});
+    QDir(AFolder).mkpath(QStringLiteral("lone"));
+    lone.start(Bin(QStringLiteral("tarvo-modsim")), {"--udp-modules", "1", "--udp-base-ip", LoneIp,
+                                                     "--udp-port", QString::number(LonePort), "--state-dir",
+                                                     AFolder + QStringLiteral("/lone")});
     ALan.EnterTool();
     for (int lines = 0; lines < ModuleCount && simulator.waitForReadyRead(5000);)
         while (simulator.canReadLine())
             lines += simulator.readLine().startsWith("UDP ") ? 1 : 0;
+    lone.waitForReadyRead(5000);
     QFile profile(AFolder + QStringLiteral("/two.profile"));
     profile.open(QIODevice::WriteOnly);
     profile.write("CH={n+20}\nPWR=11\n");
     profile.close();
-    // The lone module is one of the hundred; the search ends once it answered.
-    const TRun one = Tarvo({"batch", "--macs", "02AABB000001", "--profile", profile.fileName()});
-    const TRun all = Tarvo({"batch", "--udp-all", "--all", "--profile", profile.fileName()});
-    simulator.terminate();
-    simulator.waitForFinished();
+    const TRun one = Tarvo({"batch", "--udp-all", "--all", "--udp-port", QString::number(LonePort), "--profile",
+                            profile.fileName()});
+    // Every module in flight at once.
+    const TRun all = Tarvo({"batch", "--udp-all", "--all", "--jobs", QString::number(ModuleCount), "--profile",
+                            profile.fileName()});
+    for (QProcess* process : {&simulator, &lone}) {
+        process->terminate();
+        process->waitForFinished();
+    }
     if (!one.ok || !all.ok) {
         PrintFigure(what, QStringLiteral("failed"), QString(), QString(), QStringLiteral("<= 2x"));
         return;
@@ -171,6 +185,7 @@ int main(int argc, char** argv)
         cidrs << QStringLiteral("198.18.1.%1/24").arg(10 + i);
     for (int i = 0; i < BootLoaderCount; ++i)
         cidrs << QStringLiteral("198.18.1.%1/24").arg(FirstBootLoader + i);
+    cidrs << LoneIp + QStringLiteral("/24");
     TestLan lan({{ToolIp + QStringLiteral("/24"), cidrs}});
     if (!lan.Error().isEmpty()) {
         std::printf("test network failed: %s\n", qPrintable(lan.Error()));
