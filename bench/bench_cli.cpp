@@ -34,7 +34,8 @@ bool RunTarvo(const QStringList& AArgs, bool AbRestarts, TRun* ARun)
     took.start();
     tarvo.start(Bin(QStringLiteral("tarvo")), AArgs + QStringList{QStringLiteral("-v")});
     if (!tarvo.waitForFinished(120000) || tarvo.exitCode() != 0) {
-        std::printf("tarvo %s failed:\n%s\n", qPrintable(AArgs.join(u' ')), tarvo.readAllStandardError().constData());
+        std::printf("tarvo %s failed:\n%s\n", qPrintable(AArgs.join(u' ')),
+                    tarvo.readAllStandardError().constData());
         return false;
     }
     ARun->seconds = double(took.nsecsElapsed()) / 1e9;

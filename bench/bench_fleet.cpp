@@ -74,12 +74,12 @@ void BenchBatch(TestLan& ALan, const QString& AFolder)
     QProcess lone;
     ALan.EnterModules();
     simulator.start(Bin(QStringLiteral("tarvo-modsim")),
-                    {"--udp-modules", QString::number(ModuleCount), "--udp-base-ip", "198.18.1.10", "--state-dir",
-                     AFolder});
+                    {"--udp-modules", QString::number(ModuleCount), "--udp-base-ip", "198.18.1.10",
+                     "--state-dir", AFolder});
     QDir(AFolder).mkpath(QStringLiteral("lone"));
-    lone.start(Bin(QStringLiteral("tarvo-modsim")), {"--udp-modules", "1", "--udp-base-ip", LoneIp,
-                                                     "--udp-port", QString::number(LonePort), "--state-dir",
-                                                     AFolder + QStringLiteral("/lone")});
+    lone.start(Bin(QStringLiteral("tarvo-modsim")),
+               {"--udp-modules", "1", "--udp-base-ip", LoneIp, "--udp-port", QString::number(LonePort),
+                "--state-dir", AFolder + QStringLiteral("/lone")});
     ALan.EnterTool();
     for (int lines = 0; lines < ModuleCount && simulator.waitForReadyRead(5000);)
         while (simulator.canReadLine())
@@ -89,11 +89,11 @@ void BenchBatch(TestLan& ALan, const QString& AFolder)
     profile.open(QIODevice::WriteOnly);
     profile.write("CH={n+20}\nPWR=11\n");
     profile.close();
-    const TRun one = Tarvo({"batch", "--udp-all", "--all", "--udp-port", QString::number(LonePort), "--profile",
-                            profile.fileName()});
+    const TRun one = Tarvo({"batch", "--udp-all", "--all", "--udp-port", QString::number(LonePort),
+                            "--profile", profile.fileName()});
     // Every module in flight at once.
-    const TRun all = Tarvo({"batch", "--udp-all", "--all", "--jobs", QString::number(ModuleCount), "--profile",
-                            profile.fileName()});
+    const TRun all = Tarvo({"batch", "--udp-all", "--all", "--jobs", QString::number(ModuleCount),
+                            "--profile", profile.fileName()});
     for (QProcess* process : {&simulator, &lone}) {
         process->terminate();
         process->waitForFinished();
@@ -102,8 +102,9 @@ void BenchBatch(TestLan& ALan, const QString& AFolder)
         PrintFigure(what, QStringLiteral("failed"), QString(), QString(), QStringLiteral("<= 2x"));
         return;
     }
-    PrintFigure(what, Fixed(all.seconds, 2) + QStringLiteral(" s"), Fixed(one.seconds, 2) + QStringLiteral(" s"),
-                Ratio(all.seconds / one.seconds), QStringLiteral("<= 2x"));
+    PrintFigure(what, Fixed(all.seconds, 2) + QStringLiteral(" s"),
+                Fixed(one.seconds, 2) + QStringLiteral(" s"), Ratio(all.seconds / one.seconds),
+                QStringLiteral("<= 2x"));
 }
 
 // The boot loaders' results: how many received exactly AImage.
@@ -114,8 +115,8 @@ int ExactImages(const QByteArray& APrinted, const QByteArray& AImage)
     return int(APrinted.count(wanted));
 }
 
-TRun Upgrade(TestLan& ALan, const QString& AFolder, int ACount, const QString& AFirmware, const QByteArray& AImage,
-             int* AExact)
+TRun Upgrade(TestLan& ALan, const QString& AFolder, int ACount, const QString& AFirmware,
+             const QByteArray& AImage, int* AExact)
 {
     QProcess loaders;
     ALan.EnterModules();
@@ -161,8 +162,9 @@ void BenchUpgrade(TestLan& ALan, const QString& AFolder)
         PrintFigure(what, QStringLiteral("failed"), QString(), QString(), QStringLiteral("<= 3x"));
         return;
     }
-    PrintFigure(what, Fixed(all.seconds, 2) + QStringLiteral(" s"), Fixed(one.seconds, 2) + QStringLiteral(" s"),
-                Ratio(all.seconds / one.seconds), QStringLiteral("<= 3x"));
+    PrintFigure(what, Fixed(all.seconds, 2) + QStringLiteral(" s"),
+                Fixed(one.seconds, 2) + QStringLiteral(" s"), Ratio(all.seconds / one.seconds),
+                QStringLiteral("<= 3x"));
     const double perByteOne = one.cpuSeconds * 1e9 / ImageSize;
     const double perByteAll = all.cpuSeconds * 1e9 / (double(ImageSize) * BootLoaderCount);
     PrintFigure(QStringLiteral("upgrade CPU per byte served, %1 modules / one").arg(BootLoaderCount),

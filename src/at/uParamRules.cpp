@@ -53,10 +53,8 @@ std::optional<QString> UartSettings(const QString& AsValue, QString* AsWhy)
         QStringList choices;
     };
     static const TField fields[] = {
-        {"baud", ModuleBaudRates()},
-        {"data bits", {"8"}},
-        {"stop bits", {"1", "2"}},
-        {"parity", {"NONE", "EVEN", "ODD"}},
+        {"baud", ModuleBaudRates()},      {"data bits", {"8"}},
+        {"stop bits", {"1", "2"}},        {"parity", {"NONE", "EVEN", "ODD"}},
         {"flow control", {"NFC", "485"}},
     };
     const QStringList parts = AsValue.split(QLatin1Char(','));

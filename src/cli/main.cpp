@@ -41,9 +41,8 @@ int main(int argc, char* argv[])
     TQuitScope::Install(&app);
     const QStringList args = app.arguments().mid(1);
     const std::map<QString, std::function<int(const QStringList&)>> commands{
-        {"ports", RunPorts}, {"search", RunSearch},   {"read", RunRead},  {"write", RunWrite},
-        {"at", RunAt},       {"upgrade", RunUpgrade}, {"batch", RunBatch},
-        {"records", RunRecords}};
+        {"ports", RunPorts}, {"search", RunSearch},   {"read", RunRead},   {"write", RunWrite},
+        {"at", RunAt},       {"upgrade", RunUpgrade}, {"batch", RunBatch}, {"records", RunRecords}};
     // Without a command the overview is an error message: scripts must not mistake it for a result.
     if (args.isEmpty()) {
         PrintErr(QLatin1String(Overview));

@@ -99,7 +99,8 @@ QString TCliArgs::Mac(const QString& AsName, const QString& AsValue) const
     QString mac = AsValue;
     mac.remove(QLatin1Char(':')).remove(QLatin1Char('-')).remove(QLatin1Char(' '));
     if (!IsMacText(mac, QString()))
-        Usage(QStringLiteral("--%1 must be a MAC address of 12 hexadecimal digits, not \"%2\"").arg(AsName, AsValue));
+        Usage(QStringLiteral("--%1 must be a MAC address of 12 hexadecimal digits, not \"%2\"")
+                  .arg(AsName, AsValue));
     return mac.toUpper();
 }
 

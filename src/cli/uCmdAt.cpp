@@ -47,7 +47,8 @@ int RunAt(const QStringList& AArgs)
         PrintOut(QStringLiteral("> ") + text);
         const QString reply = Await<QString>(
             [&](std::function<void(QString)> ADone) { session.SendText(WithAtLineEnd(text), wait, ADone); });
-        const QStringList lines = reply.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+        const QStringList lines =
+            reply.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
         for (const QString& line : lines)
             PrintOut(line);
         if (lines.isEmpty()) {

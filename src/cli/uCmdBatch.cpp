@@ -60,7 +60,8 @@ QStringList SerialPorts(const TCliArgs& AArgs)
 QStringList ListedMacs(const TCliArgs& AArgs)
 {
     QStringList macs;
-    for (const QString& item : AArgs.Value(QStringLiteral("macs")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& item :
+         AArgs.Value(QStringLiteral("macs")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString mac = AArgs.Mac(QStringLiteral("macs"), item.trimmed());
         if (macs.contains(mac))
             throw ECliError(ecUsage, QStringLiteral("--macs: %1 is given twice").arg(mac));
@@ -148,7 +149,8 @@ int RunBatch(const QStringList& AArgs)
         if (args.IsSet(QStringLiteral("macs"))) {
             const QStringList macs = ListedMacs(args);
             link->Search([&] {
-                return std::all_of(macs.begin(), macs.end(), [&](const QString& mac) { return link->Find(mac); });
+                return std::all_of(macs.begin(), macs.end(),
+                                   [&](const QString& mac) { return link->Find(mac); });
             });
             for (const QString& mac : macs) {
                 TBatchUnit unit;

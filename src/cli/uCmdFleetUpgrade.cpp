@@ -36,16 +36,20 @@ TFirmware ReadFirmware(const QString& AsFileName)
 {
     QFile file(AsFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ECliError(ecUsage, QStringLiteral("--file \"%1\" cannot be read: %2").arg(AsFileName, file.errorString()));
+        throw ECliError(
+            ecUsage, QStringLiteral("--file \"%1\" cannot be read: %2").arg(AsFileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (bytes.size() <= TagSize)
-        throw ECliError(ecUsage, QStringLiteral("--file \"%1\" holds no image after its %2-byte tag").arg(AsFileName).arg(TagSize));
+        throw ECliError(ecUsage, QStringLiteral("--file \"%1\" holds no image after its %2-byte tag")
+                                     .arg(AsFileName)
+                                     .arg(TagSize));
     TFirmware firmware{bytes.left(TagSize), bytes.mid(TagSize)};
     // Blank flash or a zeroed header: the file was cut from the wrong place.
     if (firmware.Tag == QByteArray(TagSize, '\0') || firmware.Tag == QByteArray(TagSize, '\xFF'))
-        throw ECliError(ecUsage, QStringLiteral("--file \"%1\" has no firmware tag (its first %2 bytes are blank)")
-                                     .arg(AsFileName)
-                                     .arg(TagSize));
+        throw ECliError(ecUsage,
+                        QStringLiteral("--file \"%1\" has no firmware tag (its first %2 bytes are blank)")
+                            .arg(AsFileName)
+                            .arg(TagSize));
     return firmware;
 }
 
@@ -55,7 +59,9 @@ QList<TUpgradeTarget> TargetsFromFile(const QString& AsFileName)
 {
     QFile file(AsFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ECliError(ecUsage, QStringLiteral("--macs-from \"%1\" cannot be read: %2").arg(AsFileName, file.errorString()));
+        throw ECliError(
+            ecUsage,
+            QStringLiteral("--macs-from \"%1\" cannot be read: %2").arg(AsFileName, file.errorString()));
     QList<TUpgradeTarget> targets;
     const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
@@ -120,7 +126,8 @@ void AddFleetUpgradeOptions(TCliArgs& AArgs)
 
 bool IsFleetUpgrade(const TCliArgs& AArgs)
 {
-    for (const char* name : {"macs-from", "all-found", "verify-version", "jobs", "report", "format", "jsonl", "resume"})
+    for (const char* name :
+         {"macs-from", "all-found", "verify-version", "jobs", "report", "format", "jsonl", "resume"})
         if (AArgs.IsSet(QLatin1String(name)))
             return true;
     const auto macs = AArgs.Values(QStringLiteral("mac")).size();
@@ -140,14 +147,16 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
     const QString fileName = AArgs.Value(QStringLiteral("file"));
     const int waitSeconds =
         AArgs.Number(QStringLiteral("timeout"), 1, MaxWaitSeconds, TRenovaAttempt::DefaultWaitSeconds);
-    const QString localIp = AArgs.IsSet(QStringLiteral("local-ip")) ? AArgs.IPv4(QStringLiteral("local-ip")) : QString();
+    const QString localIp =
+        AArgs.IsSet(QStringLiteral("local-ip")) ? AArgs.IPv4(QStringLiteral("local-ip")) : QString();
     const TFirmware firmware = ReadFirmware(fileName);
     QList<TUpgradeTarget> targets = NamedTargets(AArgs);
     TFleetCommand fleet(AArgs, UpgradeCsvHeader(), DefaultUpgradeJobs);
 
     // Modules without an address, or all of them, are found by a search.
     const bool searchAll = AArgs.IsSet(QStringLiteral("all-found"));
-    const bool unresolved = std::any_of(targets.begin(), targets.end(), [](const TUpgradeTarget& t) { return t.sIp.isEmpty(); });
+    const bool unresolved =
+        std::any_of(targets.begin(), targets.end(), [](const TUpgradeTarget& t) { return t.sIp.isEmpty(); });
     if (searchAll || unresolved) {
         TNetworkLink link(AArgs.Search(), nullptr);
         link.Search([&] {
@@ -186,12 +195,14 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
         if (fleet.DoneBefore(target.sMac))
             ++skipped;
         else if (target.sIp.isEmpty())
-            unstarted << UpgradeOutcome(i, target, QStringLiteral("no link"), QStringLiteral("did not answer the search"));
-        else if (target.iBindingIndex < 0)
             unstarted << UpgradeOutcome(i, target, QStringLiteral("no link"),
-                                        target.sLocalIp.isEmpty()
-                                            ? QStringLiteral("no local address reaches it (give --local-ip)")
-                                            : QStringLiteral("%1 is no address of this computer").arg(target.sLocalIp));
+                                        QStringLiteral("did not answer the search"));
+        else if (target.iBindingIndex < 0)
+            unstarted << UpgradeOutcome(
+                i, target, QStringLiteral("no link"),
+                target.sLocalIp.isEmpty()
+                    ? QStringLiteral("no local address reaches it (give --local-ip)")
+                    : QStringLiteral("%1 is no address of this computer").arg(target.sLocalIp));
         else
             toRun << i;
     }
@@ -204,19 +215,24 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
     plan.Image = firmware.Image;
     plan.iWaitSeconds = waitSeconds;
     plan.bNoChkMac = AArgs.IsSet(QStringLiteral("no-check-mac"));
-    plan.OnStep = [&fleet](int AiUnit, const QString& AsLink, const QString& AsStep) { fleet.Step(AiUnit, AsLink, AsStep); };
+    plan.OnStep = [&fleet](int AiUnit, const QString& AsLink, const QString& AsStep) {
+        fleet.Step(AiUnit, AsLink, AsStep);
+    };
     std::unique_ptr<TVersionCheck> versionCheck;
     if (AArgs.IsSet(QStringLiteral("verify-version"))) {
-        versionCheck = std::make_unique<TVersionCheck>(AArgs.Value(QStringLiteral("verify-version")), AArgs.Search(),
-                                                       TAnswerPacing{}, DefaultVerifyWaitSeconds);
+        versionCheck =
+            std::make_unique<TVersionCheck>(AArgs.Value(QStringLiteral("verify-version")), AArgs.Search(),
+                                            TAnswerPacing{}, DefaultVerifyWaitSeconds);
         plan.VersionCheck = versionCheck.get();
     }
     if (!toRun.isEmpty() && !plan.Server->StartServer()) {
         const QStringList why = log.Messages();
-        throw ECliError(ecNoLink, QStringLiteral("cannot start the upgrade server on UDP ports 9, 67 and 69%1")
-                                      .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why.join(' ').simplified()));
+        throw ECliError(
+            ecNoLink,
+            QStringLiteral("cannot start the upgrade server on UDP ports 9, 67 and 69%1")
+                .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why.join(' ').simplified()));
     }
     return fleet.Run(
-        toRun, fleet.Jobs(), [&](int AiUnit) { return MakeUpgradeUnit(AiUnit, targets[AiUnit], plan); }, unstarted,
-        skipped);
+        toRun, fleet.Jobs(), [&](int AiUnit) { return MakeUpgradeUnit(AiUnit, targets[AiUnit], plan); },
+        unstarted, skipped);
 }

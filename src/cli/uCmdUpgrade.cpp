@@ -2,8 +2,8 @@
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliError.h"
-#include "uCmdFleetUpgrade.h"
 #include "uCliRecording.h"
+#include "uCmdFleetUpgrade.h"
 #include "uConsole.h"
 #include "uLocalIPs.h"
 #include "uRenovaAttempt.h"
@@ -92,11 +92,12 @@ int RunUpgrade(const QStringList& AArgs)
 {
     TCliArgs args(
         QStringLiteral("upgrade"),
-        QStringLiteral("Upgrades the firmware of a network module: wakes it into its boot loader "
-                       "(UDP port 9), answers its BOOTP request (ports 67 and 68) and serves the file "
-                       "by TFTP (port 69), printing the steps as they go. The ports below 1024 come "
-                       "from the bind helper installed with the package (for members of group "
-                       TARVO_BIND_GROUP "), or need root. Exits with 0 when the transfer succeeded."));
+        QStringLiteral(
+            "Upgrades the firmware of a network module: wakes it into its boot loader "
+            "(UDP port 9), answers its BOOTP request (ports 67 and 68) and serves the file "
+            "by TFTP (port 69), printing the steps as they go. The ports below 1024 come "
+            "from the bind helper installed with the package (for members of group " TARVO_BIND_GROUP
+            "), or need root. Exits with 0 when the transfer succeeded."));
     args.Add({"mac", "MAC of the module; repeated for several, which a search then finds.", "MAC"});
     args.Add({"ip", "IP address of the module (one module only).", "IP"});
     args.Add({"local-ip", "The address of this computer through which the module is reached.", "IP"});
@@ -159,15 +160,17 @@ int RunUpgrade(const QStringList& AArgs)
     QObject::connect(&countDown, &QTimer::timeout, [&attempt] { attempt.CountDown(); });
     countDown.start(1000);
     loop.exec();
-    TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindUpgrade, QStringLiteral("tarvo"));
+    TProvisionRecord record =
+        TProvisionRecord::Started(TProvisionRecord::KindUpgrade, QStringLiteral("tarvo"));
     record.sLink = devIp;
     record.sMac = mac;
     record.sImageName = QFileInfo(file).fileName();
     record.sImageSha256 = FileSha256(file);
     record.sResult = attempt.Succeeded() ? TProvisionRecord::ResultOk : QStringLiteral("failed");
     if (!attempt.Succeeded())
-        record.sError = attempt.TimedOut() ? QStringLiteral("no answer from %1: %2").arg(mac, attempt.FailedStep())
-                                           : QStringLiteral("the upgrade of %1 failed: %2").arg(mac, attempt.FailedStep());
+        record.sError = attempt.TimedOut()
+                            ? QStringLiteral("no answer from %1: %2").arg(mac, attempt.FailedStep())
+                            : QStringLiteral("the upgrade of %1 failed: %2").arg(mac, attempt.FailedStep());
     recording.Keep(record);
     if (!attempt.Succeeded())
         throw ECliError(attempt.TimedOut() ? ecNoAnswer : ecFailed, record.sError);

@@ -76,8 +76,8 @@ public:
         FThread.start();
         // Reports go back to the thread that started the unit.
         auto report = [home = &FHome, AFinished](TUnitReport AReport) {
-            QMetaObject::invokeMethod(home, [AFinished, AReport] { AFinished(BatchOutcome(AReport)); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                home, [AFinished, AReport] { AFinished(BatchOutcome(AReport)); }, Qt::QueuedConnection);
         };
         QMetaObject::invokeMethod(FWork, [work = FWork, i = FiUnit, plan = FUnit, batch = FPlan, report] {
             TUnitReport failed;
@@ -93,9 +93,8 @@ public:
             }
             work->Job = std::make_unique<TProvisionJob>(work->Link->Session(), plan.Targets, batch.bWriteAll);
             if (batch.OnStep)
-                work->Job->SetProgress([i, link = plan.Line.sComName, onStep = batch.OnStep](const QString& s) {
-                    onStep(i, link, s);
-                });
+                work->Job->SetProgress([i, link = plan.Line.sComName,
+                                        onStep = batch.OnStep](const QString& s) { onStep(i, link, s); });
             QObject::connect(work->Job.get(), &TProvisionJob::Finished, work, [work, i, plan, report] {
                 TUnitReport done = work->Job->Report();
                 done.iUnit = i;

@@ -32,9 +32,9 @@ TFleetCommand::TFleetCommand(const TCliArgs& AArgs, const QStringList& ACsvHeade
 {
     if (AArgs.IsSet(QStringLiteral("jsonl")) && AArgs.IsSet(QStringLiteral("format")))
         throw ECliError(ecUsage, QStringLiteral("--jsonl and --format cannot be given together"));
-    FFormat = ReportFormatFor(
-        AArgs.IsSet(QStringLiteral("jsonl")) ? QStringLiteral("jsonl") : AArgs.Value(QStringLiteral("format")),
-        FsReportFile);
+    FFormat = ReportFormatFor(AArgs.IsSet(QStringLiteral("jsonl")) ? QStringLiteral("jsonl")
+                                                                   : AArgs.Value(QStringLiteral("format")),
+                              FsReportFile);
     FiJobs = AArgs.Number(QStringLiteral("jobs"), 1, MaxJobs, AiDefaultJobs);
     FbLive = ErrIsTerminal() && !AArgs.Verbose();
     if (AArgs.IsSet(QStringLiteral("resume")))
@@ -87,8 +87,12 @@ int TFleetCommand::Run(const QList<int>& AUnits, int AiJobs, const TFleetRunner:
     report.Finish();
     progress.Close(outcomes);
 
-    const auto ok = std::count_if(outcomes.begin(), outcomes.end(), [](const TFleetOutcome& o) { return o.bPassed; });
-    PrintErr(QStringLiteral("%1 module(s): %2 ok, %3 failed").arg(outcomes.size()).arg(ok).arg(outcomes.size() - ok));
+    const auto ok =
+        std::count_if(outcomes.begin(), outcomes.end(), [](const TFleetOutcome& o) { return o.bPassed; });
+    PrintErr(QStringLiteral("%1 module(s): %2 ok, %3 failed")
+                 .arg(outcomes.size())
+                 .arg(ok)
+                 .arg(outcomes.size() - ok));
     if (quitSignal != 0) {
         PrintErr(QStringLiteral("stopped: %1 module(s) not started").arg(AUnits.size() - ran.size()));
         return 128 + quitSignal;

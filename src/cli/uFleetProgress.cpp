@@ -10,7 +10,8 @@ constexpr int TickMs = 1000;
 
 QString UnitLine(const TFleetOutcome& AOutcome)
 {
-    const QString head = QStringLiteral("[%1 %2] %3").arg(AOutcome.iUnit).arg(AOutcome.sLink, AOutcome.sResult);
+    const QString head =
+        QStringLiteral("[%1 %2] %3").arg(AOutcome.iUnit).arg(AOutcome.sLink, AOutcome.sResult);
     return AOutcome.sError.isEmpty() ? head : head + QStringLiteral(": ") + AOutcome.sError;
 }
 

@@ -70,8 +70,8 @@ protected:
 private:
     void Ended(const QString& AsFailedStep)
     {
-        QMetaObject::invokeMethod(FHome, [ended = FEnded, AsFailedStep] { ended(AsFailedStep); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            FHome, [ended = FEnded, AsFailedStep] { ended(AsFailedStep); }, Qt::QueuedConnection);
     }
 
     QObject* FHome;
@@ -101,7 +101,8 @@ public:
                 onStep(unit, link, AsCaption);
         };
         FAttempt = std::make_unique<TFleetAttempt>(
-            FPlan.Server, FPlan.iWaitSeconds, &FHome, [this](const QString& AsFailed) { Ended(AsFailed); }, step);
+            FPlan.Server, FPlan.iWaitSeconds, &FHome, [this](const QString& AsFailed) { Ended(AsFailed); },
+            step);
         FAttempt->SetNoChkMac(FPlan.bNoChkMac);
         FAttempt->SetImage(FPlan.Image);
         // The server stops when its last attempt has gone; a later unit opens it again.
@@ -115,7 +116,8 @@ public:
             FinishLater(QStringLiteral("the upgrade could not start (is %1 given twice?)").arg(FTarget.sIp));
             return;
         }
-        QObject::connect(&FCountDown, &QTimer::timeout, [attempt = FAttempt.get()] { attempt->TimerGlbTimer(); });
+        QObject::connect(&FCountDown, &QTimer::timeout,
+                         [attempt = FAttempt.get()] { attempt->TimerGlbTimer(); });
         FCountDown.start();
     }
 
@@ -147,11 +149,13 @@ private:
     {
         const QString wanted = FPlan.VersionCheck->Wanted();
         if (AsVersion.isEmpty())
-            Finish(FailedResult, QStringLiteral("transferred, but the module did not answer AT+VER after its restart"),
+            Finish(FailedResult,
+                   QStringLiteral("transferred, but the module did not answer AT+VER after its restart"),
                    AsVersion);
         else if (AsVersion != wanted)
-            Finish(FailedResult, QStringLiteral("transferred, but the module reports version %1, not %2")
-                                     .arg(AsVersion, wanted),
+            Finish(FailedResult,
+                   QStringLiteral("transferred, but the module reports version %1, not %2")
+                       .arg(AsVersion, wanted),
                    AsVersion);
         else
             Finish(PassedResult, QString(), AsVersion);
@@ -180,7 +184,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TFleetUnit> MakeUpgradeUnit(int AiUnit, const TUpgradeTarget& ATarget, const TUpgradePlan& APlan)
+std::unique_ptr<TFleetUnit> MakeUpgradeUnit(int AiUnit, const TUpgradeTarget& ATarget,
+                                            const TUpgradePlan& APlan)
 {
     return std::make_unique<TUpgradeUnit>(AiUnit, ATarget, APlan);
 }
@@ -200,8 +205,9 @@ TFleetOutcome UpgradeOutcome(int AiUnit, const TUpgradeTarget& ATarget, const QS
     outcome.bPassed = AsResult == PassedResult;
     outcome.sResult = AsResult;
     outcome.sError = AsError;
-    outcome.CsvRow = QStringList{QString::number(AiUnit), ATarget.sIp, ATarget.sMac, AsResult, AsError, AsVersion};
-    outcome.Json = QJsonObject{{"unit", AiUnit},      {"link", ATarget.sIp}, {"mac", ATarget.sMac},
+    outcome.CsvRow =
+        QStringList{QString::number(AiUnit), ATarget.sIp, ATarget.sMac, AsResult, AsError, AsVersion};
+    outcome.Json = QJsonObject{{"unit", AiUnit},     {"link", ATarget.sIp}, {"mac", ATarget.sMac},
                                {"result", AsResult}, {"error", AsError},    {"version", AsVersion}};
     return outcome;
 }

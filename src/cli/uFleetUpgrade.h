@@ -35,7 +35,8 @@ struct TUpgradePlan
 // One module woken into its boot loader, given its address and served the image, with its own three
 // steps and waits. A stop ends a module still waiting; a running transfer is let finish, so that no
 // module is left with half an image by choice.
-std::unique_ptr<TFleetUnit> MakeUpgradeUnit(int AiUnit, const TUpgradeTarget& ATarget, const TUpgradePlan& APlan);
+std::unique_ptr<TFleetUnit> MakeUpgradeUnit(int AiUnit, const TUpgradeTarget& ATarget,
+                                            const TUpgradePlan& APlan);
 
 // The columns of the upgrade report.
 QStringList UpgradeCsvHeader();

@@ -71,9 +71,10 @@ void TNetworkLink::Search(const std::function<bool()>& AEnough)
     if (!FTrx->GetIsActive()) {
         FTrx->RegisterOnNewDev({});
         const QString why = FTrx->UdpSvr().LastFailure();
-        throw ECliError(ecNoLink, why.isEmpty() ? QStringLiteral("cannot send the search: this computer has no "
-                                                                 "IPv4 address")
-                                                : QStringLiteral("cannot send the search: ") + why);
+        throw ECliError(ecNoLink, why.isEmpty()
+                                      ? QStringLiteral("cannot send the search: this computer has no "
+                                                       "IPv4 address")
+                                      : QStringLiteral("cannot send the search: ") + why);
     }
     if (!AEnough || !AEnough()) {
         QTimer::singleShot(FOptions.iWaitMs, &loop, &QEventLoop::quit);

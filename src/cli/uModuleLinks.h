@@ -1,13 +1,12 @@
 #pragma once
 
+#include "uTRX.h"
 #include "uTrxParams.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
-
-#include "uTRX.h"
 
 class TDevice;
 class TDeviceEvents;

@@ -174,8 +174,8 @@ void TModuleSession::Handshake(int AiAnswerMs, TDone ADone)
     // Each outcome is handed on later: the handshake clears its pool after it reports.
     StartConfigHandshake(
         *FPool, [this](const QString& AsText) { FTrx.SendStrToDev(&FDev, AsText); },
-        [this, ADone] { Later([ADone] { ADone(true); }); }, [this, ADone] { Later([ADone] { ADone(false); }); },
-        AiAnswerMs, THandshakeClock::PerAnswer);
+        [this, ADone] { Later([ADone] { ADone(true); }); },
+        [this, ADone] { Later([ADone] { ADone(false); }); }, AiAnswerMs, THandshakeClock::PerAnswer);
 }
 
 void TModuleSession::LeaveConfig()
@@ -317,7 +317,8 @@ void TModuleSession::TextArrived(const QString& AsText)
         return;
     for (const QString& reply : FReply.Add(AsText)) {
         const QString named = WordNamedByReply(reply);
-        if (FsReplyWord.isEmpty() || named.isEmpty() || named.compare(FsReplyWord, Qt::CaseInsensitive) == 0) {
+        if (FsReplyWord.isEmpty() || named.isEmpty() ||
+            named.compare(FsReplyWord, Qt::CaseInsensitive) == 0) {
             ReplyDone(reply);
             return;
         }

@@ -220,8 +220,8 @@ void TProvisionJob::Interrupt(int ASignal)
             word.sResult = QStringLiteral("written and applied, not confirmed");
         }
     }
-    const QString when = FStage == TStage::Writing ? QStringLiteral(" before the restart: nothing was applied")
-                                                   : QString();
+    const QString when =
+        FStage == TStage::Writing ? QStringLiteral(" before the restart: nothing was applied") : QString();
     Finish(ExitCodeOfSignal(ASignal), QStringLiteral("interrupted") + when);
 }
 

@@ -82,7 +82,8 @@ void TReportWriter::Add(const TFleetOutcome& AOutcome)
     case TReportFormat::Json: {
         // The array is written whole anyway, so it stays in unit order.
         auto at = FJsonRows.begin() + FiCarried;
-        while (at != FJsonRows.end() && at->toObject().value(QStringLiteral("unit")).toInt() <= AOutcome.iUnit)
+        while (at != FJsonRows.end() &&
+               at->toObject().value(QStringLiteral("unit")).toInt() <= AOutcome.iUnit)
             ++at;
         FJsonRows.insert(at, AOutcome.Json);
         if (!FsFileName.isEmpty())
@@ -113,7 +114,7 @@ void TReportWriter::RewriteJson()
 {
     // Replaced whole, so that the file is always one complete array.
     QSaveFile out(FsFileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(FJsonRows).toJson(QJsonDocument::Indented)) < 0 ||
-        !out.commit())
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(QJsonDocument(FJsonRows).toJson(QJsonDocument::Indented)) < 0 || !out.commit())
         CannotWrite(FsFileName, out.errorString());
 }

@@ -30,8 +30,8 @@ struct TCarriedRows
 };
 
 // A fleet run's report, written as each unit ends, so that a run that is cut short keeps what was
-// done: CSV and JSON lines in the order the units end, a JSON array in unit order. Without a file name, CSV and JSON lines go to standard output as they come, a JSON array at
-// the end.
+// done: CSV and JSON lines in the order the units end, a JSON array in unit order. Without a file name, CSV
+// and JSON lines go to standard output as they come, a JSON array at the end.
 class TReportWriter
 {
 public:

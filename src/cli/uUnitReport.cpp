@@ -97,7 +97,13 @@ QStringList TUnitReport::CsvRow() const
     QStringList written;
     for (const TWordResult& word : Words)
         written << QStringLiteral("%1=%2 %3").arg(word.sWord, word.sNew, word.sResult);
-    QStringList row{QString::number(iUnit), sLink, sMac, sVersion, sNodeId, ResultText(), sError,
+    QStringList row{QString::number(iUnit),
+                    sLink,
+                    sMac,
+                    sVersion,
+                    sNodeId,
+                    ResultText(),
+                    sError,
                     written.join(QStringLiteral("; "))};
     for (const QString& word : ParamWords())
         row << Before.value(word) << After.value(word);

@@ -13,8 +13,8 @@ constexpr int RetryMs = 1000;
 
 } // namespace
 
-TVersionCheck::TVersionCheck(const QString& AsWanted, const TSearchOptions& AOptions, const TAnswerPacing& APacing,
-                             int AiWaitSeconds, QObject* AParent)
+TVersionCheck::TVersionCheck(const QString& AsWanted, const TSearchOptions& AOptions,
+                             const TAnswerPacing& APacing, int AiWaitSeconds, QObject* AParent)
     : QObject(AParent)
     , FsWanted(AsWanted)
     , FOptions(AOptions)

@@ -2,9 +2,8 @@
 
 #include "uIniSearch.h"
 #include "uParseImpl.h"
-#include "uSwitches.h"
-
 #include "uPublic.h"
+#include "uSwitches.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -278,8 +277,8 @@ void TTrx::Transmit(TDevice& ADev, TOrder& AOrder)
 void TTrx::StepWaiting(TDevice& ADev, TOrder& AOrder)
 {
     TDeviceDialogue& dialogue = ADev.Dialogue();
-    const QString partial = RemoveAll(WithoutLineEnds(dialogue.Gatherer.Pending()),
-                                      WithoutLineEnds(AOrder.sToSendText()));
+    const QString partial =
+        RemoveAll(WithoutLineEnds(dialogue.Gatherer.Pending()), WithoutLineEnds(AOrder.sToSendText()));
     if (AOrder.iSendedNum() + dialogue.iAwaitedSteps < FiReSendNum) {
         if (partial.isEmpty()) {
             AOrder.IncSendNum();
@@ -329,8 +328,8 @@ void TTrx::PerformParseOrder(TDevice* ADev, const QString& AsRcv)
     }
     TDeviceDialogue& dialogue = ADev->Dialogue();
     const TOrderQueue& queue = ADev->Queue();
-    const bool awaited = (!queue.empty() && queue.front()->OrderStatus() == osWaitResult) ||
-                         dialogue.iOwedAnswers > 0;
+    const bool awaited =
+        (!queue.empty() && queue.front()->OrderStatus() == osWaitResult) || dialogue.iOwedAnswers > 0;
     if (!awaited) {
         // Nothing is waiting for it: no reply, and no start of one.
         dialogue.Gatherer.Clear();
@@ -349,7 +348,8 @@ void TTrx::TakeReply(TDevice& ADev, const QString& AsReply)
 {
     TDeviceDialogue& dialogue = ADev.Dialogue();
     if (dialogue.iOwedAnswers > 0) {
-        NoteDialogue(&ADev, QStringLiteral("Late answer to an earlier order absorbed: %1").arg(OneLine(AsReply)));
+        NoteDialogue(&ADev,
+                     QStringLiteral("Late answer to an earlier order absorbed: %1").arg(OneLine(AsReply)));
         if (--dialogue.iOwedAnswers == 0)
             StepDevice(ADev);
         return;

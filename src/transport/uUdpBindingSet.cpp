@@ -188,7 +188,8 @@ bool TUdpBindingSet::IsOwnDatagram(const QNetworkDatagram& ADatagram) const
     // A broadcast sent from this set comes back to its wildcard socket.
     const QHostAddress sender = ADatagram.senderAddress();
     for (const TBinding& binding : FBindings)
-        if (binding.Socket && QHostAddress(binding.IP) == sender && binding.Socket->localPort() == ADatagram.senderPort())
+        if (binding.Socket && QHostAddress(binding.IP) == sender &&
+            binding.Socket->localPort() == ADatagram.senderPort())
             return true;
     return false;
 }

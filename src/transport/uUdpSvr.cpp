@@ -30,7 +30,8 @@ TUdpSvr::TUdpSvr(QObject* AParent)
     // Broadcast sending needs nothing more: Qt sets SO_BROADCAST on every UDP socket it creates.
     setObjectName(QStringLiteral("UdpSvr"));
     FBindings->SetReceiveBufferBytes(SearchBurstBufferBytes);
-    FBindings->SetOnRead([this](const QByteArray& AData, const TrSocketBinding& ABinding) { Deliver(AData, ABinding); });
+    FBindings->SetOnRead(
+        [this](const QByteArray& AData, const TrSocketBinding& ABinding) { Deliver(AData, ABinding); });
     FBindings->SetOnError([this](const QString& AsError) {
         if (FLogCtrl)
             FLogCtrl->AddWarn(AsError, objectName());

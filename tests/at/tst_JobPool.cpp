@@ -55,8 +55,8 @@ private slots:
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QStringList>("outcomes");
-        QTest::newRow("both answers") << 1 << QStringList{"a", "+OK"} << QStringList{"+++", "a"}
-                                      << QStringList{"success"};
+        QTest::newRow("both answers")
+            << 1 << QStringList{"a", "+OK"} << QStringList{"+++", "a"} << QStringList{"success"};
         QTest::newRow("no answer") << 1 << QStringList{} << QStringList{"+++"} << QStringList{"failure"};
         QTest::newRow("a only") << 1 << QStringList{"a"} << QStringList{"+++", "a"} << QStringList{"failure"};
         QTest::newRow("+OK before a counts for nothing")

@@ -60,11 +60,11 @@ class TestCliFleet : public QObject
         simulator = std::make_unique<ModuleSimulator>();
         const bool started =
             QDir().mkpath(states) && lan->EnterModules() &&
-            simulator->StartNetwork(states,
-                                    QStringList{"--udp-modules", QString::number(ModuleCount), "--udp-base-ip",
-                                                FirstModuleIp} +
-                                        AArgs,
-                                    ModuleCount);
+            simulator->StartNetwork(
+                states,
+                QStringList{"--udp-modules", QString::number(ModuleCount), "--udp-base-ip", FirstModuleIp} +
+                    AArgs,
+                ModuleCount);
         return lan->EnterTool() && started;
     }
 
@@ -132,8 +132,8 @@ private slots:
         QVERIFY(startModules("parallel", args));
         QElapsedTimer took;
         took.start();
-        const CliRun run = RunTarvo({"batch", "--udp-all", "--profile", profile("CH=33\nPWR=11\n"), "--timeout",
-                                     "300", "--report", folder + "/parallel.jsonl"});
+        const CliRun run = RunTarvo({"batch", "--udp-all", "--profile", profile("CH=33\nPWR=11\n"),
+                                     "--timeout", "300", "--report", folder + "/parallel.jsonl"});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains("50 module(s): 45 ok, 5 failed"), Printed(run));
         // One after the other, the silent modules alone would take four times as long.
@@ -187,12 +187,13 @@ private slots:
         QVERIFY(!passed.isEmpty());
 
         const QString resumedReport = folder + "/resumed-again.jsonl";
-        const CliRun run =
-            RunTarvo({"batch", "--udp-all", "--profile", addresses, "--resume", report, "--report", resumedReport});
+        const CliRun run = RunTarvo(
+            {"batch", "--udp-all", "--profile", addresses, "--resume", report, "--report", resumedReport});
         QVERIFY2(run.code == 0, Printed(run));
         QVERIFY2(run.err.contains(QStringLiteral("%1 module(s) done before, skipped").arg(passed.size())),
                  Printed(run));
-        QVERIFY2(run.err.contains(QStringLiteral("%1 module(s): %1 ok, 0 failed").arg(ModuleCount - passed.size())),
+        QVERIFY2(run.err.contains(
+                     QStringLiteral("%1 module(s): %1 ok, 0 failed").arg(ModuleCount - passed.size())),
                  Printed(run));
         const QMap<QString, QJsonObject> all = JsonLines(resumedReport);
         QCOMPARE(all.size(), ModuleCount);
@@ -223,24 +224,26 @@ private slots:
         QStringList macs;
         for (int i = 0; i < BootLoaderCount; ++i) {
             macs << QStringLiteral("0A1B2C3D4E%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
-            list.write(QStringLiteral("%1 198.18.1.%2\n").arg(macs.last()).arg(FirstBootLoader + i).toLatin1());
+            list.write(
+                QStringLiteral("%1 198.18.1.%2\n").arg(macs.last()).arg(FirstBootLoader + i).toLatin1());
         }
         list.close();
 
         QProcess bootLoaders;
         QVERIFY(lan->EnterModules());
         bootLoaders.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"),
-                          {"--interface", "md0", "--ip", QStringLiteral("198.18.1.%1").arg(FirstBootLoader), "--mac",
-                           FirstBootMac, "--modules", QString::number(BootLoaderCount), "--module-tag",
-                           QStringLiteral("%1=TRV9").arg(wrongTag), "--module-never-ack",
+                          {"--interface", "md0", "--ip", QStringLiteral("198.18.1.%1").arg(FirstBootLoader),
+                           "--mac", FirstBootMac, "--modules", QString::number(BootLoaderCount),
+                           "--module-tag", QStringLiteral("%1=TRV9").arg(wrongTag), "--module-never-ack",
                            QString::number(neverAcknowledges), "--timeout", "60"});
         QVERIFY(lan->EnterTool());
         QVERIFY(bootLoaders.waitForReadyRead(5000));
         QTRY_VERIFY(bootLoaders.canReadLine());
         QCOMPARE(bootLoaders.readLine().trimmed(), QByteArray("READY"));
 
-        const CliRun run = RunTarvo({"upgrade", "--macs-from", list.fileName(), "--local-ip", LocalIp, "--file",
-                                     firmware, "--timeout", "5", "--report", folder + "/upgrade.jsonl"});
+        const CliRun run =
+            RunTarvo({"upgrade", "--macs-from", list.fileName(), "--local-ip", LocalIp, "--file", firmware,
+                      "--timeout", "5", "--report", folder + "/upgrade.jsonl"});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains("20 module(s): 18 ok, 2 failed"), Printed(run));
         const QMap<QString, QJsonObject> rows = JsonLines(folder + "/upgrade.jsonl");
@@ -253,7 +256,8 @@ private slots:
             else if (i == neverAcknowledges)
                 QCOMPARE(error, QStringLiteral("3. Transfer the file(failure)"));
             else
-                QVERIFY2(row.value("result").toString() == QLatin1String("ok"), qPrintable(macs[i] + ": " + error));
+                QVERIFY2(row.value("result").toString() == QLatin1String("ok"),
+                         qPrintable(macs[i] + ": " + error));
         }
 
         // Every other module got exactly the image, without its tag.

@@ -215,7 +215,8 @@ private slots:
 
         QTest::newRow("firmware of another kind")
             << QStringList{"--tag", "TRV9"} << "2. Verify upgrade info(Firmware does not match)" << 1
-            << "tarvo upgrade: the upgrade of 0A1B2C3D4E5F failed: 2. Verify upgrade info(Firmware does not match)";
+            << "tarvo upgrade: the upgrade of 0A1B2C3D4E5F failed: 2. Verify upgrade info(Firmware does not "
+               "match)";
         QTest::newRow("no boot loader") << QStringList{} << "1. Enter upgrade state(Timeout1s,failure)" << 4
                                         << "tarvo upgrade: no answer from 0A1B2C3D4E5F: 1. Enter upgrade "
                                            "state(Timeout1s,failure)";

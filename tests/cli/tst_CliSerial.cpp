@@ -182,7 +182,8 @@ private slots:
 
         run = RunTarvo({"read", "--port", sim->PortPath()});
         QCOMPARE(run.code, 4);
-        QVERIFY2(run.err.contains("the module answers at 9600 baud: run again with --baud 9600"), Printed(run));
+        QVERIFY2(run.err.contains("the module answers at 9600 baud: run again with --baud 9600"),
+                 Printed(run));
         run = RunTarvo({"read", "--port", sim->PortPath(), "--baud", "9600"});
         QVERIFY2(run.code == 0, Printed(run));
         QVERIFY(run.OutLines().contains("UART=9600,8,1,NONE,NFC"));
@@ -228,22 +229,27 @@ private slots:
         QCOMPARE(write.value("version").toString(), QStringLiteral("V2.3.4"));
         QCOMPARE(write.value("node_id").toString(), QStringLiteral("00C0FFEE"));
         QCOMPARE(write.value("result").toString(), QStringLiteral("ok"));
-        QCOMPARE(write.value("words").toArray(),
-                 (QJsonArray{QJsonObject{{"word", "CH"}, {"before", "20"}, {"wanted", "9"}, {"after", "9"},
-                                         {"outcome", "confirmed"}}}));
+        QCOMPARE(write.value("words").toArray(), (QJsonArray{QJsonObject{{"word", "CH"},
+                                                                         {"before", "20"},
+                                                                         {"wanted", "9"},
+                                                                         {"after", "9"},
+                                                                         {"outcome", "confirmed"}}}));
         QCOMPARE(write.value("before").toObject().value("CH").toString(), QStringLiteral("20"));
-        QVERIFY(QDateTime::fromString(write.value("time").toString(), Qt::ISODateWithMs).secsTo(
-                    QDateTime::currentDateTimeUtc()) < 60);
+        QVERIFY(QDateTime::fromString(write.value("time").toString(), Qt::ISODateWithMs)
+                    .secsTo(QDateTime::currentDateTimeUtc()) < 60);
         const QJsonObject read = records[1].toObject();
         QCOMPARE(read.value("kind").toString(), QStringLiteral("read"));
         QCOMPARE(read.value("result").toString(), QStringLiteral("no answer"));
-        QCOMPARE(read.value("error").toString(), QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
+        QCOMPARE(read.value("error").toString(),
+                 QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
 
         run = RunTarvo({"records", "--result", "failed"});
         QVERIFY2(run.code == 0, Printed(run));
         QCOMPARE(run.OutLines().size(), 1);
-        QVERIFY2(run.out.contains(deaf->PortPath() + "  no answer: no answer to the config-mode"), Printed(run));
-        run = RunTarvo({"records", "--csv", "--since", QDate::currentDate().addDays(1).toString(Qt::ISODate)});
+        QVERIFY2(run.out.contains(deaf->PortPath() + "  no answer: no answer to the config-mode"),
+                 Printed(run));
+        run =
+            RunTarvo({"records", "--csv", "--since", QDate::currentDate().addDays(1).toString(Qt::ISODate)});
         QVERIFY2(run.code == 0, Printed(run));
         QVERIFY(run.out.startsWith("time,station,operator,tool,"));
         QCOMPARE(run.OutLines().size(), 1);
@@ -262,9 +268,10 @@ private slots:
         QSqlDatabase::removeDatabase("newer");
         const CliRun run = RunTarvo({"records"});
         QCOMPARE(run.code, 1);
-        QVERIFY2(run.err.contains("has schema version 99, newer than version 1 that this program knows; use a "
-                                  "newer program with it"),
-                 Printed(run));
+        QVERIFY2(
+            run.err.contains("has schema version 99, newer than version 1 that this program knows; use a "
+                             "newer program with it"),
+            Printed(run));
     }
 
     void atSendsEachTextAndPrintsTheReply()
@@ -280,7 +287,8 @@ private slots:
         // Lower-case "at" gets its line end too.
         run = RunTarvo({"at", "--port", port, "AT+VER", "at+nid"});
         QVERIFY2(run.code == 0, Printed(run));
-        QCOMPARE(run.OutLines(), (QStringList{"> AT+VER", "+VER:V1.0.2", "OK", "> at+nid", "+NID:00000001", "OK"}));
+        QCOMPARE(run.OutLines(),
+                 (QStringList{"> AT+VER", "+VER:V1.0.2", "OK", "> at+nid", "+NID:00000001", "OK"}));
         // The module was left in config mode.
         run = RunTarvo({"at", "--port", port, "--no-config", "AT+ENTM"});
         QVERIFY2(run.code == 0, Printed(run));
@@ -352,9 +360,8 @@ private slots:
         // Rows come in the order the modules ended.
         QStringList rows = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         rows.sort();
-        QCOMPARE(rows,
-                 (QStringList{"0|ok|20|7|115200,8,1,NONE,NFC|CH=7 confirmed",
-                              "1|ok|20|7|115200,8,1,NONE,NFC|CH=7 confirmed"}));
+        QCOMPARE(rows, (QStringList{"0|ok|20|7|115200,8,1,NONE,NFC|CH=7 confirmed",
+                                    "1|ok|20|7|115200,8,1,NONE,NFC|CH=7 confirmed"}));
     }
 
     void badInputEndsWithAClearMessageAndItsExitCode_data()
@@ -414,15 +421,15 @@ private slots:
                            "192.0.2.1", "--file", "input/fw.bin"}
             << 2 << "tarvo upgrade: --local-ip 192.0.2.1 is no address of this computer";
         QTest::newRow("upgrade with a bare tag")
-            << QStringList{"upgrade",   "--mac",  "0A1B2C3D4E5F", "--ip", "192.0.2.5", "--local-ip",
-                           "192.0.2.1", "--file", "input/tag.bin"}
+            << QStringList{"upgrade",    "--mac",     "0A1B2C3D4E5F", "--ip",         "192.0.2.5",
+                           "--local-ip", "192.0.2.1", "--file",       "input/tag.bin"}
             << 2 << "tarvo upgrade: --file \"input/tag.bin\" holds no image after its 4-byte tag";
         QTest::newRow("records with an unknown result")
             << QStringList{"records", "--result", "maybe"} << 2 << "tarvo records: --result is ok or failed";
         QTest::newRow("records since no time")
             << QStringList{"records", "--since", "yesterday"} << 2 << "tarvo records: --since wants a date";
-        QTest::newRow("records in another database")
-            << QStringList{"records", "--records", "mysql://db/x"} << 2 << "tarvo records: --records: \"mysql";
+        QTest::newRow("records in another database") << QStringList{"records", "--records", "mysql://db/x"}
+                                                     << 2 << "tarvo records: --records: \"mysql";
         QTest::newRow("a password on the command line")
             << QStringList{"write", "--port", "/dev/null", "--records", "postgresql://a:pw@db/x", "CH=5"} << 2
             << "tarvo write: --records: the records URL holds a password; put it in ~/.pgpass";

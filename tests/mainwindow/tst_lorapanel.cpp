@@ -282,8 +282,8 @@ private slots:
     void forgottenValuesShowUnknownAndSendNothing()
     {
         for (const QString& answer :
-             {"WMODE:TRANS", "RSNUM:3", "TMODE:1", "SLOT:1000", "PMODE:RUN", "UART:115200,8,1,NONE,NFC",
-              "SPD:5", "CH:20", "FEC:ON", "PWR:20", "ADDR:7"})
+             QStringList{"WMODE:TRANS", "RSNUM:3", "TMODE:1", "SLOT:1000", "PMODE:RUN",
+                         "UART:115200,8,1,NONE,NFC", "SPD:5", "CH:20", "FEC:ON", "PWR:20", "ADDR:7"})
             panel->FillFromQuery(answer.section(':', 0, 0), answer.section(':', 1));
         panel->ForgetValues();
         QCOMPARE(setLines(), QStringList());

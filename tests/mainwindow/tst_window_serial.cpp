@@ -7,8 +7,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QTableWidget>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 class TestWindowSerial : public QObject
@@ -94,7 +93,7 @@ private slots:
     {
         // Only this case's records: the cases before left theirs in the same station file.
         const QString station = LocalRecordsTarget().sDatabase;
-        for (const QString& suffix : {"", "-wal", "-shm"})
+        for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(station + suffix);
         openWindow({"--fw-version", "V2.3.4"});
         enterConfigMode();
@@ -148,7 +147,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Enter config mode Succeed   (^_^) "), 4500);
         fx.Trigger("ActionUartQuery");
         QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Query success--[PWR]"), 45000);
-        for (const char* word : {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM", "UART", "SPD", "CH", "ADDR", "FEC"})
+        for (const char* word :
+             {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM", "UART", "SPD", "CH", "ADDR", "FEC"})
             QVERIFY2(fx.Log().contains(QString("Query success--[%1]").arg(word)), word);
         QVERIFY2(!fx.Log().contains("Query fail"), qPrintable(fx.Log()));
         QCOMPARE(fx.Child<QLineEdit>("cxtxtdtCH")->text(), QString("20"));

@@ -23,10 +23,28 @@ private slots:
     void switchesReachTheirFields()
     {
         QString error;
-        const auto options = ParseSimOptions({"--baud", "9600", "--echo", "--split-ms", "300", "--silent",
-                                              "ch,z", "--silent", "VER", "--late-ms", "50", "--no-handshake",
-                                              "--unplug-after-ms", "800", "--nid", "ABCD", "--refuse", "pwr",
-                                              "--udp-refuse", "4:ch,addr", "--udp-refuse", "4:fec"},
+        const auto options = ParseSimOptions({"--baud",
+                                              "9600",
+                                              "--echo",
+                                              "--split-ms",
+                                              "300",
+                                              "--silent",
+                                              "ch,z",
+                                              "--silent",
+                                              "VER",
+                                              "--late-ms",
+                                              "50",
+                                              "--no-handshake",
+                                              "--unplug-after-ms",
+                                              "800",
+                                              "--nid",
+                                              "ABCD",
+                                              "--refuse",
+                                              "pwr",
+                                              "--udp-refuse",
+                                              "4:ch,addr",
+                                              "--udp-refuse",
+                                              "4:fec"},
                                              &error);
         QVERIFY2(options, qPrintable(error));
         QCOMPARE(options->baud, 9600);

@@ -2,9 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <algorithm>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -529,8 +529,8 @@ private slots:
         QTest::newRow("value split") << 10 << "\r\n+WMODE:FP\r\n\r\nOK\r\n" << int(osSuccess) << "FP";
         QTest::newRow("before the OK") << 12 << "\r\n+WMODE:FP\r\n\r\nOK\r\n" << int(osSuccess) << "FP";
         QTest::newRow("error code split") << 5 << "ERR:-4\r\n" << int(osFailure) << "";
-        QTest::newRow("echo, then reply") << 10 << "AT+WMODE\r\n+WMODE:TRANS\r\nOK\r\n" << int(osSuccess)
-                                          << "TRANS";
+        QTest::newRow("echo, then reply") << 10 << "AT+WMODE\r\n+WMODE:TRANS\r\nOK\r\n"
+                                          << int(osSuccess) << "TRANS";
     }
 
     void replyInPiecesIsJudgedWhole()

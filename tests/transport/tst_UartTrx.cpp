@@ -8,10 +8,10 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
-#include <unistd.h>
-#include <termios.h>
 #include <fcntl.h>
 #include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QScopeGuard>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QUdpSocket>
 #include <QtTest>
 #include <unistd.h>
@@ -216,8 +216,8 @@ private slots:
             if (ADev == silent)
                 silentReportedMs = clock.elapsed();
         });
-        for (const char* word : {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM", "UART", "SPD", "CH", "ADDR",
-                                 "FEC", "PWR"})
+        for (const char* word :
+             {"WMODE", "RSNUM", "TMODE", "SLOT", "PMODE", "WTM", "UART", "SPD", "CH", "ADDR", "FEC", "PWR"})
             busy->Queue().push_back(busy->Orders().AddQuery(QString::fromLatin1(word)));
         TQueryOrder* unanswered = silent->Orders().AddQuery("WMODE");
         silent->Queue().push_back(unanswered);
@@ -225,7 +225,8 @@ private slots:
 
         // The first transmission waits for the next tick, at most one interval.
         QTRY_VERIFY_WITH_TIMEOUT(silentReportedMs >= 0, 8000);
-        QVERIFY2(silentReportedMs <= 6000 + int(TTrx::DefaultTmrIntervalMs), qPrintable(QString::number(silentReportedMs)));
+        QVERIFY2(silentReportedMs <= 6000 + int(TTrx::DefaultTmrIntervalMs),
+                 qPrintable(QString::number(silentReportedMs)));
         QCOMPARE(unanswered->OrderStatus(), osRequestTimedOut);
         QTRY_COMPARE_WITH_TIMEOUT(read, 12, 20000);
     }
@@ -288,7 +289,9 @@ private slots:
                     firstInterface = iface.name();
         QVERIFY(!firstInterface.isEmpty());
         QVERIFY(lan.Lan->Ip({"addr", "del", "198.18.1.1/24", "dev", firstInterface}));
-        auto restore = qScopeGuard([&] { lan.Lan->Ip({"addr", "add", "198.18.1.1/24", "dev", firstInterface}); });
+        auto restore = qScopeGuard([&] {
+            lan.Lan->Ip({"addr", "add", "198.18.1.1/24", "dev", firstInterface});
+        });
         trx->Search();
         QCOMPARE(trx->UdpSvr().BindingCount(), 1);
         modules().ClearHeard();
@@ -302,7 +305,8 @@ private slots:
         QCOMPARE(modules().HeardBy(2).first().Sender, QHostAddress("198.18.2.1"));
         QVERIFY(!behindFirst->PingReply());
         const QStringList warnings = sink->Messages().filter("unreachable");
-        QCOMPARE(warnings, QStringList{"A1B2C3D4E500 (198.18.1.2) unreachable: local address 198.18.1.1 is gone"});
+        QCOMPARE(warnings,
+                 QStringList{"A1B2C3D4E500 (198.18.1.2) unreachable: local address 198.18.1.1 is gone"});
         QTest::qWait(100);
         QVERIFY(modules().HeardBy(0).isEmpty());
 

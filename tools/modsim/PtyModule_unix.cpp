@@ -73,7 +73,8 @@ void TPtyModule::ReadMaster()
     if (NowUs() < FDeafUntilUs)
         return;
     if (FConfig.misbehaviour.strictBaud &&
-        FLine.LineBaud() != FState.Applied().value(QStringLiteral("UART")).section(QLatin1Char(','), 0, 0).toInt())
+        FLine.LineBaud() !=
+            FState.Applied().value(QStringLiteral("UART")).section(QLatin1Char(','), 0, 0).toInt())
         return;
     const TResponse response = FResponder.Feed(QByteArray(buffer, int(count)));
     if (response.restartMs > 0)

@@ -38,11 +38,10 @@ struct TSwitches
                                       "Stop the random bytes after S seconds (default 10).", "S"};
     QCommandLineOption noHandshake{"no-handshake", "Never answer \"+++\"."};
     QCommandLineOption unplugAfterMs{"unplug-after-ms", "Pull the serial line after N ms, then exit.", "N"};
-    QCommandLineOption restartMs{"restart-ms",
-                                 "After AT+Z and its OK, the serial module restarts and hears nothing for N ms.",
-                                 "N"};
-    QCommandLineOption strictBaud{"strict-baud",
-                                  "The serial module hears only a line set to the speed of its applied UART value."};
+    QCommandLineOption restartMs{
+        "restart-ms", "After AT+Z and its OK, the serial module restarts and hears nothing for N ms.", "N"};
+    QCommandLineOption strictBaud{
+        "strict-baud", "The serial module hears only a line set to the speed of its applied UART value."};
     QCommandLineOption udpMute{"udp-mute",
                                "Network module number N (from 0) answers the search but no AT text (may be "
                                "repeated).",
@@ -75,11 +74,11 @@ struct TSwitches
     QList<QCommandLineOption> All() const
     {
         return {
-            help,        link,          state,         baud,       stdinLifeline, pty,        fwVersion,
-            nid,         echo,          splitMs,       silent,     lateMs,        garbageBps, garbageSeconds,
-            noHandshake, unplugAfterMs, restartMs,     strictBaud,     udpPort,    udpModules,    udpBaseIp,  udpAddr,
-            searchWord,  name,          stateDir,      udpMute,    nameWithSpace, quotedName, swapNameMac,
-            badIp,       refuse,        udpRefuse};
+            help,        link,          state,     baud,       stdinLifeline, pty,           fwVersion,
+            nid,         echo,          splitMs,   silent,     lateMs,        garbageBps,    garbageSeconds,
+            noHandshake, unplugAfterMs, restartMs, strictBaud, udpPort,       udpModules,    udpBaseIp,
+            udpAddr,     searchWord,    name,      stateDir,   udpMute,       nameWithSpace, quotedName,
+            swapNameMac, badIp,         refuse,    udpRefuse};
     }
 };
 
@@ -176,8 +175,9 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
         const QStringList words =
             refusal.section(QLatin1Char(':'), 1).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (!ok || module < 0 || words.isEmpty()) {
-            *AError = QStringLiteral("--udp-refuse needs a module number and words, such as 3:CH,PWR, not \"%1\"")
-                          .arg(refusal);
+            *AError =
+                QStringLiteral("--udp-refuse needs a module number and words, such as 3:CH,PWR, not \"%1\"")
+                    .arg(refusal);
             return std::nullopt;
         }
         mis.moduleRefusals[module] += words;
@@ -199,7 +199,8 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
         bool ok = false;
         const int module = number.toInt(&ok);
         if (!ok || module < 0) {
-            *AError = QStringLiteral("--udp-mute needs a module number of at least 0, not \"%1\"").arg(number);
+            *AError =
+                QStringLiteral("--udp-mute needs a module number of at least 0, not \"%1\"").arg(number);
             return std::nullopt;
         }
         mis.mutedModules << module;

@@ -28,22 +28,29 @@ int main(int argc, char* argv[])
     const QCommandLineOption outOption("out", "Write the received image here.", "file");
     const QCommandLineOption timeoutOption("timeout", "Give up after this many seconds.", "s", "60");
     const QCommandLineOption repeatReadOption(
-        "repeat-read", "Take the first TFTP read request for lost and send it again from a new port after "
-                       "this many milliseconds.", "ms", "0");
-    const QCommandLineOption ackDelayOption("ack-delay", "Hold each TFTP acknowledgement but the last this "
-                                                         "many milliseconds.", "ms", "0");
-    const QCommandLineOption modulesOption("modules", "Play N modules, on consecutive addresses and MACs from "
-                                                      "--ip and --mac; each line then starts with the MAC.",
+        "repeat-read",
+        "Take the first TFTP read request for lost and send it again from a new port after "
+        "this many milliseconds.",
+        "ms", "0");
+    const QCommandLineOption ackDelayOption("ack-delay",
+                                            "Hold each TFTP acknowledgement but the last this "
+                                            "many milliseconds.",
+                                            "ms", "0");
+    const QCommandLineOption modulesOption("modules",
+                                           "Play N modules, on consecutive addresses and MACs from "
+                                           "--ip and --mac; each line then starts with the MAC.",
                                            "n", "1");
-    const QCommandLineOption moduleTagOption("module-tag", "Module K (from 0) asks for this tag instead (may be "
-                                                           "repeated).",
+    const QCommandLineOption moduleTagOption("module-tag",
+                                             "Module K (from 0) asks for this tag instead (may be "
+                                             "repeated).",
                                              "k=tag");
-    const QCommandLineOption moduleNeverAckOption("module-never-ack", "Module K (from 0) never acknowledges a "
-                                                                      "block (may be repeated).",
+    const QCommandLineOption moduleNeverAckOption("module-never-ack",
+                                                  "Module K (from 0) never acknowledges a "
+                                                  "block (may be repeated).",
                                                   "k");
     parser.addOptions({interfaceOption, ipOption, macOption, tagOption, otherMacOption, configuredOption,
-                       neverAckOption, outOption, timeoutOption, repeatReadOption, ackDelayOption, modulesOption,
-                       moduleTagOption, moduleNeverAckOption});
+                       neverAckOption, outOption, timeoutOption, repeatReadOption, ackDelayOption,
+                       modulesOption, moduleTagOption, moduleNeverAckOption});
     parser.process(app);
 
     TBootLoaderFrontEnd::TConfig config;
@@ -81,12 +88,12 @@ int main(int argc, char* argv[])
         for (const QString& tag : parser.values(moduleTagOption))
             if (tag.section(u'=', 0, 0).toInt() == i)
                 own.Loader.Tag = tag.section(u'=', 1).toLatin1();
-        own.Loader.NeverAck = own.Loader.NeverAck || parser.values(moduleNeverAckOption).contains(QString::number(i));
+        own.Loader.NeverAck =
+            own.Loader.NeverAck || parser.values(moduleNeverAckOption).contains(QString::number(i));
         auto loader = std::make_unique<TBootLoaderFrontEnd>(own);
         const QByteArray ownMac = own.Loader.Mac;
-        QObject::connect(loader.get(), &TBootLoaderFrontEnd::Event, [print, ownMac](const QString& ALine) {
-            print(ownMac, ALine);
-        });
+        QObject::connect(loader.get(), &TBootLoaderFrontEnd::Event,
+                         [print, ownMac](const QString& ALine) { print(ownMac, ALine); });
         QObject::connect(
             loader.get(), &TBootLoaderFrontEnd::Finished,
             [&, ownMac](bool ASuccess, const QByteArray& AImage, const QString& AsWhy) {
@@ -95,11 +102,13 @@ int main(int argc, char* argv[])
                     if (out.open(QIODevice::WriteOnly))
                         out.write(AImage);
                 }
-                print(ownMac, ASuccess ? QStringLiteral("BOOT OK %1 %2")
-                                             .arg(AImage.size())
-                                             .arg(QString::fromLatin1(
-                                                 QCryptographicHash::hash(AImage, QCryptographicHash::Sha256).toHex()))
-                                       : QStringLiteral("BOOT FAIL ") + AsWhy);
+                print(ownMac,
+                      ASuccess
+                          ? QStringLiteral("BOOT OK %1 %2")
+                                .arg(AImage.size())
+                                .arg(QString::fromLatin1(
+                                    QCryptographicHash::hash(AImage, QCryptographicHash::Sha256).toHex()))
+                          : QStringLiteral("BOOT FAIL ") + AsWhy);
                 allOk = allOk && ASuccess;
                 if (--running == 0)
                     QCoreApplication::exit(allOk ? 0 : 1);
