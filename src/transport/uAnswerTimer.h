@@ -12,7 +12,6 @@ public:
     static constexpr int MaxIntervals = 10;
 
     void AddSample(qint64 AiAnswerMs);
-    bool HasSample() const { return FbHasSample; }
     qint64 SmoothedMs() const { return qint64(FSmoothed); }
     // The wait before a re-send; AiFloorMs when nothing was measured yet.
     qint64 ResendAfterMs(qint64 AiFloorMs) const;

@@ -20,8 +20,8 @@ public:
     QString TakePending();
     void Clear() { FsPending.clear(); }
 
+private:
     static bool IsFinalLine(const QString& AsLine, bool AbTerminated);
 
-private:
     QString FsPending;
 };
