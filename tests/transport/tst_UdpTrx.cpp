@@ -57,6 +57,29 @@ class TestUdpTrx : public QObject
         return QTest::qWaitFor([this] { return trx->Devices().Count() == 3; });
     }
 
+    // Starts the simulator from the module namespace, which it inherits, with its network modules on
+    // AiPort answering the test's search word; true once it has announced every module it plays.
+    bool startSimulator(QProcess& ASim, const QString& AsProgram, quint16 AiPort, const QStringList& AArgs)
+    {
+        if (!lan.Lan->EnterModules())
+            return false;
+        ASim.start(AsProgram, AArgs + QStringList{"--udp-port", QString::number(AiPort), "--search-word",
+                                                  lan.SearchWord, "--stdin-lifeline"});
+        if (!lan.Lan->EnterTool() || !ASim.waitForStarted())
+            return false;
+        const qsizetype modules = AArgs.count(QStringLiteral("--udp-addr"));
+        QByteArray announced;
+        return QTest::qWaitFor(
+            [&] { return (announced += ASim.readAllStandardOutput()).count("UDP ") == modules; });
+    }
+
+    static void stopSimulator(QProcess& ASim)
+    {
+        ASim.closeWriteChannel();
+        if (!ASim.waitForFinished(3000))
+            ASim.kill();
+    }
+
     TDevice* deviceAt(const QString& AsIp)
     {
         for (int i = 0; i < trx->Devices().Count(); ++i)
@@ -186,19 +209,10 @@ private slots:
         constexpr quint16 SimPort = 48901;
         QVERIFY(lan.Lan->AddModuleAddresses(0, {"198.18.1.21/24", "198.18.1.22/24"}));
         QProcess sim;
-        QVERIFY(lan.Lan->EnterModules());
-        sim.start(simulator, {"--udp-addr", "198.18.1.21", "--udp-addr", "198.18.1.22", "--udp-mute", "1",
-                              "--late-ms", "900", "--udp-port", QString::number(SimPort), "--search-word",
-                              lan.SearchWord, "--stdin-lifeline"});
-        QVERIFY(lan.Lan->EnterTool());
-        QVERIFY(sim.waitForStarted());
-        auto stopSim = qScopeGuard([&sim] {
-            sim.closeWriteChannel();
-            if (!sim.waitForFinished(3000))
-                sim.kill();
-        });
-        QByteArray announced;
-        QTRY_COMPARE((announced += sim.readAllStandardOutput()).count("UDP "), 2);
+        auto stopSim = qScopeGuard([&sim] { stopSimulator(sim); });
+        QVERIFY(startSimulator(sim, simulator, SimPort,
+                               {"--udp-addr", "198.18.1.21", "--udp-addr", "198.18.1.22", "--udp-mute", "1",
+                                "--late-ms", "900"}));
 
         trx = std::make_unique<TUdpTrx>(); // the specified interval and re-sends
         trx->SetTrxParam(TrUdpTrxParam{lan.SearchWord, SimPort, SimPort});
@@ -241,19 +255,9 @@ private slots:
         QVERIFY(lan.Lan->AddModuleAddresses(0, {"198.18.1.20/24"}));
         QVERIFY(lan.Lan->AddModuleAddresses(1, {"198.18.2.20/24"}));
         QProcess sim;
-        // Started from the module namespace, which the simulator inherits.
-        QVERIFY(lan.Lan->EnterModules());
-        sim.start(simulator, {"--udp-addr", "198.18.1.20", "--udp-addr", "198.18.2.20", "--udp-port",
-                              QString::number(SimPort), "--search-word", lan.SearchWord, "--stdin-lifeline"});
-        QVERIFY(lan.Lan->EnterTool());
-        QVERIFY(sim.waitForStarted());
-        auto stopSim = qScopeGuard([&sim] {
-            sim.closeWriteChannel();
-            if (!sim.waitForFinished(3000))
-                sim.kill();
-        });
-        QByteArray announced;
-        QTRY_COMPARE((announced += sim.readAllStandardOutput()).count("UDP "), 2);
+        auto stopSim = qScopeGuard([&sim] { stopSimulator(sim); });
+        QVERIFY(startSimulator(sim, simulator, SimPort,
+                               {"--udp-addr", "198.18.1.20", "--udp-addr", "198.18.2.20"}));
 
         trx->SetTrxParam(TrUdpTrxParam{lan.SearchWord, SimPort, SimPort});
         trx->Search();
