@@ -2,6 +2,7 @@
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliError.h"
+#include "uCliRecording.h"
 #include "uConsole.h"
 #include "uDevice.h"
 #include "uFleetBatch.h"
@@ -106,6 +107,7 @@ int RunBatch(const QStringList& AArgs)
     args.Add({"macs", "The network modules with these MACs, separated by commas.", "MAC1,MAC2,..."});
     args.Add({"all", "Write every value of the profile, also those a module has already."});
     TFleetCommand::AddOptions(args, DefaultNetworkJobs);
+    TCliRecording::AddOptions(args);
     args.AddSerialLine(false);
     args.AddSearch(QStringLiteral("udp-port"), QStringLiteral("udp-wait"));
     args.AddAnswerPacing();

@@ -12,6 +12,7 @@
 #include "uRenovaSvr.h"
 #include "uVersionCheck.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -29,6 +30,7 @@ struct TFirmware
 {
     QByteArray Tag;
     QByteArray Image;
+    QString sSha256; // of the whole file
 };
 
 // Read whole before any module is woken, so that no module is woken for a file it would refuse.
@@ -43,7 +45,8 @@ TFirmware ReadFirmware(const QString& AsFileName)
         throw ECliError(ecUsage, QStringLiteral("--file \"%1\" holds no image after its %2-byte tag")
                                      .arg(AsFileName)
                                      .arg(TagSize));
-    TFirmware firmware{bytes.left(TagSize), bytes.mid(TagSize)};
+    TFirmware firmware{bytes.left(TagSize), bytes.mid(TagSize),
+                       QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())};
     // Blank flash or a zeroed header: the file was cut from the wrong place.
     if (firmware.Tag == QByteArray(TagSize, '\0') || firmware.Tag == QByteArray(TagSize, '\xFF'))
         throw ECliError(ecUsage,
@@ -169,18 +172,27 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
                 if (std::none_of(targets.begin(), targets.end(), [&](const TUpgradeTarget& t) {
                         return t.sMac.compare(device->DsMac(), Qt::CaseInsensitive) == 0;
                     }))
-                    targets << TUpgradeTarget{device->DsMac().toUpper(), QString(), QString(), -1};
+                    targets << TUpgradeTarget{device->DsMac().toUpper(), QString(), QString(), -1, device->DsVer()};
             if (targets.isEmpty())
                 throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
         }
         for (TUpgradeTarget& target : targets) {
-            const TDevice* device = target.sIp.isEmpty() ? link.Find(target.sMac) : nullptr;
-            if (device) {
+            const TDevice* device = link.Find(target.sMac);
+            if (!device)
+                continue;
+            target.sVersion = device->DsVer();
+            if (target.sIp.isEmpty()) {
                 target.sIp = device->DsIp();
                 target.sLocalIp = device->BindIP();
             }
         }
     }
+
+    TConsoleLogSink log(AArgs.Verbose());
+    TUpgradePlan plan;
+    plan.sFileName = fileName;
+    plan.Image = firmware.Image;
+    plan.sImageSha256 = firmware.sSha256;
 
     QStringList localIps;
     GetLocalIPs(localIps);
@@ -195,11 +207,11 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
         if (fleet.DoneBefore(target.sMac))
             ++skipped;
         else if (target.sIp.isEmpty())
-            unstarted << UpgradeOutcome(i, target, QStringLiteral("no link"),
+            unstarted << UpgradeOutcome(i, target, plan, QStringLiteral("no link"),
                                         QStringLiteral("did not answer the search"));
         else if (target.iBindingIndex < 0)
             unstarted << UpgradeOutcome(
-                i, target, QStringLiteral("no link"),
+                i, target, plan, QStringLiteral("no link"),
                 target.sLocalIp.isEmpty()
                     ? QStringLiteral("no local address reaches it (give --local-ip)")
                     : QStringLiteral("%1 is no address of this computer").arg(target.sLocalIp));
@@ -207,12 +219,8 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
             toRun << i;
     }
 
-    TConsoleLogSink log(AArgs.Verbose());
-    TUpgradePlan plan;
     plan.Server = std::make_shared<TRenovaSvr>();
     plan.Server->CreatLogCtrl(&log);
-    plan.sFileName = fileName;
-    plan.Image = firmware.Image;
     plan.iWaitSeconds = waitSeconds;
     plan.bNoChkMac = AArgs.IsSet(QStringLiteral("no-check-mac"));
     plan.OnStep = [&fleet](int AiUnit, const QString& AsLink, const QString& AsStep) {

@@ -161,11 +161,7 @@ int RunUpgrade(const QStringList& AArgs)
     countDown.start(1000);
     loop.exec();
     TProvisionRecord record =
-        TProvisionRecord::Started(TProvisionRecord::KindUpgrade, QStringLiteral("tarvo"));
-    record.sLink = devIp;
-    record.sMac = mac;
-    record.sImageName = QFileInfo(file).fileName();
-    record.sImageSha256 = FileSha256(file);
+        TProvisionRecord::Upgrade(QStringLiteral("tarvo"), mac, devIp, file, FileSha256(file));
     record.sResult = attempt.Succeeded() ? TProvisionRecord::ResultOk : QStringLiteral("failed");
     if (!attempt.Succeeded())
         record.sError = attempt.TimedOut()

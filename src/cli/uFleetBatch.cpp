@@ -146,5 +146,6 @@ TFleetOutcome BatchOutcome(const TUnitReport& AReport)
     outcome.sError = AReport.sError;
     outcome.CsvRow = AReport.CsvRow();
     outcome.Json = AReport.ToJson();
+    outcome.Record = AReport.ToRecord();
     return outcome;
 }

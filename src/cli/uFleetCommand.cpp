@@ -29,6 +29,7 @@ void TFleetCommand::AddOptions(TCliArgs& AArgs, int AiDefaultJobs)
 TFleetCommand::TFleetCommand(const TCliArgs& AArgs, const QStringList& ACsvHeader, int AiDefaultJobs)
     : FsReportFile(AArgs.Value(QStringLiteral("report")))
     , FCsvHeader(ACsvHeader)
+    , FRecording(AArgs)
 {
     if (AArgs.IsSet(QStringLiteral("jsonl")) && AArgs.IsSet(QStringLiteral("format")))
         throw ECliError(ecUsage, QStringLiteral("--jsonl and --format cannot be given together"));
@@ -69,6 +70,7 @@ int TFleetCommand::Run(const QList<int>& AUnits, int AiJobs, const TFleetRunner:
     runner.SetOnStarted([&progress](int AiUnit) { progress.Started(AiUnit); });
     runner.SetOnFinished([&](const TFleetOutcome& AOutcome) {
         report.Add(AOutcome);
+        FRecording.Keep(AOutcome.Record);
         progress.Finished(AOutcome);
     });
     int quitSignal = 0;
@@ -79,6 +81,7 @@ int TFleetCommand::Run(const QList<int>& AUnits, int AiJobs, const TFleetRunner:
     for (const TFleetOutcome& outcome : AUnstarted) {
         progress.Started(outcome.iUnit);
         report.Add(outcome);
+        FRecording.Keep(outcome.Record);
         progress.Finished(outcome);
     }
     const QList<TFleetOutcome> ran = runner.Run(AUnits, AMake);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uCliRecording.h"
 #include "uFleetRunner.h"
 #include "uResumeReport.h"
 
@@ -9,15 +10,16 @@ class TCliArgs;
 class TFleetProgress;
 
 // What the fleet commands share once their units are known: the report written as each unit ends,
-// the units an earlier report shows as done, the progress on standard error, and the quit requests
-// that stop a run with the report kept.
+// the provisioning record kept for each, the units an earlier report shows as done, the progress on
+// standard error, and the quit requests that stop a run with the report kept.
 class TFleetCommand
 {
 public:
     // --jobs (with its default), --report, --format, --jsonl and --resume.
     static void AddOptions(TCliArgs& AArgs, int AiDefaultJobs);
 
-    // Reads the report of --resume, before this run's report may replace it. Throws ECliError.
+    // Reads the report of --resume, before this run's report may replace it. The command has added
+    // the options of TCliRecording. Throws ECliError.
     TFleetCommand(const TCliArgs& AArgs, const QStringList& ACsvHeader, int AiDefaultJobs);
 
     int Jobs() const { return FiJobs; }
@@ -41,4 +43,5 @@ private:
     int FiJobs;
     bool FbLive;
     TFleetProgress* FProgress = nullptr;
+    TCliRecording FRecording;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uProvisionRecord.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -9,7 +11,8 @@
 #include <map>
 #include <memory>
 
-// What became of one unit of a fleet run, ready for the report in both of its forms.
+// What became of one unit of a fleet run, ready for the report in both of its forms and as the
+// module's provisioning record.
 struct TFleetOutcome
 {
     int iUnit = 0;
@@ -21,6 +24,7 @@ struct TFleetOutcome
     QString sError;
     QStringList CsvRow; // in the order of the report's header
     QJsonObject Json;
+    TProvisionRecord Record;
 };
 
 // One module's work in a fleet run. Started once; asked to stop (for a quit request's signal) at most

@@ -170,7 +170,7 @@ private:
     {
         // Once only: a stopped unit's attempt may still report its end.
         if (auto finished = std::exchange(FFinished, {}))
-            finished(UpgradeOutcome(FiUnit, FTarget, AsResult, AsError, AsVersion));
+            finished(UpgradeOutcome(FiUnit, FTarget, FPlan, AsResult, AsError, AsVersion));
     }
 
     const int FiUnit;
@@ -195,8 +195,8 @@ QStringList UpgradeCsvHeader()
     return {"unit", "link", "mac", "result", "error", "version"};
 }
 
-TFleetOutcome UpgradeOutcome(int AiUnit, const TUpgradeTarget& ATarget, const QString& AsResult,
-                             const QString& AsError, const QString& AsVersion)
+TFleetOutcome UpgradeOutcome(int AiUnit, const TUpgradeTarget& ATarget, const TUpgradePlan& APlan,
+                             const QString& AsResult, const QString& AsError, const QString& AsVersion)
 {
     TFleetOutcome outcome;
     outcome.iUnit = AiUnit;
@@ -209,5 +209,12 @@ TFleetOutcome UpgradeOutcome(int AiUnit, const TUpgradeTarget& ATarget, const QS
         QStringList{QString::number(AiUnit), ATarget.sIp, ATarget.sMac, AsResult, AsError, AsVersion};
     outcome.Json = QJsonObject{{"unit", AiUnit},     {"link", ATarget.sIp}, {"mac", ATarget.sMac},
                                {"result", AsResult}, {"error", AsError},    {"version", AsVersion}};
+    outcome.Record = TProvisionRecord::Upgrade(QStringLiteral("tarvo"), ATarget.sMac, ATarget.sIp,
+                                               APlan.sFileName, APlan.sImageSha256);
+    outcome.Record.sResult = AsResult;
+    outcome.Record.sError = AsError;
+    outcome.Record.sVersionBefore = ATarget.sVersion;
+    outcome.Record.sVersionAfter = AsVersion;
+    outcome.Record.sVersion = AsVersion.isEmpty() ? ATarget.sVersion : AsVersion;
     return outcome;
 }

@@ -17,6 +17,7 @@ struct TUpgradeTarget
     QString sIp;
     QString sLocalIp;
     int iBindingIndex = -1;
+    QString sVersion; // before the upgrade, as the search found it; empty when not searched
 };
 
 // What every upgrade of a fleet shares: the one server, the firmware file read once (tag and image),
@@ -25,7 +26,8 @@ struct TUpgradePlan
 {
     std::shared_ptr<TRenovaSvr> Server;
     QString sFileName;
-    QByteArray Image; // without the tag
+    QByteArray Image;     // without the tag
+    QString sImageSha256; // of the whole file, as records name it
     int iWaitSeconds = 0;
     bool bNoChkMac = false;
     TVersionCheck* VersionCheck = nullptr;
@@ -40,6 +42,8 @@ std::unique_ptr<TFleetUnit> MakeUpgradeUnit(int AiUnit, const TUpgradeTarget& AT
 
 // The columns of the upgrade report.
 QStringList UpgradeCsvHeader();
-// The report row of a module that was not upgraded before it started (AsResult, AsError say why).
-TFleetOutcome UpgradeOutcome(int AiUnit, const TUpgradeTarget& ATarget, const QString& AsResult,
-                             const QString& AsError, const QString& AsVersion = QString());
+// The report row and the record of a module's upgrade; AsVersion: the version read back after it.
+// Also for a module that was not upgraded before it started (AsResult, AsError say why).
+TFleetOutcome UpgradeOutcome(int AiUnit, const TUpgradeTarget& ATarget, const TUpgradePlan& APlan,
+                             const QString& AsResult, const QString& AsError,
+                             const QString& AsVersion = QString());

@@ -55,6 +55,17 @@ TProvisionRecord TProvisionRecord::Started(const QString& AsKind, const QString&
     return record;
 }
 
+TProvisionRecord TProvisionRecord::Upgrade(const QString& AsTool, const QString& AsMac, const QString& AsLink,
+                                           const QString& AsImageFile, const QString& AsImageSha256)
+{
+    TProvisionRecord record = Started(KindUpgrade, AsTool);
+    record.sMac = AsMac;
+    record.sLink = AsLink;
+    record.sImageName = QFileInfo(AsImageFile).fileName();
+    record.sImageSha256 = AsImageSha256;
+    return record;
+}
+
 QJsonObject TProvisionRecord::DetailsJson() const
 {
     QJsonObject details;

@@ -50,6 +50,10 @@ struct TProvisionRecord
 
     // A record of this station, user and program, stamped now, with a fresh id.
     static TProvisionRecord Started(const QString& AsKind, const QString& AsTool);
+    // A firmware upgrade's record: the module, and the image by its file name (without the folder)
+    // and the SHA-256 of the file's contents.
+    static TProvisionRecord Upgrade(const QString& AsTool, const QString& AsMac, const QString& AsLink,
+                                    const QString& AsImageFile, const QString& AsImageSha256);
 
     bool Passed() const { return sResult == ResultOk; }
     // The parts no query filters by (words, values, image), as one JSON object.
