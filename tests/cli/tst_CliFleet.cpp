@@ -1,18 +1,27 @@
 // tarvo on many network modules at once, in a test network: a batch over fifty simulated modules
-// (tarvo-modsim), a batch cut short and resumed, and the upgrade of twenty simulated boot loaders
-// (tarvo-bootsim) through one upgrade server.
+// (tarvo-modsim), a batch cut short and resumed, the upgrade of twenty simulated boot loaders
+// (tarvo-bootsim) through one upgrade server, each leaving its records in the station's history;
+// and two stations at once delivering their records to one PostgreSQL server, shown by the
+// window's History view.
 #include "CliRun.h"
 #include "ModuleSimulator.h"
+#include "PostgresServer.h"
 #include "TestLan.h"
+#include "uHistoryView.h"
+#include "uRecordStore.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QTableWidget>
 #include <QtTest>
 #include <csignal>
 #include <memory>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +50,52 @@ QMap<QString, QJsonObject> JsonLines(const QString& AFileName)
 QString MacOf(int AModule)
 {
     return QStringLiteral("02AABB%1").arg(AModule + 1, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+QString BootMacOf(int AModule)
+{
+    return QStringLiteral("0A1B2C3D4E%1").arg(AModule, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The records a database holds from ASince on, by MAC; empty when it cannot be read.
+QMap<QString, TProvisionRecord> RecordsByMac(const TRecordsTarget& ATarget, const QDateTime& ASince = {})
+{
+    TRecordStore store;
+    TRecordFilter filter;
+    filter.Since = ASince;
+    QMap<QString, TProvisionRecord> records;
+    if (store.Open(ATarget))
+        for (const TProvisionRecord& record : store.Find(filter).value_or(QList<TProvisionRecord>{}))
+            records.insert(record.sMac, record);
+    return records;
+}
+
+// A station's own records: those in the folder its XDG_DATA_HOME names.
+TRecordsTarget StationTarget(const QString& AsDataHome)
+{
+    TRecordsTarget target = LocalRecordsTarget();
+    target.sDatabase = AsDataHome + QStringLiteral("/velmar-tarvo-p/records.sqlite");
+    return target;
+}
+
+// The upgrade records of a run check against its report: one per row, with the same outcome, and
+// the image named with the SHA-256 of the whole file.
+void CompareUpgradeRecords(const QMap<QString, TProvisionRecord>& ARecords,
+                           const QMap<QString, QJsonObject>& ARows, const QString& AsFirmware)
+{
+    QFile file(AsFirmware);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString sha = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+    QCOMPARE(ARecords.keys(), ARows.keys());
+    for (const TProvisionRecord& record : ARecords) {
+        const QJsonObject row = ARows.value(record.sMac);
+        QCOMPARE(record.sKind, TProvisionRecord::KindUpgrade);
+        QCOMPARE(record.sResult, row.value("result").toString());
+        QCOMPARE(record.sError, row.value("error").toString());
+        QCOMPARE(record.sLink, row.value("link").toString());
+        QCOMPARE(record.sImageName, QFileInfo(AsFirmware).fileName());
+        QCOMPARE(record.sImageSha256, sha);
+    }
 }
 
 } // namespace
@@ -77,6 +132,62 @@ class TestCliFleet : public QObject
             if (line.startsWith(AWord + "="))
                 return line.mid(AWord.size() + 1);
         return QString();
+    }
+
+    // A firmware file of a random image behind the tag the boot loaders ask for.
+    QString firmware(QByteArray* AImage = nullptr) const
+    {
+        QByteArray image(64 * 1024, Qt::Uninitialized);
+        for (char& byte : image)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        const QString path = folder + "/fleet.bin";
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("TRV1" + image);
+        if (AImage)
+            *AImage = image;
+        return path;
+    }
+
+    // The first ACount boot loaders, as "MAC IP" lines.
+    QString bootLoaderList(int ACount) const
+    {
+        const QString path = folder + "/boot-loaders.txt";
+        QFile list(path);
+        if (list.open(QIODevice::WriteOnly))
+            for (int i = 0; i < ACount; ++i)
+                list.write(QStringLiteral("%1 198.18.1.%2\n").arg(BootMacOf(i)).arg(FirstBootLoader + i).toLatin1());
+        return path;
+    }
+
+    // ACount boot loaders on consecutive addresses, listening once this returns true.
+    bool startBootLoaders(QProcess& AProcess, int ACount, const QStringList& AArgs = {})
+    {
+        const bool entered = lan->EnterModules();
+        AProcess.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"),
+                       QStringList{"--interface", "md0", "--ip",
+                                   QStringLiteral("198.18.1.%1").arg(FirstBootLoader), "--mac", FirstBootMac,
+                                   "--modules", QString::number(ACount), "--timeout", "60"} +
+                           AArgs);
+        if (!lan->EnterTool() || !entered || !AProcess.waitForReadyRead(5000) ||
+            !QTest::qWaitFor([&] { return AProcess.canReadLine(); }))
+            return false;
+        return AProcess.readLine().trimmed() == "READY";
+    }
+
+    // tarvo as a station of its own: its host name in a UTS namespace of its own, and its history
+    // in a data folder of its own.
+    void startStation(QProcess& AProcess, const QString& AsName, const QStringList& AArgs) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", folder + "/" + AsName);
+        AProcess.setProcessEnvironment(environment);
+        const QByteArray name = AsName.toLatin1();
+        AProcess.setChildProcessModifier([name] {
+            if (unshare(CLONE_NEWUTS) != 0 || sethostname(name.constData(), size_t(name.size())) != 0)
+                _exit(125);
+        });
+        AProcess.start(QStringLiteral(TARVO_BIN_DIR "/tarvo"), AArgs);
     }
 
     QString profile(const QByteArray& AText) const
@@ -130,6 +241,7 @@ private slots:
         for (int module : refusing)
             args << "--udp-refuse" << QString::number(module) + ":PWR";
         QVERIFY(startModules("parallel", args));
+        const QDateTime began = QDateTime::currentDateTimeUtc();
         QElapsedTimer took;
         took.start();
         const CliRun run = RunTarvo({"batch", "--udp-all", "--profile", profile("CH=33\nPWR=11\n"),
@@ -160,6 +272,23 @@ private slots:
                 QVERIFY2(result == QLatin1String("ok"), qPrintable(MacOf(module) + ": " + error));
                 QCOMPARE(stateValue("parallel", module, "PWR"), QStringLiteral("11"));
             }
+        }
+
+        // Each module's record in the station's history, with the report's outcome.
+        const QMap<QString, TProvisionRecord> records = RecordsByMac(LocalRecordsTarget(), began);
+        QCOMPARE(records.keys(), rows.keys());
+        for (const TProvisionRecord& record : records) {
+            const QJsonObject row = rows.value(record.sMac);
+            QCOMPARE(record.sResult, row.value("result").toString());
+            QCOMPARE(record.sError, row.value("error").toString());
+            QCOMPARE(record.sLink, row.value("link").toString());
+            QCOMPARE(record.sTool, QStringLiteral("tarvo"));
+            QCOMPARE(record.sStation, QSysInfo::machineHostName());
+            if (record.sResult == QLatin1String("no answer"))
+                continue;
+            QCOMPARE(record.sKind, TProvisionRecord::KindConfig);
+            QCOMPARE(record.Words.size(), 2);
+            QCOMPARE(record.After.value("CH"), QStringLiteral("33"));
         }
     }
 
@@ -211,45 +340,23 @@ private slots:
     {
         constexpr int wrongTag = 4;
         constexpr int neverAcknowledges = 11;
-        QByteArray image(64 * 1024, Qt::Uninitialized);
-        for (char& byte : image)
-            byte = char(QRandomGenerator::global()->bounded(256));
-        const QString firmware = folder + "/fleet.bin";
-        QFile file(firmware);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("TRV1" + image);
-        file.close();
-        QFile list(folder + "/boot-loaders.txt");
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        QStringList macs;
-        for (int i = 0; i < BootLoaderCount; ++i) {
-            macs << QStringLiteral("0A1B2C3D4E%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
-            list.write(
-                QStringLiteral("%1 198.18.1.%2\n").arg(macs.last()).arg(FirstBootLoader + i).toLatin1());
-        }
-        list.close();
-
+        QByteArray image;
+        const QString firmware = this->firmware(&image);
         QProcess bootLoaders;
-        QVERIFY(lan->EnterModules());
-        bootLoaders.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"),
-                          {"--interface", "md0", "--ip", QStringLiteral("198.18.1.%1").arg(FirstBootLoader),
-                           "--mac", FirstBootMac, "--modules", QString::number(BootLoaderCount),
-                           "--module-tag", QStringLiteral("%1=TRV9").arg(wrongTag), "--module-never-ack",
-                           QString::number(neverAcknowledges), "--timeout", "60"});
-        QVERIFY(lan->EnterTool());
-        QVERIFY(bootLoaders.waitForReadyRead(5000));
-        QTRY_VERIFY(bootLoaders.canReadLine());
-        QCOMPARE(bootLoaders.readLine().trimmed(), QByteArray("READY"));
+        QVERIFY(startBootLoaders(bootLoaders, BootLoaderCount,
+                                 {"--module-tag", QStringLiteral("%1=TRV9").arg(wrongTag), "--module-never-ack",
+                                  QString::number(neverAcknowledges)}));
 
+        const QDateTime began = QDateTime::currentDateTimeUtc();
         const CliRun run =
-            RunTarvo({"upgrade", "--macs-from", list.fileName(), "--local-ip", LocalIp, "--file", firmware,
-                      "--timeout", "5", "--report", folder + "/upgrade.jsonl"});
+            RunTarvo({"upgrade", "--macs-from", bootLoaderList(BootLoaderCount), "--local-ip", LocalIp, "--file",
+                      firmware, "--timeout", "5", "--report", folder + "/upgrade.jsonl"});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains("20 module(s): 18 ok, 2 failed"), Printed(run));
         const QMap<QString, QJsonObject> rows = JsonLines(folder + "/upgrade.jsonl");
         QCOMPARE(rows.size(), BootLoaderCount);
         for (int i = 0; i < BootLoaderCount; ++i) {
-            const QJsonObject row = rows.value(macs[i]);
+            const QJsonObject row = rows.value(BootMacOf(i));
             const QString error = row.value("error").toString();
             if (i == wrongTag)
                 QCOMPARE(error, QStringLiteral("2. Verify upgrade info(Firmware does not match)"));
@@ -257,8 +364,9 @@ private slots:
                 QCOMPARE(error, QStringLiteral("3. Transfer the file(failure)"));
             else
                 QVERIFY2(row.value("result").toString() == QLatin1String("ok"),
-                         qPrintable(macs[i] + ": " + error));
+                         qPrintable(BootMacOf(i) + ": " + error));
         }
+        CompareUpgradeRecords(RecordsByMac(LocalRecordsTarget(), began), rows, firmware);
 
         // Every other module got exactly the image, without its tag.
         const QByteArray wanted = "BOOT OK " + QByteArray::number(image.size()) + " " +
@@ -267,12 +375,81 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((printed += bootLoaders.readAll()).count("BOOT OK") >= 18, 10000);
         for (int i = 0; i < BootLoaderCount; ++i)
             if (i != wrongTag && i != neverAcknowledges)
-                QVERIFY2(printed.contains(macs[i].toLatin1() + " " + wanted), qPrintable(macs[i]));
+                QVERIFY2(printed.contains(BootMacOf(i).toLatin1() + " " + wanted), qPrintable(BootMacOf(i)));
         QCOMPARE(printed.count("BOOT OK"), 18);
         bootLoaders.kill();
         bootLoaders.waitForFinished();
     }
+
+    void twoStationsAtOnceLeaveEveryRecordOnTheLineAndInTheirHistory()
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            QSKIP("Qt's PostgreSQL driver is not installed");
+        TPostgresServer server;
+        if (!server.Start())
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL cannot run here: ") + server.Why()));
+        constexpr int upgraded = 10;
+        QVERIFY(startModules("stations", {}));
+        const QString image = firmware();
+        QProcess bootLoaders;
+        QVERIFY(startBootLoaders(bootLoaders, upgraded));
+
+        QProcess batch;
+        QProcess upgrade;
+        startStation(batch, "station-a",
+                     {"batch", "--udp-all", "--profile", profile("CH=21\n"), "--records", server.Url(),
+                      "--report", folder + "/station-a.jsonl"});
+        startStation(upgrade, "station-b",
+                     {"upgrade", "--macs-from", bootLoaderList(upgraded), "--local-ip", LocalIp, "--file", image,
+                      "--timeout", "5", "--records", server.Url(), "--report", folder + "/station-b.jsonl"});
+        for (QProcess* station : {&batch, &upgrade}) {
+            QVERIFY(station->waitForFinished(60000));
+            QVERIFY2(station->exitCode() == 0, station->readAllStandardError().constData());
+        }
+        bootLoaders.kill();
+        bootLoaders.waitForFinished();
+
+        const QMap<QString, TProvisionRecord> stationA = RecordsByMac(StationTarget(folder + "/station-a"));
+        const QMap<QString, TProvisionRecord> stationB = RecordsByMac(StationTarget(folder + "/station-b"));
+        QCOMPARE(stationA.keys(), JsonLines(folder + "/station-a.jsonl").keys());
+        CompareUpgradeRecords(stationB, JsonLines(folder + "/station-b.jsonl"), image);
+        for (const TProvisionRecord& record : stationA) {
+            QCOMPARE(record.sStation, QStringLiteral("station-a"));
+            QCOMPARE(record.sResult, TProvisionRecord::ResultOk);
+            QCOMPARE(record.After.value("CH"), QStringLiteral("21"));
+        }
+        for (const TProvisionRecord& record : stationB)
+            QCOMPARE(record.sStation, QStringLiteral("station-b"));
+
+        // The line's database holds both stations' records, each once and as the station keeps it.
+        TRecordStore line;
+        QVERIFY2(line.Open(server.Target()), qPrintable(line.LastError()));
+        const QList<TProvisionRecord> onLine = line.Find({}).value_or(QList<TProvisionRecord>{});
+        QCOMPARE(onLine.size(), ModuleCount + upgraded);
+        for (const TProvisionRecord& record : onLine) {
+            const TProvisionRecord kept =
+                record.sStation == QLatin1String("station-a") ? stationA.value(record.sMac) : stationB.value(record.sMac);
+            QCOMPARE(record.sId, kept.sId);
+            QCOMPARE(record.ToJson(), kept.ToJson());
+        }
+
+        // The window's History view shows each station its own.
+        for (const auto& [station, count] : {std::pair{QStringLiteral("station-a"), ModuleCount},
+                                             std::pair{QStringLiteral("station-b"), upgraded}}) {
+            const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+            qputenv("XDG_DATA_HOME", (folder + "/" + station).toUtf8());
+            THistoryView view;
+            view.show();
+            view.Refresh();
+            qputenv("XDG_DATA_HOME", dataHome);
+            auto* table = view.findChild<QTableWidget*>("tblHistory");
+            QVERIFY(table);
+            QCOMPARE(table->rowCount(), count);
+            for (int row = 0; row < count; ++row)
+                QCOMPARE(table->item(row, 1)->text(), station);
+        }
+    }
 };
 
-QTEST_GUILESS_MAIN(TestCliFleet)
+QTEST_MAIN(TestCliFleet)
 #include "tst_CliFleet.moc"
