@@ -45,8 +45,9 @@ TFirmware ReadFirmware(const QString& AsFileName)
         throw ECliError(ecUsage, QStringLiteral("--file \"%1\" holds no image after its %2-byte tag")
                                      .arg(AsFileName)
                                      .arg(TagSize));
-    TFirmware firmware{bytes.left(TagSize), bytes.mid(TagSize),
-                       QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())};
+    TFirmware firmware{
+        bytes.left(TagSize), bytes.mid(TagSize),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())};
     // Blank flash or a zeroed header: the file was cut from the wrong place.
     if (firmware.Tag == QByteArray(TagSize, '\0') || firmware.Tag == QByteArray(TagSize, '\xFF'))
         throw ECliError(ecUsage,
@@ -172,7 +173,8 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
                 if (std::none_of(targets.begin(), targets.end(), [&](const TUpgradeTarget& t) {
                         return t.sMac.compare(device->DsMac(), Qt::CaseInsensitive) == 0;
                     }))
-                    targets << TUpgradeTarget{device->DsMac().toUpper(), QString(), QString(), -1, device->DsVer()};
+                    targets << TUpgradeTarget{device->DsMac().toUpper(), QString(), QString(), -1,
+                                              device->DsVer()};
             if (targets.isEmpty())
                 throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
         }
