@@ -270,6 +270,8 @@ void TfrmRenova::StartLoader()
         SetStatus(sFail);
         return;
     }
+    FsRunPort = cxComboBoxComNo->currentText();
+    FsRunFile = cxButtonEditFile->text();
     SetStatus(sWait);
 }
 
@@ -302,10 +304,15 @@ void TfrmRenova::DosCommand1NewLine(const QString& AsLine, bool AbComplete)
 void TfrmRenova::DosCommand1Terminated()
 {
     // Still waiting means no line gave a verdict: the module is not known to be flashed.
-    if (FeStatus != sWait)
+    if (FeStatus == sWait) {
+        AddLog(GetResString(resLoaderNoResult));
+        SetStatus(sFail);
+    }
+    if (!OnEnded)
         return;
-    AddLog(GetResString(resLoaderNoResult));
-    SetStatus(sFail);
+    const bool succeeded = FeStatus == sSucceed;
+    OnEnded(FsRunPort, FsRunFile, succeeded,
+            succeeded ? QString() : QString::fromUtf8(StatusResString(FeStatus).english));
 }
 
 void TfrmRenova::DosCommand1TerminateProcess(int AiSinceBeginning, int AiSinceLastOutput)

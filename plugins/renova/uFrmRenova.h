@@ -4,6 +4,7 @@
 #include "uRenovaStatus.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -37,6 +38,11 @@ public:
     // Applies the current language to the window's fixed texts.
     void TranslationChanged();
 
+    // A flash loader run has ended: the port and file it was given, and, when it did not succeed,
+    // the status it ended with (in English, whatever the window's language).
+    std::function<void(const QString& AsPort, const QString& AsFile, bool ASucceeded, const QString& AsError)>
+        OnEnded;
+
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
 
@@ -58,6 +64,9 @@ private:
 
     QString FsAppPath;
     TeStatus FeStatus = sNoStart;
+    // What the running loader was given; the boxes may change meanwhile.
+    QString FsRunPort;
+    QString FsRunFile;
 
     QLabel* cxLabelComNo;
     QComboBox* cxComboBoxComNo;

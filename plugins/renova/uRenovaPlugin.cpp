@@ -4,6 +4,7 @@
 #include "uPluginManager.h"
 #include "uPluginPaths.h"
 #include "uQFormService.h"
+#include "uQParams.h"
 #include "uResString.h"
 
 // The library's own copy of the resource-string functions asks the program's language, which the
@@ -14,13 +15,28 @@ static QString ProgramText(const TResString& ARes)
     return lookup ? lookup(ARes.name, ARes.english) : QString::fromUtf8(ARes.english);
 }
 
+// Tells the program how a flash loader run ended, so that it keeps the upgrade's record.
+static void TellEnded(const QString& AsPort, const QString& AsFile, bool ASucceeded, const QString& AsError)
+{
+    TQParams params;
+    params.Add(RenovaPortParam, ptUtf8String, AsPort);
+    params.Add(RenovaFileParam, ptUtf8String, AsFile);
+    params.Add(RenovaResultParam, ptUtf8String, ASucceeded ? QStringLiteral("ok") : QStringLiteral("failed"));
+    params.Add(RenovaErrorParam, ptUtf8String, AsError);
+    TQNotifyManager& notifications = TPluginManager::Instance().NotifyManager();
+    notifications.Send(notifications.IdByName(RenovaEndedName), params);
+}
+
 TARVO_PLUGIN_ENTRY void TarvoPluginLoad()
 {
     SetResStringLookup(ProgramText);
     auto folder = TPluginManager::Instance().ForcePath(UartFormsPath);
     if (folder)
-        folder->Add(
-            std::make_shared<TQFormService>(RenovaServiceName, [] { return new TfrmRenova(GetAppPath()); }));
+        folder->Add(std::make_shared<TQFormService>(RenovaServiceName, [] {
+            auto* form = new TfrmRenova(GetAppPath());
+            form->OnEnded = TellEnded;
+            return form;
+        }));
 }
 
 TARVO_PLUGIN_ENTRY void TarvoPluginUnload()

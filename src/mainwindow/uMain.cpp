@@ -483,6 +483,10 @@ void TfrmMain::ConnectPlugins()
     };
     plugins->OnLogWarn = [this](const QString& text) { FMainLog->AddWarn(text); };
     plugins->OnTransportReleased = [this] { UpdateActions(); };
+    plugins->OnSerialUpgradeEnded = [this](const QString& AsPort, const QString& AsFile, bool ASucceeded,
+                                           const QString& AsError) {
+        FRecorder->Upgraded(QString(), AsPort, AsFile, QString(), ASucceeded, AsError);
+    };
 }
 
 void TfrmMain::ActionRenovaExecute()

@@ -2,6 +2,7 @@
 #include "uCommNames.h"
 #include "uConnectionStatus.h"
 #include "uDelay.h"
+#include "uDevRenova.h"
 #include "uDeviceListBox.h"
 #include "uImportPanel.h"
 #include "uJobPool.h"
@@ -235,6 +236,11 @@ void TfrmMain::UpgradeDevice(TDevice* device)
 {
     if (!FISubject_Renova)
         FISubject_Renova = CreateRenovaServer(cxRichEditLog->sink());
-    OpenDevRenova(this, FISubject_Renova, IniRenova->RenovaPath, device->DsMac(), device->BindPeerIP(),
-                  device->BindIP(), device->BindIndex());
+    TFrmDevRenova* dialog = OpenDevRenova(this, FISubject_Renova, IniRenova->RenovaPath, device->DsMac(),
+                                          device->BindPeerIP(), device->BindIP(), device->BindIndex());
+    dialog->SetOnEnded(
+        [this, mac = device->DsMac().toUpper(), version = device->DsVer()](const TFrmDevRenova::TEnd& AEnd) {
+            FRecorder->Upgraded(AEnd.sMac, AEnd.sDevIp, AEnd.sFileName,
+                                AEnd.sMac == mac ? version : QString(), AEnd.bSucceeded, AEnd.sFailedStep);
+        });
 }

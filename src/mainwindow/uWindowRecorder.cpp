@@ -3,6 +3,12 @@
 #include "uDevice.h"
 #include "uRecordWriter.h"
 
+namespace {
+
+const QString ToolName = QStringLiteral("Velmar_Tarvo_P");
+
+} // namespace
+
 TWindowRecorder::TWindowRecorder(std::unique_ptr<TRecordWriter> AWriter, TLinkOf ALinkOf)
     : FWriter(std::move(AWriter))
     , FLinkOf(std::move(ALinkOf))
@@ -15,7 +21,7 @@ void TWindowRecorder::Begin(const TDevice& ADevice, const QString& AsKind, const
     // An operation begun again before the last one ended replaces it: its answers can no longer be
     // told apart.
     TPending& pending = FPending[&ADevice];
-    pending.Record = TProvisionRecord::Started(AsKind, QStringLiteral("Velmar_Tarvo_P"));
+    pending.Record = TProvisionRecord::Started(AsKind, ToolName);
     pending.Record.sLink = FLinkOf(ADevice);
     pending.Record.sMac = ADevice.DsMac();
     pending.Record.sVersion = ADevice.DsVer();
@@ -66,4 +72,16 @@ void TWindowRecorder::Outcome(const TDevice& ADevice, const QString& AsWord, TOr
     record.sError.chop(2);
     FWriter->Write(record);
     FPending.erase(found);
+}
+
+void TWindowRecorder::Upgraded(const QString& AsMac, const QString& AsLink, const QString& AsImageFile,
+                               const QString& AsVersionBefore, bool ASucceeded, const QString& AsError)
+{
+    TProvisionRecord record =
+        TProvisionRecord::Upgrade(ToolName, AsMac, AsLink, AsImageFile, FileSha256(AsImageFile));
+    record.sVersion = AsVersionBefore;
+    record.sVersionBefore = AsVersionBefore;
+    record.sResult = ASucceeded ? TProvisionRecord::ResultOk : QStringLiteral("failed");
+    record.sError = ASucceeded ? QString() : AsError;
+    FWriter->Write(record);
 }

@@ -14,7 +14,8 @@ class TRecordWriter;
 
 // Turns the window's one-key set and parameter query into provisioning records: an operation is
 // begun with the words it sends, each answer (or time-out) is noted as the transport reports it, and
-// the record is written once every word has its outcome.
+// the record is written once every word has its outcome. Firmware upgrades are recorded when they
+// have ended.
 class TWindowRecorder
 {
 public:
@@ -29,6 +30,10 @@ public:
     void BeginQuery(const TDevice& ADevice, const QStringList& AWords);
     // AsValue: the answered value of a query, or the refusal text when known.
     void Outcome(const TDevice& ADevice, const QString& AsWord, TOrderStatus AStatus, const QString& AsValue);
+    // An upgrade that has ended, of the module at AsLink (its port or address) with the image file
+    // AsImageFile. AsVersionBefore: as the module last reported it, or empty; AsError: why it failed.
+    void Upgraded(const QString& AsMac, const QString& AsLink, const QString& AsImageFile,
+                  const QString& AsVersionBefore, bool ASucceeded, const QString& AsError);
 
     TRecordWriter& Writer() { return *FWriter; }
 

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -168,13 +169,26 @@ void TFrmDevRenova::StepShown(int AIndex, const QString& ACaption, bool AFailed,
         RzPathBar1->SetFailed(AIndex, AFailed);
         if (ACurrent)
             RzPathBar1->SetCurrent(AIndex);
+        // A failed step is shown before the attempt ends.
+        if (AFailed && FRunning)
+            FRunning->sFailedStep = ACaption;
     });
 }
 
 void TFrmDevRenova::EnableChanged(bool AbEnable)
 {
     // The button follows the latest state, whatever order queued calls arrive in.
-    OnGui([this] { cxButtonStartUp->setEnabled(!bEnable()); });
+    OnGui([this] {
+        cxButtonStartUp->setEnabled(!bEnable());
+        if (bEnable() || !FRunning)
+            return;
+        TEnd end = *std::exchange(FRunning, std::nullopt);
+        end.bSucceeded = Succeeded();
+        if (end.bSucceeded)
+            end.sFailedStep.clear();
+        if (FOnEnded)
+            FOnEnded(end);
+    });
 }
 
 void TFrmDevRenova::ParamInit(const QString& AsFileName, const QString& AsMac, const QString& AsDevIp,
@@ -204,9 +218,13 @@ void TFrmDevRenova::cxButtonStartUpClick()
         return;
     }
     const QString mac = cxTextEditDevMac->text().remove(QLatin1Char(' '));
-    if (!StartUp(cxButtonEditFile->text(), mac, cxTextEditDevIp->text(), cxComboBoxLoIp->currentText(),
-                 BindingIndex()))
+    const QString file = cxButtonEditFile->text();
+    if (!StartUp(file, mac, cxTextEditDevIp->text(), cxComboBoxLoIp->currentText(), BindingIndex())) {
         SetbEnable(false);
+        return;
+    }
+    // Its end comes later, from the server's threads or the count-down.
+    FRunning = TEnd{mac.toUpper(), cxTextEditDevIp->text(), file, false, QString()};
 }
 
 void TFrmDevRenova::cxButtonEditFilePropertiesButtonClick()

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -26,9 +27,23 @@ class TFrmDevRenova : public QWidget, public TRenovaAttempt
 {
     Q_OBJECT
 public:
+    // What an upgrade started with the button was, and how it ended.
+    struct TEnd
+    {
+        QString sMac;
+        QString sDevIp;
+        QString sFileName;
+        bool bSucceeded = false;
+        QString sFailedStep; // the caption of the step that failed
+    };
+    using TEnded = std::function<void(const TEnd& AEnd)>;
+
     TFrmDevRenova(QWidget* AOwner, std::shared_ptr<ISubject_Renova> APIRenovaSvr,
                   int AiWaitSeconds = DefaultWaitSeconds);
     ~TFrmDevRenova() override;
+
+    // Called on the window's thread once for each upgrade the button started, when it has ended.
+    void SetOnEnded(TEnded AOnEnded) { FOnEnded = std::move(AOnEnded); }
 
     void ParamInit(const QString& AsFileName, const QString& AsMac, const QString& AsDevIp,
                    const QString& AsSvrIp, int AiBindingIndex) override;
@@ -68,4 +83,8 @@ private:
     // Jobs the server's threads hand to the window's thread, in their order.
     QMutex FGuiJobsLock;
     std::vector<std::function<void()>> FGuiJobs;
+
+    TEnded FOnEnded;
+    // The upgrade under way, until its end is told; on the window's thread.
+    std::optional<TEnd> FRunning;
 };

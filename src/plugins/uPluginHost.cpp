@@ -62,6 +62,7 @@ void TPluginHost::LoadPlugins(const QString& AsFolder)
         if (OnLogWarn)
             OnLogWarn(AsMessage);
     }));
+    manager.NotifyManager().Subscribe(manager.NotifyManager().IdByName(RenovaEndedName), FSubscriber);
     manager.Start();
 }
 
@@ -129,6 +130,16 @@ void TPluginHost::DoPluginItemClick(int AiTag)
 void TPluginHost::Notify(int AId, const TQParams& AParams)
 {
     const QString name = TPluginManager::Instance().NotifyManager().NameOfId(AId);
+    if (name == RenovaEndedName) {
+        const auto text = [&AParams](const QString& AsName) {
+            const TQParam* param = AParams.ByName(AsName);
+            return param ? param->AsString() : QString();
+        };
+        if (OnSerialUpgradeEnded)
+            OnSerialUpgradeEnded(text(RenovaPortParam), text(RenovaFileParam),
+                                 text(RenovaResultParam) == QLatin1String("ok"), text(RenovaErrorParam));
+        return;
+    }
     const int macLength = 12;
     const QString mac = name.size() == Dll2DevPrefix.size() + macLength && name.startsWith(Dll2DevPrefix)
                             ? name.mid(Dll2DevPrefix.size())

@@ -32,6 +32,9 @@ public:
     std::function<void(const QString& AsText)> OnLogWarn;
     // The upgrade action made the transport inactive: the port button offers "open" again.
     std::function<void()> OnTransportReleased;
+    // The firmware-upgrade window's flash loader has ended: its port and file, and why it failed.
+    std::function<void(const QString& AsPort, const QString& AsFile, bool ASucceeded, const QString& AsError)>
+        OnSerialUpgradeEnded;
 
     // Loads the plug-in libraries of AsFolder (the program's folder) once; later calls do nothing.
     // Plug-ins then fetch their texts through this program's language.
@@ -42,7 +45,8 @@ public:
     // The click on the entry tagged AiTag: hands the plug-in the device and shows its window
     // modally; the plug-in's messages for that device are heard until the window closes.
     void DoPluginItemClick(int AiTag);
-    // A "Dll2Dev/" message from a plug-in: ("Log", text) or ("Str", text).
+    // A "Dll2Dev/" message from a plug-in: ("Log", text) or ("Str", text); or the end of the
+    // firmware-upgrade window's run.
     void Notify(int AId, const TQParams& AParams);
     // Publishes text received from ADev to plug-ins as MAC + "/Dev2Dll"; register it with every
     // transport for received text.

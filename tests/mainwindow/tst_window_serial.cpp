@@ -3,9 +3,13 @@
 // this fails.
 #include "WindowFixture.h"
 #include "uHistoryView.h"
+#include "uPluginManager.h"
+#include "uPluginPaths.h"
+#include "uQParams.h"
 #include "uRecordsTarget.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +139,38 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().count('\n'), 3);
         view->close();
+    }
+
+    // The upgrade window's plug-in tells how its flash loader ended; the window keeps the record.
+    void theSerialUpgradesEndLeavesARecordInTheHistory()
+    {
+        openWindow();
+        const QString firmware = QDir::current().filePath("app.hex");
+        QFile file(firmware);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(":00000001FF\n");
+        file.close();
+        TQParams ended;
+        ended.Add(RenovaPortParam, ptUtf8String, fx.Simulator.PortPath());
+        ended.Add(RenovaFileParam, ptUtf8String, firmware);
+        ended.Add(RenovaResultParam, ptUtf8String, "failed");
+        ended.Add(RenovaErrorParam, ptUtf8String, "Please reboot and try again");
+        TQNotifyManager& notifications = TPluginManager::Instance().NotifyManager();
+        notifications.Send(notifications.IdByName(RenovaEndedName), ended);
+
+        THistoryView view;
+        TProvisionRecord upgrade;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (view.Refresh(), !view.Shown().isEmpty() && (upgrade = view.Shown().last()).sKind == "upgrade"),
+            5000);
+        QCOMPARE(upgrade.sTool, QStringLiteral("Velmar_Tarvo_P"));
+        QCOMPARE(upgrade.sLink, fx.Simulator.PortPath());
+        QCOMPARE(upgrade.sImageName, QStringLiteral("app.hex"));
+        QCOMPARE(upgrade.sImageSha256,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(":00000001FF\n", QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(upgrade.sResult, QStringLiteral("failed"));
+        QCOMPARE(upgrade.sError, QStringLiteral("Please reboot and try again"));
     }
 
     // A module slower than the window's one-second interval: its first query is sent again and

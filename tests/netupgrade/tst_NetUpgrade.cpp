@@ -61,6 +61,8 @@ class TestNetUpgrade : public QObject
     std::shared_ptr<TRenovaSvr> svr;
     std::vector<std::unique_ptr<QProcess>> sims;
     std::vector<std::unique_ptr<TFrmDevRenova>> dialogs;
+    // The ends the dialogs told, in their order.
+    QList<TFrmDevRenova::TEnd> ends;
 
     QString file(const QString& AName, const QByteArray& AData)
     {
@@ -99,6 +101,7 @@ class TestNetUpgrade : public QObject
     {
         dialogs.push_back(std::make_unique<TFrmDevRenova>(nullptr, svr, AWaitSeconds));
         TFrmDevRenova* dlg = dialogs.back().get();
+        dlg->SetOnEnded([this](const TFrmDevRenova::TEnd& AEnd) { ends << AEnd; });
         dlg->ParamInit(AFile, AMac, ADevIp, ASvrIp, ABinding);
         dlg->show();
         return dlg;
@@ -146,6 +149,7 @@ private slots:
     void init()
     {
         sink.Clear();
+        ends.clear();
         IniRenova->RenovaChkMac = false;
     }
 
@@ -184,6 +188,13 @@ private slots:
         QFile got(dir.filePath("got.bin"));
         QVERIFY(got.open(QIODevice::ReadOnly));
         QCOMPARE(got.readAll(), image);
+        // Told once, for the window to keep the upgrade's record.
+        QTRY_COMPARE(ends.size(), 1);
+        QCOMPARE(ends[0].sMac, MacA);
+        QCOMPARE(ends[0].sDevIp, QStringLiteral("198.18.1.2"));
+        QCOMPARE(ends[0].sFileName, fw);
+        QVERIFY(ends[0].bSucceeded);
+        QCOMPARE(ends[0].sFailedStep, QString());
 
         const QString wakeUp =
             QStringLiteral("AA AA AA AA AA AA ") + QStringLiteral("0A 1B 2C 3D 4E 5F ").repeated(4);
@@ -236,6 +247,9 @@ private slots:
         QVERIFY(dlg->findChild<TStepPathBar*>()->Failed(1));
         QVERIFY(!dlg->bEnable());
         QVERIFY(sink.LinesOf("198.18.1.1:67 -> 255.255.255.255:68").isEmpty());
+        QTRY_COMPARE(ends.size(), 1);
+        QVERIFY(!ends[0].bSucceeded);
+        QCOMPARE(ends[0].sFailedStep, QStringLiteral("2. Verify upgrade info(Firmware does not match)"));
     }
 
     void fourByteFileIsNotGrantedAndTheWaitTimesOut()
@@ -249,6 +263,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(caption(dlg, 1),
                                   QStringLiteral("2. Verify upgrade info(Timeout2s,failure)"), 5000);
         QVERIFY(sink.LinesOf("TFTP").filter("request not granted").size() == 1);
+        QCOMPARE(ends.size(), 1);
+        QCOMPARE(ends[0].sFailedStep, QStringLiteral("2. Verify upgrade info(Timeout2s,failure)"));
     }
 
     void requestFromAConfiguredAddressIsIgnored()

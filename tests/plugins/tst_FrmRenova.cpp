@@ -58,6 +58,8 @@ private:
     QString firmware;
     std::unique_ptr<PtyFarEnd> line;
     std::unique_ptr<TfrmRenova> form;
+    // The ends of loader runs the form told: "port|file|ok" or "port|file|failed|why".
+    QStringList ends;
 };
 
 void TestFrmRenova::init()
@@ -86,6 +88,11 @@ void TestFrmRenova::cleanup()
 void TestFrmRenova::MakeForm(int AiSilenceLimitS)
 {
     form = std::make_unique<TfrmRenova>(appDir, AiSilenceLimitS);
+    ends.clear();
+    form->OnEnded = [this](const QString& AsPort, const QString& AsFile, bool ASucceeded,
+                           const QString& AsError) {
+        ends << QStringList{AsPort, AsFile, ASucceeded ? "ok" : "failed|" + AsError}.join('|');
+    };
     // The model the bundled loader flashes; the others are refused before the loader starts.
     Combo("cxComboBoxChip")->setEditText(QStringLiteral("Tovi"));
     Combo("cxComboBoxComNo")->setEditText(line->SlavePath());
@@ -210,9 +217,14 @@ void TestFrmRenova::verdicts()
     WriteScript(script);
     Press();
     QCOMPARE(form->StatusText(), QStringLiteral("Please wait patiently..."));
+    // The end names what the loader was given, whatever the boxes show meanwhile.
+    Edit("cxButtonEditFile")->setText("other.hex");
     QTRY_VERIFY_WITH_TIMEOUT(!form->IsLoaderRunning(), 5000);
     QCOMPARE(form->StatusText(), status);
     QCOMPARE(Log().split('\n'), log);
+    // Told once per run, for the program's record of the upgrade.
+    const QString verdict = status == QLatin1String("Update success ") ? "ok" : "failed|" + status;
+    QTRY_COMPARE(ends, QStringList{line->SlavePath() + "|" + firmware + "|" + verdict});
 }
 
 void TestFrmRenova::loaderThatCannotOpenThePortGetsAnEmptyLine()
@@ -316,6 +328,8 @@ void TestFrmRenova::loaderThatCannotRun()
     QVERIFY(!form->IsLoaderRunning());
     QCOMPARE(form->StatusText(), QStringLiteral("Update failure"));
     QVERIFY2(Log().startsWith(message), qPrintable(Log()));
+    // No module was touched: nothing to record.
+    QVERIFY(ends.isEmpty());
 }
 
 QTEST_MAIN(TestFrmRenova)

@@ -69,6 +69,7 @@ private slots:
     void messageTargets_data();
     void messageTargets();
     void receivedTextIsPublished();
+    void serialUpgradeEndIsHandedToTheProgram();
     void clickWithoutDeviceDoesNothing();
     void unloadRemovesTheServices();
 
@@ -231,6 +232,28 @@ void TestPluginHost::receivedTextIsPublished()
     QCOMPARE(listener->Heard[0].Item(0)->Name(), QString());
     QCOMPARE(listener->Heard[0].Item(0)->ParamType(), ptUnicodeString);
     QCOMPARE(listener->Heard[0].Item(0)->AsString(), QStringLiteral("+OK"));
+}
+
+void TestPluginHost::serialUpgradeEndIsHandedToTheProgram()
+{
+    QStringList ends;
+    host->OnSerialUpgradeEnded = [&ends](const QString& AsPort, const QString& AsFile, bool ASucceeded,
+                                         const QString& AsError) {
+        ends << QStringList{AsPort, AsFile, ASucceeded ? "ok" : "failed", AsError}.join('|');
+    };
+    // Read by name, in any order; a missing one reads as empty.
+    TQParams failed;
+    failed.Add(RenovaErrorParam, ptUtf8String, QStringLiteral("Update failure"));
+    failed.Add(RenovaResultParam, ptUtf8String, QStringLiteral("failed"));
+    failed.Add(RenovaPortParam, ptUtf8String, QStringLiteral("/dev/ttyUSB0"));
+    Send(RenovaEndedName, failed);
+    TQParams passed;
+    passed.Add(RenovaPortParam, ptUtf8String, QStringLiteral("/dev/ttyUSB1"));
+    passed.Add(RenovaFileParam, ptUtf8String, QStringLiteral("/fw/app.hex"));
+    passed.Add(RenovaResultParam, ptUtf8String, QStringLiteral("ok"));
+    Send(RenovaEndedName, passed);
+    host->OnSerialUpgradeEnded = nullptr;
+    QCOMPARE(ends, QStringList({"/dev/ttyUSB0||failed|Update failure", "/dev/ttyUSB1|/fw/app.hex|ok|"}));
 }
 
 void TestPluginHost::clickWithoutDeviceDoesNothing()

@@ -25,6 +25,14 @@ inline const QString StrCommand = QStringLiteral("Str");
 // Host to plug-in: MAC + "/Dev2Dll", one unnamed ptUnicodeString with the received text.
 inline const QString Dev2DllSuffix = QStringLiteral("/Dev2Dll");
 
+// Plug-in to host when the firmware-upgrade window's flash loader has ended: its port, its file, "ok"
+// or "failed", and for a failure the reason; read by name.
+inline const QString RenovaEndedName = QStringLiteral("Renova/Ended");
+inline const QString RenovaPortParam = QStringLiteral("Port");
+inline const QString RenovaFileParam = QStringLiteral("File");
+inline const QString RenovaResultParam = QStringLiteral("Result");
+inline const QString RenovaErrorParam = QStringLiteral("Error");
+
 inline QString Dll2DevName(const QString& AsMac)
 {
     return Dll2DevPrefix + AsMac;
