@@ -16,3 +16,17 @@ inline constexpr TResString resHistoryColumns{"resHistoryColumns",
                                               "Time,Station,Tool,Kind,MAC,Link,Version,Result,Error"};
 inline constexpr TResString resHistoryNotRead{"resHistoryNotRead", "The records cannot be read: %1"};
 inline constexpr TResString resHistoryNotSaved{"resHistoryNotSaved", "The file cannot be written: %1"};
+
+// The kinds and results a record names, as the table shows them: in English as stored, so that what
+// the table shows is what the export and tarvo records show; a result not listed here is shown as
+// recorded.
+inline constexpr TResString resHistoryKindConfig{"resHistoryKindConfig", "config"};
+inline constexpr TResString resHistoryKindRead{"resHistoryKindRead", "read"};
+inline constexpr TResString resHistoryKindUpgrade{"resHistoryKindUpgrade", "upgrade"};
+inline constexpr TResString resHistoryResultOk{"resHistoryResultOk", "ok"};
+inline constexpr TResString resHistoryResultFailed{"resHistoryResultFailed", "failed"};
+inline constexpr TResString resHistoryResultNoAnswer{"resHistoryResultNoAnswer", "no answer"};
+inline constexpr TResString resHistoryResultNoLink{"resHistoryResultNoLink", "no link"};
+inline constexpr TResString resHistoryResultBadValue{"resHistoryResultBadValue", "bad value"};
+inline constexpr TResString resHistoryResultInterrupted{"resHistoryResultInterrupted", "interrupted"};
+inline constexpr TResString resHistoryResultStopped{"resHistoryResultStopped", "stopped"};

@@ -16,6 +16,31 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// A word of a record as the table shows it: the kinds and results records name, in the current
+// language; anything else as recorded.
+QString ShownWord(const QString& AsWord)
+{
+    static const QList<std::pair<QString, const TResString*>> words{
+        {TProvisionRecord::KindConfig, &resHistoryKindConfig},
+        {TProvisionRecord::KindRead, &resHistoryKindRead},
+        {TProvisionRecord::KindUpgrade, &resHistoryKindUpgrade},
+        {TProvisionRecord::ResultOk, &resHistoryResultOk},
+        {QStringLiteral("failed"), &resHistoryResultFailed},
+        {QStringLiteral("no answer"), &resHistoryResultNoAnswer},
+        {QStringLiteral("no link"), &resHistoryResultNoLink},
+        {QStringLiteral("bad value"), &resHistoryResultBadValue},
+        {QStringLiteral("interrupted"), &resHistoryResultInterrupted},
+        {QStringLiteral("stopped"), &resHistoryResultStopped}};
+    for (const auto& [word, text] : words)
+        if (word == AsWord)
+            return GetResString(*text);
+    return AsWord;
+}
+
+} // namespace
+
 THistoryView::THistoryView(QWidget* AParent)
     : QDialog(AParent)
     , edtMac(new QLineEdit(this))
@@ -107,11 +132,11 @@ void THistoryView::Refresh()
         const QStringList cells{record.Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                 record.sStation,
                                 record.sTool,
-                                record.sKind,
+                                ShownWord(record.sKind),
                                 record.sMac,
                                 record.sLink,
                                 record.sVersion,
-                                record.sResult,
+                                ShownWord(record.sResult),
                                 record.sError};
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);

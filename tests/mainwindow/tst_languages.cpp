@@ -1,21 +1,27 @@
 // The window's languages: the language file beside the program, the start-up choice, the language
 // menu, switching, and the file written back at exit.
 #include "WindowProbe.h"
+#include "uHistoryView.h"
 #include "uLanguageFile.h"
 #include "uLanguageRes.h"
 #include "uLocaleNames.h"
 #include "uMain.h"
 #include "uMainRes.h"
 #include "uPropertyStore.h"
+#include "uRecordStore.h"
 #include "uSettings.h"
 #include "uSoftCfg.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -238,6 +244,36 @@ private slots:
         QVERIFY(WriteLanguageFile(languageIni, sections));
         auto window = openWindow(2052);
         QCOMPARE(FindControl<QPushButton>(window.get(), "cxButtonProfile")->text(), QString("参数档案"));
+    }
+
+    void historyViewShowsItsTextsInChinese()
+    {
+        TRecordStore station;
+        QVERIFY(station.Open(LocalRecordsTarget()));
+        TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindUpgrade, "tarvo");
+        record.sResult = "no answer";
+        QVERIFY(station.Keep(record, false));
+        station.Close();
+        auto window = openWindow(2052);
+        auto* button = FindControl<QToolButton>(window.get(), "dxBarLargeButtonHistory");
+        QCOMPARE(button->text(), QString("历史记录"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        THistoryView* view = nullptr;
+        QTRY_VERIFY((view = window->findChild<THistoryView*>("frmHistory")) != nullptr);
+        QCOMPARE(view->windowTitle(), QString("历史记录"));
+        QCOMPARE(view->findChild<QCheckBox*>("chkHistorySince")->text(), QString("起始日期"));
+        QCOMPARE(view->findChild<QPushButton*>("btnHistoryRefresh")->text(), QString("刷新"));
+        QCOMPARE(view->findChild<QPushButton*>("btnHistoryExport")->text(), QString("导出CSV..."));
+        auto* result = view->findChild<QComboBox*>("cbxHistoryResult");
+        QCOMPARE(result->itemText(0), QString("全部结果"));
+        QCOMPARE(result->itemText(2), QString("未通过"));
+        auto* table = view->findChild<QTableWidget*>("tblHistory");
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QString("时间"));
+        QCOMPARE(table->columnCount(), 9);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 3)->text(), QString("固件升级"));
+        QCOMPARE(table->item(0, 7)->text(), QString("无应答"));
+        view->close();
     }
 
     void fileWithoutLanguagesGivesAnEmptyMenuAndEnglish()
