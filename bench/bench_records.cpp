@@ -1,13 +1,18 @@
 // What recording costs a provisioning run: tarvo writing one value to a simulated serial module, and
 // beside it what keeping that run's record costs the program (opening the station's file, keeping the
-// record with a full sync, closing), measured in the same run.
+// record with a full sync, closing), measured in the same run. Then a batch over fifty simulated
+// network modules in a test network, run in turns with its records kept, with none kept, and, where
+// PostgreSQL runs, with them also delivered to a line's server.
 #include "BenchFigure.h"
+#include "PostgresServer.h"
+#include "TestLan.h"
 #include "uRecordWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -16,11 +21,110 @@
 namespace {
 
 constexpr int Runs = 7;
+constexpr int BatchRuns = 5;
+constexpr int NetworkModules = 50;
+const QString ToolIp = QStringLiteral("198.18.1.1");
 
 double Median(std::vector<double> AValues)
 {
     std::sort(AValues.begin(), AValues.end());
     return AValues[AValues.size() / 2];
+}
+
+QString Bin()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+}
+
+// The wall time of one tarvo batch in ms, its station's records in the folder of AsDataHome; -1
+// when it failed.
+double BatchMs(const QStringList& AArgs, const QString& AsDataHome)
+{
+    QProcess tarvo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), AsDataHome);
+    tarvo.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    tarvo.start(Bin() + QStringLiteral("tarvo"), AArgs);
+    if (!tarvo.waitForFinished(120000) || tarvo.exitStatus() != QProcess::NormalExit ||
+        tarvo.exitCode() != 0) {
+        std::printf("tarvo batch failed: %s\n", tarvo.readAllStandardError().constData());
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void BenchNetworkBatch(const QString& AFolder)
+{
+    const QString what = QStringLiteral("records: network batch of %1 modules, kept in the %2 / none kept");
+    const QString why = TestLan::Unavailable();
+    if (!why.isEmpty()) {
+        std::printf("network batch skipped: %s\n", qPrintable(why));
+        return;
+    }
+    QStringList cidrs;
+    for (int i = 0; i < NetworkModules; ++i)
+        cidrs << QStringLiteral("198.18.1.%1/24").arg(10 + i);
+    TestLan lan({{ToolIp + QStringLiteral("/24"), cidrs}});
+    if (!lan.Error().isEmpty()) {
+        std::printf("test network failed: %s\n", qPrintable(lan.Error()));
+        return;
+    }
+    QProcess simulator;
+    lan.EnterModules();
+    simulator.start(Bin() + QStringLiteral("tarvo-modsim"),
+                    {"--udp-modules", QString::number(NetworkModules), "--udp-base-ip", "198.18.1.10",
+                     "--state-dir", AFolder});
+    lan.EnterTool();
+    for (int lines = 0; lines < NetworkModules && simulator.waitForReadyRead(5000);)
+        while (simulator.canReadLine())
+            lines += simulator.readLine().startsWith("UDP ") ? 1 : 0;
+    QFile profile(AFolder + QStringLiteral("/batch.profile"));
+    profile.open(QIODevice::WriteOnly);
+    profile.write("CH={n+20}\nPWR=11\n");
+    profile.close();
+    const QStringList batch{
+        "batch",     "--udp-all",       "--all", "--jobs", QString::number(NetworkModules),
+        "--profile", profile.fileName()};
+
+    TPostgresServer server;
+    const bool line = QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")) && server.Start();
+    if (!line)
+        std::printf("line server skipped: %s\n", qPrintable(server.Why()));
+    // Without records: the station's folder cannot be made, so the writer keeps nothing.
+    const QString nowhere = QStringLiteral("/dev/null/records");
+    std::vector<double> without, kept, delivered;
+    for (int i = 0; i < BatchRuns; ++i) {
+        without.push_back(BatchMs(batch, nowhere));
+        kept.push_back(BatchMs(batch, AFolder + QStringLiteral("/station")));
+        if (line)
+            delivered.push_back(BatchMs(batch + QStringList{"--records", server.Url()},
+                                        AFolder + QStringLiteral("/line-station")));
+    }
+    simulator.terminate();
+    simulator.waitForFinished();
+    lan.EnterHost();
+
+    const auto share = [&](const QString& AHow, const std::vector<double>& AWith) {
+        const bool failed = std::count(AWith.begin(), AWith.end(), -1.0) > 0 ||
+                            std::count(without.begin(), without.end(), -1.0) > 0;
+        const double base = Median(without);
+        const double with = Median(AWith);
+        if (failed) {
+            PrintFigure(what.arg(NetworkModules).arg(AHow), QStringLiteral("failed"), QString(), QString(),
+                        QStringLiteral("< 5 %"));
+            return;
+        }
+        PrintFigure(
+            what.arg(NetworkModules).arg(AHow), Fixed(with, 0) + QStringLiteral(" ms"),
+            Fixed(base, 0) + QStringLiteral(" ms"),
+            QStringLiteral("%1%2 %").arg(with >= base ? "+" : "").arg(Fixed(100.0 * (with - base) / base, 2)),
+            QStringLiteral("< 5 %"));
+    };
+    share(QStringLiteral("station file"), kept);
+    if (line)
+        share(QStringLiteral("station file and the line's server"), delivered);
 }
 
 } // namespace
@@ -30,7 +134,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-    const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+    const QString bin = Bin();
     const QString link = dir.filePath("tty");
     QProcess simulator;
     simulator.start(bin + QStringLiteral("tarvo-modsim"), {"--link", link, "--state", dir.filePath("state")});
@@ -87,5 +191,6 @@ int main(int argc, char* argv[])
     PrintFigure(QStringLiteral("records: recording's share of the write's wall time"),
                 Fixed(100.0 * recording / (write - recording), 2) + QStringLiteral(" %"), QString(),
                 QString(), QStringLiteral("< 5 %"));
+    BenchNetworkBatch(dir.path());
     return 0;
 }
