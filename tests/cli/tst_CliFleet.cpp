@@ -156,7 +156,8 @@ class TestCliFleet : public QObject
         QFile list(path);
         if (list.open(QIODevice::WriteOnly))
             for (int i = 0; i < ACount; ++i)
-                list.write(QStringLiteral("%1 198.18.1.%2\n").arg(BootMacOf(i)).arg(FirstBootLoader + i).toLatin1());
+                list.write(
+                    QStringLiteral("%1 198.18.1.%2\n").arg(BootMacOf(i)).arg(FirstBootLoader + i).toLatin1());
         return path;
     }
 
@@ -344,13 +345,13 @@ private slots:
         const QString firmware = this->firmware(&image);
         QProcess bootLoaders;
         QVERIFY(startBootLoaders(bootLoaders, BootLoaderCount,
-                                 {"--module-tag", QStringLiteral("%1=TRV9").arg(wrongTag), "--module-never-ack",
-                                  QString::number(neverAcknowledges)}));
+                                 {"--module-tag", QStringLiteral("%1=TRV9").arg(wrongTag),
+                                  "--module-never-ack", QString::number(neverAcknowledges)}));
 
         const QDateTime began = QDateTime::currentDateTimeUtc();
         const CliRun run =
-            RunTarvo({"upgrade", "--macs-from", bootLoaderList(BootLoaderCount), "--local-ip", LocalIp, "--file",
-                      firmware, "--timeout", "5", "--report", folder + "/upgrade.jsonl"});
+            RunTarvo({"upgrade", "--macs-from", bootLoaderList(BootLoaderCount), "--local-ip", LocalIp,
+                      "--file", firmware, "--timeout", "5", "--report", folder + "/upgrade.jsonl"});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains("20 module(s): 18 ok, 2 failed"), Printed(run));
         const QMap<QString, QJsonObject> rows = JsonLines(folder + "/upgrade.jsonl");
@@ -400,8 +401,9 @@ private slots:
                      {"batch", "--udp-all", "--profile", profile("CH=21\n"), "--records", server.Url(),
                       "--report", folder + "/station-a.jsonl"});
         startStation(upgrade, "station-b",
-                     {"upgrade", "--macs-from", bootLoaderList(upgraded), "--local-ip", LocalIp, "--file", image,
-                      "--timeout", "5", "--records", server.Url(), "--report", folder + "/station-b.jsonl"});
+                     {"upgrade", "--macs-from", bootLoaderList(upgraded), "--local-ip", LocalIp, "--file",
+                      image, "--timeout", "5", "--records", server.Url(), "--report",
+                      folder + "/station-b.jsonl"});
         for (QProcess* station : {&batch, &upgrade}) {
             QVERIFY(station->waitForFinished(60000));
             QVERIFY2(station->exitCode() == 0, station->readAllStandardError().constData());
@@ -427,8 +429,9 @@ private slots:
         const QList<TProvisionRecord> onLine = line.Find({}).value_or(QList<TProvisionRecord>{});
         QCOMPARE(onLine.size(), ModuleCount + upgraded);
         for (const TProvisionRecord& record : onLine) {
-            const TProvisionRecord kept =
-                record.sStation == QLatin1String("station-a") ? stationA.value(record.sMac) : stationB.value(record.sMac);
+            const TProvisionRecord kept = record.sStation == QLatin1String("station-a")
+                                              ? stationA.value(record.sMac)
+                                              : stationB.value(record.sMac);
             QCOMPARE(record.sId, kept.sId);
             QCOMPARE(record.ToJson(), kept.ToJson());
         }
