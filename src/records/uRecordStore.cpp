@@ -141,18 +141,23 @@ bool TRecordStore::Insert(const QList<TProvisionRecord>& ARecords)
     return FDb.commit() || Failed(FDb.lastError().text());
 }
 
-bool TRecordStore::Keep(const TProvisionRecord& ARecord, bool AbQueue)
+bool TRecordStore::Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue)
 {
     if (!FDb.transaction())
         return Failed(FDb.lastError().text());
-    bool ok = InsertRecord(ARecord);
-    if (ok && AbQueue) {
-        QSqlQuery query(FDb);
-        query.prepare(
-            QStringLiteral("INSERT INTO outbox (id, record) VALUES (?, ?) ON CONFLICT (id) DO NOTHING"));
-        query.addBindValue(ARecord.sId);
-        query.addBindValue(CompactJson(ARecord.ToJson()));
-        ok = query.exec() || Failed(query.lastError().text());
+    bool ok = true;
+    for (const TProvisionRecord& record : ARecords) {
+        ok = InsertRecord(record);
+        if (ok && AbQueue) {
+            QSqlQuery query(FDb);
+            query.prepare(
+                QStringLiteral("INSERT INTO outbox (id, record) VALUES (?, ?) ON CONFLICT (id) DO NOTHING"));
+            query.addBindValue(record.sId);
+            query.addBindValue(CompactJson(record.ToJson()));
+            ok = query.exec() || Failed(query.lastError().text());
+        }
+        if (!ok)
+            break;
     }
     if (!ok) {
         FDb.rollback();

@@ -47,9 +47,10 @@ public:
     // Adds the records in their order, in one transaction; one whose id is there already is skipped,
     // so a delivery that is repeated after a lost answer leaves no double.
     bool Insert(const QList<TProvisionRecord>& ARecords);
-    // The station's file: keeps the record and, with AbQueue, puts it in the outbox in the same
-    // transaction, so it is never kept without being queued.
-    bool Keep(const TProvisionRecord& ARecord, bool AbQueue);
+    // The station's file: keeps the records and, with AbQueue, puts them in the outbox in the same
+    // transaction, so none is kept without being queued.
+    bool Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue);
+    bool Keep(const TProvisionRecord& ARecord, bool AbQueue) { return Keep(QList{ARecord}, AbQueue); }
     // The oldest queued records, at most AiMax.
     QList<TQueuedRecord> Queued(int AiMax);
     int QueuedCount();

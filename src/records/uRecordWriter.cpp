@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,7 @@ public:
         , FServerTarget(AServer)
         , FRetry(this)
         , FDeliverSoon(this)
+        , FKeepSoon(this)
     {
         FRetry.setSingleShot(true);
         FRetry.setInterval(AiRetryMs);
@@ -33,18 +35,34 @@ public:
         FDeliverSoon.setSingleShot(true);
         FDeliverSoon.setInterval(0);
         connect(&FDeliverSoon, &QTimer::timeout, this, &TRecordWorker::Deliver);
+        FKeepSoon.setSingleShot(true);
+        FKeepSoon.setInterval(0);
+        connect(&FKeepSoon, &QTimer::timeout, this, &TRecordWorker::KeepWaiting);
     }
 
     void Keep(const TProvisionRecord& ARecord)
     {
+        // Records handed over together, as a batch's modules end, are kept in one transaction: one
+        // sync of the file for the lot instead of one each.
+        FWaiting.append(ARecord);
+        FKeepSoon.start();
+    }
+
+    void KeepWaiting()
+    {
+        FKeepSoon.stop();
+        if (FWaiting.isEmpty())
+            return;
+        const QList<TProvisionRecord> records = std::exchange(FWaiting, {});
         if (!OpenStation())
             return;
-        if (!FStation.Keep(ARecord, FServerTarget.has_value())) {
+        if (!FStation.Keep(records, FServerTarget.has_value())) {
             emit FOwner.Problem(
-                QStringLiteral("record %1 not kept: %2").arg(ARecord.sId, FStation.LastError()));
+                QStringLiteral("%1 record(s) not kept: %2").arg(records.size()).arg(FStation.LastError()));
             return;
         }
-        emit FOwner.Kept(ARecord.sId);
+        for (const TProvisionRecord& record : records)
+            emit FOwner.Kept(record.sId);
         // After the records handed over meanwhile are kept too, so they travel together.
         if (FServerTarget)
             FDeliverSoon.start();
@@ -53,6 +71,7 @@ public:
     // Delivers what the outbox holds; answers how many records are still queued (-1: unknown).
     int Deliver()
     {
+        KeepWaiting();
         if (!FServerTarget || !OpenStation())
             return FServerTarget ? -1 : 0;
         if (FRetry.isActive())
@@ -78,6 +97,7 @@ public:
 
     void Close()
     {
+        KeepWaiting();
         FRetry.stop();
         FDeliverSoon.stop();
         FServer.Close();
@@ -121,6 +141,8 @@ private:
     TRecordStore FServer;
     QTimer FRetry;
     QTimer FDeliverSoon;
+    QTimer FKeepSoon;
+    QList<TProvisionRecord> FWaiting;
 };
 
 TRecordWriter::TRecordWriter(const TRecordsTarget& AStation, const std::optional<TRecordsTarget>& AServer,
