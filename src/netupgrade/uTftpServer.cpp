@@ -157,23 +157,23 @@ void TTftpServer::Run(TRunning& ARunning, const QHostAddress& ALocal, std::uniqu
             quiet.restart();
             continue;
         }
+        // One datagram per wake: a lock-step client has no second one queued, and asking whether it
+        // has would cost two more system calls per block. A queued one wakes the next wait at once.
         if (!socket.waitForReadyRead(int(qMin<qint64>(left, StopCheckMs))))
             continue;
-        while (!transfer.Finished() && socket.hasPendingDatagrams()) {
-            QHostAddress from;
-            quint16 fromPort = 0;
-            const qint64 size = socket.readDatagram(buffer.data(), buffer.size(), &from, &fromPort);
-            if (size < 0)
-                break;
-            if (from != peer || fromPort != peerPort) {
-                socket.writeDatagram(TftpErrorPacket(ecUnknownTid, QStringLiteral("Unknown transfer ID")),
-                                     from, fromPort);
-                continue;
-            }
-            // Only a datagram that moved the transfer on restarts the time-out.
-            if (send(transfer.Receive(QByteArray::fromRawData(buffer.constData(), size))))
-                quiet.restart();
+        QHostAddress from;
+        quint16 fromPort = 0;
+        const qint64 size = socket.readDatagram(buffer.data(), buffer.size(), &from, &fromPort);
+        if (size < 0)
+            continue;
+        if (from != peer || fromPort != peerPort) {
+            socket.writeDatagram(TftpErrorPacket(ecUnknownTid, QStringLiteral("Unknown transfer ID")), from,
+                                 fromPort);
+            continue;
         }
+        // Only a datagram that moved the transfer on restarts the time-out.
+        if (send(transfer.Receive(QByteArray::fromRawData(buffer.constData(), size))))
+            quiet.restart();
     }
     const bool success = transfer.Succeeded();
     if (!success)
