@@ -11,6 +11,7 @@ target_link_libraries(tarvo_bootloader_core PUBLIC tarvo_netupgrade Qt6::Core Qt
 add_executable(tarvo-bootsim
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_frontend.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_frontend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bootloader_thread.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_thread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_raw.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_raw_unix.cpp
 )
 target_link_libraries(tarvo-bootsim PRIVATE tarvo_bootloader_core)

@@ -131,30 +131,33 @@ void TBootLoaderFrontEnd::SendReadRequest()
 
 void TBootLoaderFrontEnd::ReadTftp()
 {
-    while (FTftp && FTftp->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = FTftp->receiveDatagram(70000);
-        if (datagram.senderAddress() != FServer)
-            continue;
-        // The server answers from the transfer's own port; that port is the transfer from then on.
-        if (FServerPort == 0)
-            FServerPort = quint16(datagram.senderPort());
-        if (datagram.senderPort() != FServerPort)
-            continue;
-        const QByteArray answer = FLoader.TftpDatagram(datagram.data());
-        if (!answer.isEmpty() && FConfig.AckDelayMs > 0 && FLoader.State() == TBootLoader::bsFetching) {
-            QTimer::singleShot(FConfig.AckDelayMs, FTftp, [socket = FTftp, answer, this] {
-                socket->writeDatagram(answer, FServer, FServerPort);
-            });
-        } else if (!answer.isEmpty()) {
-            FTftp->writeDatagram(answer, FServer, FServerPort);
-        }
-        if (FLoader.State() == TBootLoader::bsDone)
-            emit Finished(true, FLoader.Image(), QString());
-        else if (FLoader.State() == TBootLoader::bsFailed)
-            emit Finished(false, QByteArray(), FLoader.Failure());
-        else
-            continue;
-        FTftp->deleteLater();
-        FTftp = nullptr;
+    // One datagram per wake, as a module's receive interrupt takes them; another queued one wakes
+    // the event loop again at once.
+    QHostAddress sender;
+    quint16 senderPort = 0;
+    const qint64 size =
+        FTftp ? FTftp->readDatagram(FDatagram.data(), FDatagram.size(), &sender, &senderPort) : -1;
+    if (size < 0 || sender != FServer)
+        return;
+    // The server answers from the transfer's own port; that port is the transfer from then on.
+    if (FServerPort == 0)
+        FServerPort = senderPort;
+    if (senderPort != FServerPort)
+        return;
+    const QByteArray answer = FLoader.TftpDatagram(QByteArray::fromRawData(FDatagram.constData(), size));
+    if (!answer.isEmpty() && FConfig.AckDelayMs > 0 && FLoader.State() == TBootLoader::bsFetching) {
+        QTimer::singleShot(FConfig.AckDelayMs, FTftp, [socket = FTftp, answer, this] {
+            socket->writeDatagram(answer, FServer, FServerPort);
+        });
+    } else if (!answer.isEmpty()) {
+        FTftp->writeDatagram(answer, FServer, FServerPort);
     }
+    if (FLoader.State() == TBootLoader::bsDone)
+        emit Finished(true, FLoader.Image(), QString());
+    else if (FLoader.State() == TBootLoader::bsFailed)
+        emit Finished(false, QByteArray(), FLoader.Failure());
+    else
+        return;
+    FTftp->deleteLater();
+    FTftp = nullptr;
 }

@@ -56,5 +56,6 @@ private:
     QHostAddress FServer;
     quint16 FServerPort = 0;
     QTimer FBootpRepeat;
+    QByteArray FDatagram = QByteArray(65536, Qt::Uninitialized);
     int FBootpSent = 0;
 };

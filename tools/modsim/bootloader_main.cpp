@@ -1,6 +1,6 @@
 // tarvo-bootsim: plays the boot loaders of networked modules for the firmware upgrade. Prints one
 // line per event and, at each module's end, "BOOT OK <bytes> <sha256>" or "BOOT FAIL <reason>".
-#include "bootloader_frontend.h"
+#include "bootloader_thread.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -79,7 +79,23 @@ int main(int argc, char* argv[])
     };
     int running = modules;
     bool allOk = true;
-    std::vector<std::unique_ptr<TBootLoaderFrontEnd>> loaders;
+    auto finished = [&](const QByteArray& AMac, bool ASuccess, const QByteArray& AImage,
+                        const QString& AsWhy) {
+        if (ASuccess && parser.isSet(outOption)) {
+            QFile out(parser.value(outOption));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(AImage);
+        }
+        print(AMac, ASuccess ? QStringLiteral("BOOT OK %1 %2")
+                                   .arg(AImage.size())
+                                   .arg(QString::fromLatin1(
+                                       QCryptographicHash::hash(AImage, QCryptographicHash::Sha256).toHex()))
+                             : QStringLiteral("BOOT FAIL ") + AsWhy);
+        allOk = allOk && ASuccess;
+        if (--running == 0)
+            QCoreApplication::exit(allOk ? 0 : 1);
+    };
+    std::vector<std::unique_ptr<TBootLoaderThread>> loaders;
     for (int i = 0; i < modules; ++i) {
         TBootLoaderFrontEnd::TConfig own = config;
         own.Ip = QHostAddress(config.Ip.toIPv4Address() + quint32(i));
@@ -90,31 +106,14 @@ int main(int argc, char* argv[])
                 own.Loader.Tag = tag.section(u'=', 1).toLatin1();
         own.Loader.NeverAck =
             own.Loader.NeverAck || parser.values(moduleNeverAckOption).contains(QString::number(i));
-        auto loader = std::make_unique<TBootLoaderFrontEnd>(own);
         const QByteArray ownMac = own.Loader.Mac;
-        QObject::connect(loader.get(), &TBootLoaderFrontEnd::Event,
-                         [print, ownMac](const QString& ALine) { print(ownMac, ALine); });
-        QObject::connect(
-            loader.get(), &TBootLoaderFrontEnd::Finished,
-            [&, ownMac](bool ASuccess, const QByteArray& AImage, const QString& AsWhy) {
-                if (ASuccess && parser.isSet(outOption)) {
-                    QFile out(parser.value(outOption));
-                    if (out.open(QIODevice::WriteOnly))
-                        out.write(AImage);
-                }
-                print(ownMac,
-                      ASuccess
-                          ? QStringLiteral("BOOT OK %1 %2")
-                                .arg(AImage.size())
-                                .arg(QString::fromLatin1(
-                                    QCryptographicHash::hash(AImage, QCryptographicHash::Sha256).toHex()))
-                          : QStringLiteral("BOOT FAIL ") + AsWhy);
-                allOk = allOk && ASuccess;
-                if (--running == 0)
-                    QCoreApplication::exit(allOk ? 0 : 1);
+        auto loader = std::make_unique<TBootLoaderThread>(
+            own, &app, [print, ownMac](const QString& ALine) { print(ownMac, ALine); },
+            [finished, ownMac](bool ASuccess, const QByteArray& AImage, const QString& AsWhy) {
+                finished(ownMac, ASuccess, AImage, AsWhy);
             });
         QString error;
-        if (!loader->Start(&error)) {
+        if (!loader->StartModule(&error)) {
             std::fprintf(stderr, "tarvo-bootsim: %s: %s\n", qPrintable(own.Ip.toString()), qPrintable(error));
             return 1;
         }

@@ -1,0 +1,36 @@
+#include "bootloader_thread.h"
+
+TBootLoaderThread::TBootLoaderThread(const TBootLoaderFrontEnd::TConfig& AConfig, QObject* AReceiver,
+                                     TEvent AEvent, TFinished AFinished)
+    : FConfig(AConfig)
+    , FReceiver(AReceiver)
+    , FEvent(std::move(AEvent))
+    , FFinished(std::move(AFinished))
+{}
+
+TBootLoaderThread::~TBootLoaderThread()
+{
+    quit();
+    wait();
+}
+
+bool TBootLoaderThread::StartModule(QString* AsError)
+{
+    start();
+    FStarted.acquire();
+    *AsError = FsError;
+    return FbListening;
+}
+
+void TBootLoaderThread::run()
+{
+    TBootLoaderFrontEnd loader(FConfig);
+    // Queued to the receiver's thread, which prints and counts.
+    QObject::connect(&loader, &TBootLoaderFrontEnd::Event, FReceiver, FEvent);
+    QObject::connect(&loader, &TBootLoaderFrontEnd::Finished, FReceiver, FFinished);
+    FbListening = loader.Start(&FsError);
+    const bool listening = FbListening;
+    FStarted.release();
+    if (listening)
+        exec();
+}
