@@ -44,7 +44,9 @@ private slots:
                                               "--udp-refuse",
                                               "4:ch,addr",
                                               "--udp-refuse",
-                                              "4:fec"},
+                                              "4:fec",
+                                              "--udp-fw-version",
+                                              "2:V2.0.0"},
                                              &error);
         QVERIFY2(options, qPrintable(error));
         QCOMPARE(options->baud, 9600);
@@ -57,6 +59,7 @@ private slots:
         QCOMPARE(options->identity.nodeId, QString("ABCD"));
         QCOMPARE(options->misbehaviour.refusedWords, QStringList{"PWR"});
         QCOMPARE(options->misbehaviour.moduleRefusals.value(4), (QStringList{"CH", "ADDR", "FEC"}));
+        QCOMPARE(options->moduleVersions, (QHash<int, QString>{{2, "V2.0.0"}}));
     }
 
     void networkModulesAloneLeaveThePtyOut()
@@ -82,6 +85,7 @@ private slots:
             << QStringList{"--udp-modules", "3", "--udp-base-ip", "255.255.255.254"} << "--udp-base-ip";
         QTest::newRow("address no IPv4") << QStringList{"--udp-addr", "::1"} << "--udp-addr";
         QTest::newRow("refusal without words") << QStringList{"--udp-refuse", "3"} << "--udp-refuse";
+        QTest::newRow("version without text") << QStringList{"--udp-fw-version", "3:"} << "--udp-fw-version";
         QTest::newRow("unknown switch") << QStringList{"--fast"} << "fast";
         QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
     }

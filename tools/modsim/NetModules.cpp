@@ -31,7 +31,7 @@ QByteArray SearchReplyText(const TNetIdentity& AIdentity, const TMisbehaviour& A
 
 TNetModules::TNetModules(const QStringList& AAddresses, const QString& AsSearchWord,
                          const QString& AsBaseName, const QString& AsVersion,
-                         const TMisbehaviour& AMisbehaviour)
+                         const TMisbehaviour& AMisbehaviour, const QHash<int, QString>& AModuleVersions)
     : FsSearchWord(AsSearchWord)
     , FMisbehaviour(AMisbehaviour)
 {
@@ -41,9 +41,9 @@ TNetModules::TNetModules(const QStringList& AAddresses, const QString& AsSearchW
         module->identity.ip = AAddresses[i];
         module->identity.mac = NetModuleMac(i);
         module->identity.name = QStringLiteral("%1-%2").arg(AsBaseName).arg(i + 1, 3, 10, QLatin1Char('0'));
-        module->identity.version = AsVersion;
+        module->identity.version = AModuleVersions.value(i, AsVersion);
         TModuleIdentity atIdentity;
-        atIdentity.version = AsVersion;
+        atIdentity.version = module->identity.version;
         atIdentity.nodeId = module->identity.mac.right(8);
         TMisbehaviour misbehaviour = AMisbehaviour;
         misbehaviour.refusedWords += AMisbehaviour.moduleRefusals.value(i);

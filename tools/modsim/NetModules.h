@@ -5,6 +5,7 @@
 #include "ModuleState.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
@@ -54,8 +55,10 @@ public:
     };
     using TSubnets = QList<QPair<QHostAddress, int>>;
 
+    // AModuleVersions: the version of single modules, by number, where it is not AsVersion.
     TNetModules(const QStringList& AAddresses, const QString& AsSearchWord, const QString& AsBaseName,
-                const QString& AsVersion, const TMisbehaviour& AMisbehaviour);
+                const QString& AsVersion, const TMisbehaviour& AMisbehaviour,
+                const QHash<int, QString>& AModuleVersions = {});
 
     int Count() const { return int(FModules.size()); }
     TModule& Module(int AiIndex) { return *FModules[size_t(AiIndex)]; }

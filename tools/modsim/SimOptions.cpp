@@ -22,6 +22,10 @@ struct TSwitches
     // Identity
     QCommandLineOption fwVersion{"fw-version", "Firmware version text of every module (default V1.0.2).",
                                  "TEXT"};
+    QCommandLineOption udpFwVersion{"udp-fw-version",
+                                    "Network module number N (from 0) reports this firmware version instead "
+                                    "(may be repeated).",
+                                    "N:TEXT"};
     QCommandLineOption nid{"nid",
                            "Node id of the serial module (default 00000001); a network module's "
                            "is the last 8 digits of its MAC.",
@@ -78,7 +82,7 @@ struct TSwitches
             nid,         echo,          splitMs,   silent,     lateMs,        garbageBps,    garbageSeconds,
             noHandshake, unplugAfterMs, restartMs, strictBaud, udpPort,       udpModules,    udpBaseIp,
             udpAddr,     searchWord,    name,      stateDir,   udpMute,       nameWithSpace, quotedName,
-            swapNameMac, badIp,         refuse,    udpRefuse};
+            swapNameMac, badIp,         refuse,    udpRefuse,  udpFwVersion};
     }
 };
 
@@ -152,6 +156,19 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     options.stateDir = parser.value(switches.stateDir);
     if (parser.isSet(switches.fwVersion))
         options.identity.version = parser.value(switches.fwVersion);
+    for (const QString& version : parser.values(switches.udpFwVersion)) {
+        bool ok = false;
+        const int module = version.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+        const QString text = version.section(QLatin1Char(':'), 1);
+        if (!ok || module < 0 || text.isEmpty()) {
+            *AError =
+                QStringLiteral("--udp-fw-version needs a module number and a version, such as 3:V2.0.0, "
+                               "not \"%1\"")
+                    .arg(version);
+            return std::nullopt;
+        }
+        options.moduleVersions[module] = text;
+    }
     if (parser.isSet(switches.nid))
         options.identity.nodeId = parser.value(switches.nid);
 

@@ -3,6 +3,7 @@
 #include "AtResponder.h"
 #include "Misbehaviour.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,6 +26,7 @@ struct TSimOptions
     QString stateDir;
 
     TModuleIdentity identity;
+    QHash<int, QString> moduleVersions; // identity.version of single network modules, by number
     TMisbehaviour misbehaviour;
 };
 

@@ -45,9 +45,9 @@ int main(int argc, char* argv[])
     std::unique_ptr<TNetModules> netModules;
     std::unique_ptr<TUdpFrontEnd> udp;
     if (!options->udpAddresses.isEmpty()) {
-        netModules =
-            std::make_unique<TNetModules>(options->udpAddresses, options->searchWord, options->baseName,
-                                          options->identity.version, options->misbehaviour);
+        netModules = std::make_unique<TNetModules>(options->udpAddresses, options->searchWord,
+                                                   options->baseName, options->identity.version,
+                                                   options->misbehaviour, options->moduleVersions);
         udp = std::make_unique<TUdpFrontEnd>(netModules.get(), options->udpPort, options->stateDir);
         if (!udp->Start(&error)) {
             std::fprintf(stderr, "tarvo-modsim: %s\n", qPrintable(error));
