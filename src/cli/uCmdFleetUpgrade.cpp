@@ -10,6 +10,7 @@
 #include "uPublic.h"
 #include "uRenovaAttempt.h"
 #include "uRenovaSvr.h"
+#include "uUpgradeServer.h"
 #include "uVersionCheck.h"
 
 #include <QCryptographicHash>
@@ -23,8 +24,6 @@ constexpr int TagSize = 4;
 constexpr int MaxWaitSeconds = 3600;
 // Every module of a usual fleet at once; the TFTP server takes more transfers than this.
 constexpr int DefaultUpgradeJobs = 20;
-// How long a restarted module has to answer AT+VER.
-constexpr int DefaultVerifyWaitSeconds = 30;
 
 struct TFirmware
 {
@@ -122,7 +121,7 @@ void AddFleetUpgradeOptions(TCliArgs& AArgs)
     AArgs.Add({"verify-version",
                QStringLiteral("After the restart, read the firmware version back (within %1 s) and count "
                               "the module upgraded only when it is V.")
-                   .arg(DefaultVerifyWaitSeconds),
+                   .arg(TVersionCheck::DefaultWaitSeconds),
                "V"});
     TFleetCommand::AddOptions(AArgs, DefaultUpgradeJobs);
     AArgs.AddSearch(QStringLiteral("udp-port"), QStringLiteral("udp-wait"));
@@ -130,8 +129,7 @@ void AddFleetUpgradeOptions(TCliArgs& AArgs)
 
 bool IsFleetUpgrade(const TCliArgs& AArgs)
 {
-    for (const char* name :
-         {"macs-from", "all-found", "verify-version", "jobs", "report", "format", "jsonl", "resume"})
+    for (const char* name : {"macs-from", "all-found", "jobs", "report", "format", "jsonl", "resume"})
         if (AArgs.IsSet(QLatin1String(name)))
             return true;
     const auto macs = AArgs.Values(QStringLiteral("mac")).size();
@@ -232,16 +230,11 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
     if (AArgs.IsSet(QStringLiteral("verify-version"))) {
         versionCheck =
             std::make_unique<TVersionCheck>(AArgs.Value(QStringLiteral("verify-version")), AArgs.Search(),
-                                            TAnswerPacing{}, DefaultVerifyWaitSeconds);
+                                            TAnswerPacing{}, TVersionCheck::DefaultWaitSeconds);
         plan.VersionCheck = versionCheck.get();
     }
-    if (!toRun.isEmpty() && !plan.Server->StartServer()) {
-        const QStringList why = log.Messages();
-        throw ECliError(
-            ecNoLink,
-            QStringLiteral("cannot start the upgrade server on UDP ports 9, 67 and 69%1")
-                .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why.join(' ').simplified()));
-    }
+    if (!toRun.isEmpty())
+        StartUpgradeServer(*plan.Server, log);
     return fleet.Run(
         toRun, fleet.Jobs(), [&](int AiUnit) { return MakeUpgradeUnit(AiUnit, targets[AiUnit], plan); },
         unstarted, skipped);

@@ -8,6 +8,8 @@
 #include "uLocalIPs.h"
 #include "uRenovaAttempt.h"
 #include "uRenovaSvr.h"
+#include "uUpgradeServer.h"
+#include "uVersionCheck.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -33,7 +35,6 @@ public:
         RenovaSvr()->UnregisterObserver(this);
     }
 
-    bool Succeeded() const { return FbSucceeded; }
     // The step that failed, and whether it failed by waiting in vain, once the attempt has ended.
     QString FailedStep() const
     {
@@ -48,13 +49,6 @@ public:
         FbCountingDown = true;
         TimerGlbTimer();
         FbCountingDown = false;
-    }
-
-    void HandleTftpTransferComplete(bool Success, const TPeerInfo& PeerInfo) override
-    {
-        if (bEnable() && PeerInfo.PeerIP == GetDevIp())
-            FbSucceeded = Success;
-        TRenovaAttempt::HandleTftpTransferComplete(Success, PeerInfo);
     }
 
 protected:
@@ -78,13 +72,29 @@ protected:
 
 private:
     QEventLoop& FLoop;
-    std::atomic_bool FbSucceeded{false};
     // Steps fail on the server's threads too.
     mutable QMutex FLock;
     QString FsFailedStep;
     std::atomic_bool FbTimedOut{false};
     bool FbCountingDown = false;
 };
+
+// The version the restarted module reports, or an empty text when it did not answer in time.
+QString ReadVersion(TVersionCheck& ACheck, const QString& AsMac)
+{
+    QEventLoop loop;
+    QString version;
+    bool read = false;
+    ACheck.Read(AsMac, [&](const QString& AsVersion) {
+        version = AsVersion;
+        read = true;
+        loop.quit();
+    });
+    // A module that is no longer looked for is answered at once.
+    if (!read)
+        loop.exec();
+    return version;
+}
 
 } // namespace
 
@@ -147,13 +157,7 @@ int RunUpgrade(const QStringList& AArgs)
     attempt.SetNoChkMac(args.IsSet(QStringLiteral("no-check-mac")));
     attempt.ParamInit(file, mac, devIp, localIp, bindingIndex);
     server->RegisterObserver(&attempt);
-    if (!server->GetbServerActive() && !server->StartServer()) {
-        const QStringList why = log.Messages();
-        throw ECliError(
-            ecNoLink,
-            QStringLiteral("cannot start the upgrade server on UDP ports 9, 67 and 69%1")
-                .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why.join(' ').simplified()));
-    }
+    StartUpgradeServer(*server, log);
     if (!attempt.StartUp(file, mac, devIp, localIp, bindingIndex))
         throw ECliError(ecFailed, QStringLiteral("the upgrade could not start"));
     QTimer countDown;
@@ -162,14 +166,28 @@ int RunUpgrade(const QStringList& AArgs)
     loop.exec();
     TProvisionRecord record =
         TProvisionRecord::Upgrade(QStringLiteral("tarvo"), mac, devIp, file, FileSha256(file));
-    record.sResult = attempt.Succeeded() ? TProvisionRecord::ResultOk : QStringLiteral("failed");
-    if (!attempt.Succeeded())
+    TExitCode failure = ecOk;
+    if (!attempt.Succeeded()) {
+        failure = attempt.TimedOut() ? ecNoAnswer : ecFailed;
         record.sError = attempt.TimedOut()
                             ? QStringLiteral("no answer from %1: %2").arg(mac, attempt.FailedStep())
                             : QStringLiteral("the upgrade of %1 failed: %2").arg(mac, attempt.FailedStep());
+    } else if (args.IsSet(QStringLiteral("verify-version"))) {
+        TVersionCheck check(args.Value(QStringLiteral("verify-version")), args.Search(), TAnswerPacing{},
+                            TVersionCheck::DefaultWaitSeconds);
+        record.sVersionAfter = ReadVersion(check, mac);
+        const QString mismatch = check.Mismatch(record.sVersionAfter);
+        if (!mismatch.isEmpty()) {
+            failure = record.sVersionAfter.isEmpty() ? ecNoAnswer : ecFailed;
+            record.sError = QStringLiteral("the upgrade of %1: %2").arg(mac, mismatch);
+        }
+    }
+    record.sResult = failure == ecOk ? TProvisionRecord::ResultOk : QStringLiteral("failed");
     recording.Keep(record);
-    if (!attempt.Succeeded())
-        throw ECliError(attempt.TimedOut() ? ecNoAnswer : ecFailed, record.sError);
-    PrintOut(QStringLiteral("upgrade of %1 at %2 succeeded").arg(mac, devIp));
+    if (failure != ecOk)
+        throw ECliError(failure, record.sError);
+    PrintOut(QStringLiteral("upgrade of %1 at %2 succeeded").arg(mac, devIp) +
+             (record.sVersionAfter.isEmpty() ? QString()
+                                             : QStringLiteral(", version %1").arg(record.sVersionAfter)));
     return ecOk;
 }

@@ -147,18 +147,8 @@ private:
 
     void Verified(const QString& AsVersion)
     {
-        const QString wanted = FPlan.VersionCheck->Wanted();
-        if (AsVersion.isEmpty())
-            Finish(FailedResult,
-                   QStringLiteral("transferred, but the module did not answer AT+VER after its restart"),
-                   AsVersion);
-        else if (AsVersion != wanted)
-            Finish(FailedResult,
-                   QStringLiteral("transferred, but the module reports version %1, not %2")
-                       .arg(AsVersion, wanted),
-                   AsVersion);
-        else
-            Finish(PassedResult, QString(), AsVersion);
+        const QString mismatch = FPlan.VersionCheck->Mismatch(AsVersion);
+        Finish(mismatch.isEmpty() ? PassedResult : FailedResult, mismatch, AsVersion);
     }
 
     void FinishLater(const QString& AsError)

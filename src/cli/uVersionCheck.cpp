@@ -27,6 +27,16 @@ TVersionCheck::~TVersionCheck()
     FSession.reset();
 }
 
+QString TVersionCheck::Mismatch(const QString& AsVersion) const
+{
+    if (AsVersion.isEmpty())
+        return QStringLiteral("transferred, but the module did not answer AT+VER after its restart");
+    if (AsVersion != FsWanted)
+        return QStringLiteral("transferred, but the module reports version %1, not %2")
+            .arg(AsVersion, FsWanted);
+    return QString();
+}
+
 void TVersionCheck::Read(const QString& AsMac, TRead ARead)
 {
     FWaiting.append({AsMac, QDeadlineTimer(qint64(FiWaitSeconds) * 1000), std::move(ARead)});

@@ -16,6 +16,9 @@ class TModuleSession;
 class TVersionCheck : public QObject
 {
 public:
+    // How long a restarted module has to answer AT+VER.
+    static constexpr int DefaultWaitSeconds = 30;
+
     // The version read, or an empty text when the module did not answer within the wait.
     using TRead = std::function<void(const QString& AsVersion)>;
 
@@ -25,6 +28,9 @@ public:
     ~TVersionCheck() override;
 
     QString Wanted() const { return FsWanted; }
+    // Why a module that reported AsVersion after its transfer does not count as upgraded; empty when
+    // AsVersion is the wanted one.
+    QString Mismatch(const QString& AsVersion) const;
 
     void Read(const QString& AsMac, TRead ARead);
 
