@@ -4,9 +4,8 @@
 // and two stations at once delivering their records to one PostgreSQL server, shown by the
 // window's History view.
 #include "CliRun.h"
-#include "ModuleSimulator.h"
+#include "CliTestLan.h"
 #include "PostgresServer.h"
-#include "TestLan.h"
 #include "uHistoryView.h"
 #include "uRecordStore.h"
 
@@ -52,9 +51,12 @@ QString MacOf(int AModule)
     return QStringLiteral("02AABB%1").arg(AModule + 1, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-QString BootMacOf(int AModule)
+// The MAC of boot loader AModule of those counting up from AsFirstMac.
+QString BootMacOf(int AModule, const QString& AsFirstMac = FirstBootMac)
 {
-    return QStringLiteral("0A1B2C3D4E%1").arg(AModule, 2, 16, QLatin1Char('0')).toUpper();
+    return QString::number(AsFirstMac.toULongLong(nullptr, 16) + quint64(AModule), 16)
+        .rightJustified(12, QLatin1Char('0'))
+        .toUpper();
 }
 
 // The records a database holds from ASince on, by MAC; empty when it cannot be read.
@@ -108,19 +110,17 @@ class TestCliFleet : public QObject
     std::unique_ptr<TestLan> lan;
     std::unique_ptr<ModuleSimulator> simulator;
 
-    // Fifty network modules with the switches given, their state files in a folder of their own.
-    bool startModules(const QString& AName, const QStringList& AArgs)
+    // Network modules with the switches given, their state files in a folder of their own.
+    bool startModules(const QString& AName, const QStringList& AArgs, int ACount = ModuleCount,
+                      const QString& AFirstIp = FirstModuleIp)
     {
         const QString states = folder + "/" + AName;
         simulator = std::make_unique<ModuleSimulator>();
-        const bool started =
-            QDir().mkpath(states) && lan->EnterModules() &&
-            simulator->StartNetwork(
-                states,
-                QStringList{"--udp-modules", QString::number(ModuleCount), "--udp-base-ip", FirstModuleIp} +
-                    AArgs,
-                ModuleCount);
-        return lan->EnterTool() && started;
+        return QDir().mkpath(states) &&
+               StartNetworkModules(
+                   *lan, *simulator, states,
+                   QStringList{"--udp-modules", QString::number(ACount), "--udp-base-ip", AFirstIp} + AArgs,
+                   ACount);
     }
 
     QString stateValue(const QString& AName, int AModule, const QString& AWord) const
@@ -150,30 +150,28 @@ class TestCliFleet : public QObject
     }
 
     // The first ACount boot loaders, as "MAC IP" lines.
-    QString bootLoaderList(int ACount) const
+    QString bootLoaderList(int ACount, const QString& AsFirstMac = FirstBootMac) const
     {
         const QString path = folder + "/boot-loaders.txt";
         QFile list(path);
         if (list.open(QIODevice::WriteOnly))
             for (int i = 0; i < ACount; ++i)
-                list.write(
-                    QStringLiteral("%1 198.18.1.%2\n").arg(BootMacOf(i)).arg(FirstBootLoader + i).toLatin1());
+                list.write(QStringLiteral("%1 198.18.1.%2\n")
+                               .arg(BootMacOf(i, AsFirstMac))
+                               .arg(FirstBootLoader + i)
+                               .toLatin1());
         return path;
     }
 
     // ACount boot loaders on consecutive addresses, listening once this returns true.
-    bool startBootLoaders(QProcess& AProcess, int ACount, const QStringList& AArgs = {})
+    bool startBootLoaders(QProcess& AProcess, int ACount, const QStringList& AArgs = {},
+                          const QString& AsFirstMac = FirstBootMac)
     {
-        const bool entered = lan->EnterModules();
-        AProcess.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"),
-                       QStringList{"--interface", "md0", "--ip",
-                                   QStringLiteral("198.18.1.%1").arg(FirstBootLoader), "--mac", FirstBootMac,
-                                   "--modules", QString::number(ACount), "--timeout", "60"} +
-                           AArgs);
-        if (!lan->EnterTool() || !entered || !AProcess.waitForReadyRead(5000) ||
-            !QTest::qWaitFor([&] { return AProcess.canReadLine(); }))
-            return false;
-        return AProcess.readLine().trimmed() == "READY";
+        return StartBootLoaders(
+            *lan, AProcess,
+            QStringList{"--interface", "md0", "--ip", QStringLiteral("198.18.1.%1").arg(FirstBootLoader),
+                        "--mac", AsFirstMac, "--modules", QString::number(ACount), "--timeout", "60"} +
+                AArgs);
     }
 
     // tarvo as a station of its own: its host name in a UTS namespace of its own, and its history
@@ -451,6 +449,30 @@ private slots:
             for (int row = 0; row < count; ++row)
                 QCOMPARE(table->item(row, 1)->text(), station);
         }
+    }
+
+    void verifiedUpgradeNamesTheVersionThatDiffers()
+    {
+        // Two network modules at the boot loaders' addresses, answering the search once they are
+        // back; the second still reports the old version after its restart.
+        QVERIFY(startModules("verified", {"--fw-version", "V2.0.0", "--udp-fw-version", "1:V1.0.2"}, 2,
+                             QStringLiteral("198.18.1.%1").arg(FirstBootLoader)));
+        QProcess bootLoaders;
+        QVERIFY(startBootLoaders(bootLoaders, 2, {}, MacOf(0)));
+        const CliRun run = RunTarvo({"upgrade", "--macs-from", bootLoaderList(2, MacOf(0)), "--local-ip",
+                                     LocalIp, "--file", firmware(), "--timeout", "5", "--verify-version",
+                                     "V2.0.0", "--report", folder + "/verified.jsonl"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("2 module(s): 1 ok, 1 failed"), Printed(run));
+        const QMap<QString, QJsonObject> rows = JsonLines(folder + "/verified.jsonl");
+        QCOMPARE(rows.value(MacOf(0)).value("result").toString(), QStringLiteral("ok"));
+        QCOMPARE(rows.value(MacOf(0)).value("version").toString(), QStringLiteral("V2.0.0"));
+        QCOMPARE(rows.value(MacOf(1)).value("result").toString(), QStringLiteral("failed"));
+        QCOMPARE(rows.value(MacOf(1)).value("error").toString(),
+                 QStringLiteral("transferred, but the module reports version V1.0.2, not V2.0.0"));
+        QCOMPARE(rows.value(MacOf(1)).value("version").toString(), QStringLiteral("V1.0.2"));
+        bootLoaders.kill();
+        bootLoaders.waitForFinished();
     }
 };
 

@@ -2,8 +2,7 @@
 // every module found (all played by tarvo-modsim), and the firmware upgrade of a simulated boot
 // loader (tarvo-bootsim).
 #include "CliRun.h"
-#include "ModuleSimulator.h"
-#include "TestLan.h"
+#include "CliTestLan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,17 +51,12 @@ class TestCliNetwork : public QObject
         return QString();
     }
 
-    // Starts a boot loader in the module namespace and waits until it listens.
     bool startBootLoader(const QStringList& AArgs)
     {
-        if (!lan->EnterModules())
-            return false;
         bootLoader = std::make_unique<QProcess>();
-        bootLoader->start(
-            QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"),
+        return StartBootLoaders(
+            *lan, *bootLoader,
             QStringList{"--interface", "md0", "--ip", BootIp, "--mac", BootMac, "--timeout", "30"} + AArgs);
-        const bool entered = lan->EnterTool();
-        return entered && bootLoader->waitForReadyRead(5000) && bootLoader->readLine().startsWith("READY");
     }
 
     QString firmware(const QByteArray& ATag, const QByteArray& AImage) const
@@ -84,13 +78,10 @@ private slots:
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{
             {LocalIp + "/24", {BootIp + "/24", "198.18.1.10/24", "198.18.1.11/24", "198.18.1.12/24"}}});
         QVERIFY2(lan->Error().isEmpty(), qPrintable(lan->Error()));
-        QVERIFY(lan->EnterModules());
         QStringList args{"--search-word", SearchWord};
         for (const QString& ip : ModuleIps)
             args << "--udp-addr" << ip;
-        QVERIFY(simulator.StartNetwork(folder, args, 3));
-        // Everything started from here on, tarvo included, runs on the tool side.
-        QVERIFY(lan->EnterTool());
+        QVERIFY(StartNetworkModules(*lan, simulator, folder, args, 3));
     }
 
     void cleanup()
@@ -204,6 +195,34 @@ private slots:
         QFile got(folder + "/got.bin");
         QVERIFY(got.open(QIODevice::ReadOnly));
         QCOMPARE(got.readAll(), image);
+    }
+
+    void upgradeReadsTheVersionBack_data()
+    {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("ending");
+        // The simulated module at 198.18.1.10 answers the search again with V1.0.2 after its restart.
+        QTest::newRow("the version wanted")
+            << "V1.0.2" << 0 << "upgrade of 02AABB000001 at 198.18.1.10 succeeded, version V1.0.2\n";
+        QTest::newRow("another version")
+            << "V2.0.0" << 1
+            << "tarvo upgrade: the upgrade of 02AABB000001: transferred, but the "
+               "module reports version V1.0.2, not V2.0.0\n";
+    }
+    void upgradeReadsTheVersionBack()
+    {
+        QFETCH(QString, wanted);
+        QFETCH(int, code);
+        QFETCH(QString, ending);
+        bootLoader = std::make_unique<QProcess>();
+        QVERIFY(StartBootLoaders(*lan, *bootLoader,
+                                 {"--interface", "md0", "--ip", ModuleIps.first(), "--mac", "02AABB000001"}));
+        const CliRun run =
+            RunTarvo({"upgrade", "--mac", "02AABB000001", "--ip", ModuleIps.first(), "--local-ip", LocalIp,
+                      "--file", firmware("TRV1", "image"), "--word", SearchWord, "--verify-version", wanted});
+        QCOMPARE(run.code, code);
+        QVERIFY2((code == 0 ? run.out : run.err).endsWith(ending), Printed(run));
     }
 
     void upgradeEndsWithTheStepThatFailed_data()
