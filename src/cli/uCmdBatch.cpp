@@ -13,9 +13,10 @@
 
 namespace {
 
-// Network modules in flight at once when --jobs is not given: enough to keep a network of modules
-// busy, few enough that one transport's re-sends stay timely.
-constexpr int DefaultNetworkJobs = 32;
+// Network modules in flight at once when --jobs is not given. A module's turn lasts as long as its
+// answers take, and it costs tarvo little while it waits, so a usual line's fleet goes in one round:
+// a hundred modules answering in 150 ms took 18 s with 32 in flight and 5 s with 100 or 128.
+constexpr int DefaultNetworkJobs = 128;
 
 TParamValues LoadProfile(const QString& AsFileName)
 {
@@ -93,7 +94,9 @@ int RunBatch(const QStringList& AArgs)
             "Provisions many modules with one profile: on each serial port of --ports, every network "
             "module that answers the search (--udp-all), or the network modules of --macs. All go at "
             "once: each serial port on a thread of its own, network modules through one transport, "
-            "at most --jobs of them in flight. Each module is read, given the values that differ, "
+            "at most --jobs of them in flight (the default lets a usual line's fleet go in one round, as a "
+            "module waiting for its answers costs little). Each module is read, given the values that "
+            "differ, "
             "restarted and read back, as the write command does. Unit variables in the profile count "
             "up per module ({n}, {n+K}): modules are numbered from 0 in the order of --ports or "
             "--macs, or by MAC. The report has one row per module (identity, result, each parameter "
