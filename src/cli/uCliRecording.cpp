@@ -41,6 +41,7 @@ TCliRecording::TCliRecording(const TCliArgs& AArgs)
     FWriter = std::make_unique<TRecordWriter>(LocalRecordsTarget(), server);
     QObject::connect(FWriter.get(), &TRecordWriter::Problem,
                      [](const QString& AsText) { PrintErr(QStringLiteral("records: ") + AsText); });
+    FWriter->Prepare();
 }
 
 TCliRecording::~TCliRecording()

@@ -18,6 +18,7 @@ constexpr int ServerConnectTimeoutSeconds = 3;
 
 const QString RecordColumns = QStringLiteral("id, time_utc, station, operator, tool, tool_version, kind, "
                                              "link, mac, node_id, version, result, error, details");
+constexpr int RecordColumnCount = 14;
 
 QString NextConnectionName()
 {
@@ -115,26 +116,35 @@ void TRecordStore::Close()
     QSqlDatabase::removeDatabase(FsConnection);
 }
 
-bool TRecordStore::InsertRecord(const TProvisionRecord& ARecord)
+// One statement prepared per transaction: on a server every preparation is a round trip.
+QSqlQuery TRecordStore::PreparedInsert(const QString& AsTable, const QString& AsColumns, int AiValues)
 {
     QSqlQuery query(FDb);
-    query.prepare(QStringLiteral("INSERT INTO records (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                 "ON CONFLICT (id) DO NOTHING")
-                      .arg(RecordColumns));
+    QStringList marks;
+    for (int i = 0; i < AiValues; ++i)
+        marks << QStringLiteral("?");
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (id) DO NOTHING")
+                      .arg(AsTable, AsColumns, marks.join(QStringLiteral(", "))));
+    return query;
+}
+
+bool TRecordStore::InsertRecord(QSqlQuery& AInsert, const TProvisionRecord& ARecord)
+{
     for (const QString& value :
          {ARecord.sId, RecordTimeText(ARecord.Time), ARecord.sStation, ARecord.sOperator, ARecord.sTool,
           ARecord.sToolVersion, ARecord.sKind, ARecord.sLink, ARecord.sMac, ARecord.sNodeId, ARecord.sVersion,
           ARecord.sResult, ARecord.sError, CompactJson(ARecord.DetailsJson())})
-        query.addBindValue(value.isNull() ? QStringLiteral("") : value);
-    return query.exec() || Failed(query.lastError().text());
+        AInsert.addBindValue(value.isNull() ? QStringLiteral("") : value);
+    return AInsert.exec() || Failed(AInsert.lastError().text());
 }
 
 bool TRecordStore::Insert(const QList<TProvisionRecord>& ARecords)
 {
     if (!FDb.transaction())
         return Failed(FDb.lastError().text());
+    QSqlQuery insert = PreparedInsert(QStringLiteral("records"), RecordColumns, RecordColumnCount);
     for (const TProvisionRecord& record : ARecords)
-        if (!InsertRecord(record)) {
+        if (!InsertRecord(insert, record)) {
             FDb.rollback();
             return false;
         }
@@ -145,16 +155,15 @@ bool TRecordStore::Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue)
 {
     if (!FDb.transaction())
         return Failed(FDb.lastError().text());
+    QSqlQuery insert = PreparedInsert(QStringLiteral("records"), RecordColumns, RecordColumnCount);
+    QSqlQuery queue = PreparedInsert(QStringLiteral("outbox"), QStringLiteral("id, record"), 2);
     bool ok = true;
     for (const TProvisionRecord& record : ARecords) {
-        ok = InsertRecord(record);
+        ok = InsertRecord(insert, record);
         if (ok && AbQueue) {
-            QSqlQuery query(FDb);
-            query.prepare(
-                QStringLiteral("INSERT INTO outbox (id, record) VALUES (?, ?) ON CONFLICT (id) DO NOTHING"));
-            query.addBindValue(record.sId);
-            query.addBindValue(CompactJson(record.ToJson()));
-            ok = query.exec() || Failed(query.lastError().text());
+            queue.addBindValue(record.sId);
+            queue.addBindValue(CompactJson(record.ToJson()));
+            ok = queue.exec() || Failed(queue.lastError().text());
         }
         if (!ok)
             break;
@@ -195,10 +204,16 @@ int TRecordStore::QueuedCount()
 
 bool TRecordStore::Unqueue(qint64 AiSeq)
 {
+    // Not synced: should a crash undo this, the records are delivered again and the server, which
+    // skips an id it has, keeps them once.
+    QSqlQuery pragma(FDb);
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     QSqlQuery query(FDb);
     query.prepare(QStringLiteral("DELETE FROM outbox WHERE seq <= ?"));
     query.addBindValue(AiSeq);
-    return query.exec() || Failed(query.lastError().text());
+    const bool ok = query.exec() || Failed(query.lastError().text());
+    pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    return ok;
 }
 
 std::optional<QList<TProvisionRecord>> TRecordStore::Find(const TRecordFilter& AFilter)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <optional>
 
 // Which records a reader wants; empty parts take every record.
@@ -61,7 +62,8 @@ public:
 
 private:
     bool Failed(const QString& AsError);
-    bool InsertRecord(const TProvisionRecord& ARecord);
+    QSqlQuery PreparedInsert(const QString& AsTable, const QString& AsColumns, int AiValues);
+    bool InsertRecord(QSqlQuery& AInsert, const TProvisionRecord& ARecord);
 
     QSqlDatabase FDb;
     QString FsConnection;

@@ -40,6 +40,13 @@ public:
         connect(&FKeepSoon, &QTimer::timeout, this, &TRecordWorker::KeepWaiting);
     }
 
+    // A server that cannot be reached now is tried again at the retry interval, as after a failed delivery.
+    void Prepare()
+    {
+        if (OpenStation() && FServerTarget && !OpenServer())
+            FRetry.start();
+    }
+
     void Keep(const TProvisionRecord& ARecord)
     {
         // Records handed over together, as a batch's modules end, are kept in one transaction: one
@@ -167,6 +174,12 @@ TRecordWriter::~TRecordWriter()
         Qt::BlockingQueuedConnection);
     FThread.quit();
     FThread.wait();
+}
+
+void TRecordWriter::Prepare()
+{
+    QMetaObject::invokeMethod(
+        FWorker, [worker = FWorker] { worker->Prepare(); }, Qt::QueuedConnection);
 }
 
 void TRecordWriter::Write(const TProvisionRecord& ARecord)

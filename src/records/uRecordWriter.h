@@ -24,6 +24,9 @@ public:
     // Keeps what was handed over, then tries one last delivery.
     ~TRecordWriter() override;
 
+    // Opens the databases on the writer's thread now, so a short run's records find them ready
+    // instead of waiting at its end for the connection and the schema check. Returns at once.
+    void Prepare();
     // Returns at once.
     void Write(const TProvisionRecord& ARecord);
     // Waits until every record handed over is kept and the outbox is empty, at most AiTimeoutMs;
