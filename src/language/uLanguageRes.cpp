@@ -204,6 +204,16 @@ constexpr TRawEntry addedTable[] = {
     {"resHistoryResultBadValue", "bad value", "参数值错误"},
     {"resHistoryResultInterrupted", "interrupted", "已中断"},
     {"resHistoryResultStopped", "stopped", "已停止"},
+    {"resNameLog", "Log", "日志"},
+    {"resNameSendText", "Text to send", "待发送内容"},
+    {"resNameFindNext", "Find next", "查找下一个"},
+    {"resNameMoreButtons", "More buttons", "更多按钮"},
+    {"resNameRowChoose", "Row %1 chosen", "第 %1 行 选中"},
+    {"resNameRowCommand", "Row %1 command", "第 %1 行 指令"},
+    {"resNameRowHex", "Row %1 hex", "第 %1 行 十六进制"},
+    {"resNameRowEnter", "Row %1 line end", "第 %1 行 回车换行"},
+    {"resNameRowDelay", "Row %1 delay ms", "第 %1 行 延时（毫秒）"},
+    {"resNameRowNumber", "Row %1 number", "第 %1 行 序号"},
 };
 
 QList<TLanguageResEntry> entriesOf(const TRawEntry* first, const TRawEntry* last)

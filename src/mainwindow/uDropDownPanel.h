@@ -11,6 +11,7 @@ class QLabel;
 class QFormLayout;
 class QVBoxLayout;
 class QToolButton;
+class QWidgetAction;
 
 // The drop-down of a tool bar button: a bold title over captioned fields, shown as the button's menu.
 class TDropDownPanel : public QMenu
@@ -27,8 +28,16 @@ public:
     // Shows the title and captions in the active language.
     void Translate();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
 private:
+    // The fields and the mode switch, in the order Tab visits them.
+    QList<QWidget*> focusStops;
+    // The title first, then the fields' captions.
     QList<QPair<QLabel*, TResString>> captions;
+    QWidgetAction* contentAction;
     QFormLayout* fields;
     QVBoxLayout* layout;
 };

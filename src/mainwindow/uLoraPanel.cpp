@@ -3,6 +3,7 @@
 #include "uOrder.h"
 #include "uPanelInput.h"
 #include "uPublic.h"
+#include "uRadioGroup.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -48,27 +49,15 @@ QComboBox* fixedList(const char* name, const QStringList& items)
     return combo;
 }
 
-// Each pair sits in its own container, so the pairs never exclude each other.
-QWidget* radioPair(QRadioButton* first, QRadioButton* second)
+// A field's controls side by side; they stay children of the box that holds their caption, so the
+// caption names them for assistive tools.
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
 {
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(first);
-    layout->addWidget(second);
-    layout->addStretch(1);
-    return box;
-}
-
-QWidget* row(std::initializer_list<QWidget*> widgets)
-{
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QHBoxLayout;
     for (QWidget* widget : widgets)
         layout->addWidget(widget);
     layout->addStretch(1);
-    return box;
+    return layout;
 }
 
 void uncheckPair(QRadioButton* first, QRadioButton* second)
@@ -191,12 +180,19 @@ void TLoraPanel::BuildLayout()
     cbbFlowControl = fixedList("cbbFlowControl", {"NFC", "485"});
     cbbSPD = fixedList("cbbSPD", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
 
+    // Each pair sits in its own group, so the pairs never exclude each other.
+    const auto pair = [](QRadioButton* first, QRadioButton* second) {
+        return new TRadioGroup(first, second);
+    };
     auto* outer = new QVBoxLayout(this);
     auto* modeRow = new QGridLayout;
-    modeRow->addWidget(label("cxlblwkmode", QStringLiteral("工作模式：")), 0, 0, Qt::AlignRight);
-    modeRow->addWidget(radioPair(rbFP, rbTRANS), 0, 1);
+    QLabel* workMode = label("cxlblwkmode", QStringLiteral("工作模式："));
+    workMode->setBuddy(pair(rbFP, rbTRANS));
+    cxlblmasterslave->setBuddy(pair(rbModeOn, rbModeOff));
+    modeRow->addWidget(workMode, 0, 0, Qt::AlignRight);
+    modeRow->addWidget(workMode->buddy(), 0, 1);
     modeRow->addWidget(cxlblmasterslave, 0, 2, Qt::AlignRight);
-    modeRow->addWidget(radioPair(rbModeOn, rbModeOff), 0, 3);
+    modeRow->addWidget(cxlblmasterslave->buddy(), 0, 3);
     modeRow->setColumnStretch(1, 1);
     modeRow->setColumnStretch(3, 1);
     outer->addLayout(modeRow);
@@ -204,38 +200,39 @@ void TLoraPanel::BuildLayout()
     auto* base = named(new QGroupBox(QStringLiteral("基本设置")), "cxGroupBoxBase");
     auto* baseGrid = new QGridLayout(base);
     int line = 0;
-    const auto addRow = [&line](QGridLayout* grid, QLabel* caption, QWidget* field) {
+    // The caption's buddy is the field's first control: its mnemonic focuses it, and it names it.
+    const auto addRow = [&line](QGridLayout* grid, QLabel* caption, std::initializer_list<QWidget*> field) {
+        caption->setBuddy(*field.begin());
         grid->addWidget(caption, line, 0, Qt::AlignRight);
-        grid->addWidget(field, line, 1);
+        grid->addLayout(row(field), line, 1);
         ++line;
     };
-    addRow(baseGrid, cxlblMasOrSlave, radioPair(rbMaster, rbSlave));
-    addRow(baseGrid, cxlblNo, row({cxtxtdtRSNUM}));
-    addRow(baseGrid, cxlblRepeatInternal, row({cxtxtdtSLOT, cxLabel14}));
-    addRow(baseGrid, label("cxlblPowerMode", QStringLiteral("功耗模式：")), radioPair(rbRun, rbWu));
-    addRow(baseGrid, cxlblWarnInternal, row({cxtxtdtWTM, cxLabel11}));
-    addRow(baseGrid, label("cxlblBaud", QStringLiteral("波特率：")), row({cbbBaud}));
+    addRow(baseGrid, cxlblMasOrSlave, {pair(rbMaster, rbSlave)});
+    addRow(baseGrid, cxlblNo, {cxtxtdtRSNUM});
+    addRow(baseGrid, cxlblRepeatInternal, {cxtxtdtSLOT, cxLabel14});
+    addRow(baseGrid, label("cxlblPowerMode", QStringLiteral("功耗模式：")), {pair(rbRun, rbWu)});
+    addRow(baseGrid, cxlblWarnInternal, {cxtxtdtWTM, cxLabel11});
+    addRow(baseGrid, label("cxlblBaud", QStringLiteral("波特率：")), {cbbBaud});
     addRow(baseGrid, label("cxlblPortParam", QStringLiteral("校验/数据/停止：")),
-           row({cbbParity, cbbData, cbbStop}));
-    addRow(baseGrid, label("cxlblFlowControl", QStringLiteral("流控：")), row({cbbFlowControl}));
+           {cbbParity, cbbData, cbbStop});
+    addRow(baseGrid, label("cxlblFlowControl", QStringLiteral("流控：")), {cbbFlowControl});
     baseGrid->setColumnStretch(1, 1);
     baseGrid->setRowStretch(line, 1);
 
     auto* lora = named(new QGroupBox(QStringLiteral("LoRa")), "cxGroupBox2");
     auto* loraGrid = new QGridLayout(lora);
     line = 0;
-    addRow(loraGrid, label("cxlblspeedclass", QStringLiteral("速率等级(1~10)：")), row({cbbSPD}));
-    addRow(loraGrid, label("cxlblChannel", QStringLiteral("信道（0~127）：")), row({cxtxtdtCH}));
+    addRow(loraGrid, label("cxlblspeedclass", QStringLiteral("速率等级(1~10)：")), {cbbSPD});
+    addRow(loraGrid, label("cxlblChannel", QStringLiteral("信道（0~127）：")), {cxtxtdtCH});
     addRow(loraGrid, label("cxlblTransmitPower", QStringLiteral("发射功率(10~20)：")),
-           row({cxtxtdtPWR, label("cxLabel1", QStringLiteral("db"))}));
-    addRow(loraGrid, label("cxlblAddr", QStringLiteral("目标地址：")), row({cxtxtdtADDR}));
-    addRow(loraGrid, label("cxlblFEC", QStringLiteral("前向纠错：")), radioPair(rbFECOn, rbFECOff));
+           {cxtxtdtPWR, label("cxLabel1", QStringLiteral("db"))});
+    addRow(loraGrid, label("cxlblAddr", QStringLiteral("目标地址：")), {cxtxtdtADDR});
+    addRow(loraGrid, label("cxlblFEC", QStringLiteral("前向纠错：")), {pair(rbFECOn, rbFECOff)});
     // The data key is never sent nor filled; its row stays out of sight.
     QLabel* keyCaption = label("cxlblDataEWord", QStringLiteral("数据加密字："));
-    QWidget* keyRow = row({cxtxtdtKEY, cxchckbxDataEWord});
-    addRow(loraGrid, keyCaption, keyRow);
-    keyCaption->hide();
-    keyRow->hide();
+    addRow(loraGrid, keyCaption, {cxtxtdtKEY, cxchckbxDataEWord});
+    for (QWidget* keyRow : std::initializer_list<QWidget*>{keyCaption, cxtxtdtKEY, cxchckbxDataEWord})
+        keyRow->hide();
     loraGrid->setColumnStretch(1, 1);
     loraGrid->setRowStretch(line, 1);
 
@@ -244,6 +241,14 @@ void TLoraPanel::BuildLayout()
     groups->addWidget(lora, 1);
     outer->addLayout(groups);
     outer->addStretch(1);
+
+    // Tab follows the reading order: the mode row, then the base settings, then the LoRa ones.
+    const QList<QWidget*> tabOrder = {
+        rbFP,   rbTRANS,   rbModeOn,   rbModeOff,   rbMaster,  rbSlave, cxtxtdtRSNUM, cxtxtdtSLOT,
+        rbRun,  rbWu,      cxtxtdtWTM, cbbBaud,     cbbParity, cbbData, cbbStop,      cbbFlowControl,
+        cbbSPD, cxtxtdtCH, cxtxtdtPWR, cxtxtdtADDR, rbFECOn,   rbFECOff};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
     for (QLineEdit* box : {cxtxtdtRSNUM, cxtxtdtSLOT, cxtxtdtWTM, cxtxtdtCH, cxtxtdtPWR, cxtxtdtADDR})
         box->setMaximumWidth(140);

@@ -1,5 +1,4 @@
 #include "uMain.h"
-#include "uWindowRecorder.h"
 
 #include "uCommNames.h"
 #include "uConnectionStatus.h"
@@ -22,6 +21,7 @@
 #include "uSettings.h"
 #include "uSwitches.h"
 #include "uToolIcons.h"
+#include "uWindowRecorder.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -225,7 +225,10 @@ void TfrmMain::BuildToolBar()
     softCfg->setPopupMode(QToolButton::MenuButtonPopup);
     BuildSoftCfgDropDown(softCfg);
     QToolButton* lang = addButton(ActionLang, "dxBarLargeButtonLang", true);
-    lang->setPopupMode(QToolButton::InstantPopup);
+    // A click opens the menu, as a press does on an instant pop-up button; unlike one, this button
+    // offers assistive tools a press and a "show menu" that work.
+    lang->setPopupMode(QToolButton::DelayedPopup);
+    connect(ActionLang, &QAction::triggered, lang, &QToolButton::showMenu);
     auto* languageMenu = new QMenu(lang);
     languageMenu->setObjectName(QStringLiteral("dxBarPopupMenuLang"));
     lang->setMenu(languageMenu);
@@ -410,6 +413,7 @@ void TfrmMain::FormCreate()
     plugins = std::make_unique<TPluginHost>();
     ConnectPlugins();
     ConnectHandlers();
+    OpenToKeyboard();
     // Actions that depend on the transport's state follow it while the window is idle.
     idleUpdate = new QTimer(this);
     idleUpdate->setInterval(IdleUpdateMs);

@@ -76,6 +76,8 @@ private:
     void FillSerialDropDowns();
     void FillSearchEdits();
     void ConnectHandlers();
+    // uMainKeyboard.cpp
+    void OpenToKeyboard();
     void ActionSetCareExecute();
     void cxButton10Click();
 

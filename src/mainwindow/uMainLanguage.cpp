@@ -1,5 +1,6 @@
 // The main window's languages: the language file at start-up, the language menu, switching
 // languages and writing the file back at exit.
+#include "uAccessibleNames.h"
 #include "uAppPaths.h"
 #include "uConnectionStatus.h"
 #include "uDeviceListBox.h"
@@ -67,6 +68,7 @@ void TfrmMain::TranslationChanged()
     cxGroupBoxDevs->Translate();
     connectionStatus->Retranslate();
     TranslateHistoryButton();
+    ApplyAccessibleNames(this);
 }
 
 void TfrmMain::LanguageShutdown()

@@ -36,6 +36,9 @@ inline constexpr TResString resCptSoftCfgMerge{"resCptSoftCfgMerge", "Merged AT 
 inline constexpr TResString resCptSoftCfgCount{"resCptSoftCfgCount", "Max. commands merged"};
 inline constexpr TResString resCptSoftCfgBytes{"resCptSoftCfgBytes", "Max. bytes"};
 inline constexpr TResString resCptSoftCfgInterval{"resCptSoftCfgInterval", "Send interval (ms)"};
+inline constexpr TResString resCptcxGroupBoxDevs{"resCptcxGroupBoxDevs", "Device List"};
+inline constexpr TResString resCptdxBarLargeButtonLang{"resCptdxBarLargeButtonLang", "Language"};
+inline constexpr TResString resCptImportFile{"resCptImportFile", "Select the import file:"};
 inline constexpr TResString resCptFindDevice{"resCptFindDevice", "Find device ..."};
 inline constexpr TResString resCptLvWeb{"resCptLvWeb", "Open web page"};
 inline constexpr TResString resCptActionUartQuery{"resCptActionUartQuery", "Query Params"};
@@ -55,3 +58,15 @@ inline constexpr TResString resCptProfileExport{"resCptProfileExport", "Export p
 inline constexpr TResString resProfileImported{"resProfileImported", "Profile shown in the panel: %1"};
 inline constexpr TResString resProfileExported{"resProfileExported", "Panel values saved as profile: %1"};
 inline constexpr TResString resProfileNothing{"resProfileNothing", "The panel shows no value to save"};
+
+// Names that assistive tools give controls without a caption; a script row's names carry its number.
+inline constexpr TResString resNameLog{"resNameLog", "Log"};
+inline constexpr TResString resNameSendText{"resNameSendText", "Text to send"};
+inline constexpr TResString resNameFindNext{"resNameFindNext", "Find next"};
+inline constexpr TResString resNameMoreButtons{"resNameMoreButtons", "More buttons"};
+inline constexpr TResString resNameRowChoose{"resNameRowChoose", "Row %1 chosen"};
+inline constexpr TResString resNameRowCommand{"resNameRowCommand", "Row %1 command"};
+inline constexpr TResString resNameRowHex{"resNameRowHex", "Row %1 hex"};
+inline constexpr TResString resNameRowEnter{"resNameRowEnter", "Row %1 line end"};
+inline constexpr TResString resNameRowDelay{"resNameRowDelay", "Row %1 delay ms"};
+inline constexpr TResString resNameRowNumber{"resNameRowNumber", "Row %1 number"};

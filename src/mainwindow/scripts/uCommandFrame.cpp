@@ -1,5 +1,7 @@
 #include "uCommandFrame.h"
 
+#include "uMainRes.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -48,6 +50,19 @@ TCommandFrame::TCommandFrame(int AIndex, QWidget* parent)
     layout->addWidget(cxCheckBoxEnter);
     layout->addWidget(cxTextEditDelay);
     layout->addWidget(cxButtonNo);
+    NameControls();
+}
+
+void TCommandFrame::NameControls()
+{
+    const QString number = QString::number(index + 1);
+    const std::pair<QWidget*, const TResString&> names[] = {
+        {cxCheckBoxChoose, resNameRowChoose}, {cxTextEditCommand, resNameRowCommand},
+        {cxCheckBoxHex, resNameRowHex},       {cxCheckBoxEnter, resNameRowEnter},
+        {cxTextEditDelay, resNameRowDelay},   {cxButtonNo, resNameRowNumber},
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(GetResString(name).arg(number));
 }
 
 TCommandRow TCommandFrame::Row() const

@@ -22,6 +22,9 @@ public:
     void SetRow(const TCommandRow& ARow);
     void SetChoose(bool AbChoose);
     void SetEnter(bool AbEnter);
+    // Names each control for assistive tools by the row's number and the control's role, in the
+    // active language: the tick and the number button both show the bare number.
+    void NameControls();
 
 private:
     int index;

@@ -68,6 +68,7 @@ QWidget* TImportPanel::BuildFileBar()
     cxComboBoxImport = named(new QComboBox(bar), "cxComboBoxImport");
     cxComboBoxImport->setEditable(true);
     cxComboBoxImport->setFixedWidth(FileBoxWidth);
+    cxLabel2->setBuddy(cxComboBoxImport);
     // A press anywhere on the box, its text included, opens the file dialog.
     cxComboBoxImport->installEventFilter(this);
     cxComboBoxImport->lineEdit()->installEventFilter(this);
