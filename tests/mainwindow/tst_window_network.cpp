@@ -6,6 +6,7 @@
 #include "TestLan.h"
 #include "WindowProbe.h"
 #include "uDevice.h"
+#include "uHistoryView.h"
 #include "uLogBox.h"
 #include "uMain.h"
 #include "uPropertyStore.h"
@@ -263,6 +264,27 @@ private slots:
         QVERIFY(!log().contains(silent + "all parameters set"));
         QTRY_VERIFY(
             log().contains("Tarvo-LoRa-002 (" + macOf(1) + "): all parameters set, module restarted"));
+
+        // Each module's set is in the history, the silent one's too.
+        QTest::mouseClick(child<QWidget>("dxBarLargeButtonHistory"), Qt::LeftButton);
+        THistoryView* view = nullptr;
+        QTRY_VERIFY((view = child<THistoryView>("frmHistory")) != nullptr);
+        const auto lastSet = [&view](const QString& AMac) {
+            view->Refresh();
+            std::optional<TProvisionRecord> found;
+            for (const TProvisionRecord& record : view->Shown())
+                if (record.sMac == AMac && record.sKind == TProvisionRecord::KindConfig)
+                    found = record;
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lastSet(macOf(4)).has_value(), 5000);
+        const TProvisionRecord silentSet = *lastSet(macOf(4));
+        QCOMPARE(silentSet.sResult, QString("no answer"));
+        QCOMPARE(silentSet.sLink, QString("198.18.1.14"));
+        QCOMPARE(silentSet.Words.last().sOutcome, QString("not sent"));
+        QTRY_VERIFY(lastSet(macOf(1)).has_value());
+        QCOMPARE(lastSet(macOf(1))->sResult, QString("ok"));
+        view->close();
     }
 
     void deviceMenuOpensTheUpgradeDialogForItsDevice()
