@@ -36,6 +36,7 @@ class TLogBox;
 class TLoraPanel;
 class TConnectionStatus;
 class TNamedValueComboBox;
+class TNetworkPanelRun;
 class TPaneSplitter;
 class TUartTrx;
 class TPropertyStore;
@@ -93,6 +94,9 @@ private:
     void DoNewDev(TDevice* device);
     void DevicesSelectionChanged();
     void QueryDevParams(TDevice* device);
+    void QueueQueries(TDevice* device);
+    // In network mode the selected devices, in list order; in serial mode the module.
+    QList<TDevice*> TargetDevs();
     void UpgradeDevice(TDevice* device);
 
     // Module commands
@@ -103,6 +107,9 @@ private:
     void ActionEnCfgExecute();
     void ActionEntmExecute();
     void SendToCurrentDev(const QString& text);
+    // Network mode: each selected module, readied for AT text first, gets the text.
+    void SendToSelectedDevs(const QString& text);
+    void EnterConfigOfSelectedDevs();
     void ButtonRecoverClick();
     void ActionSendExecute();
     void ActionUartQueryExecute();
@@ -147,6 +154,7 @@ private:
     void LogOutcome(const TOrder* order, const TResString& success, const TResString& failure,
                     const QString& mac, const QString& word);
     void btnSetClick();
+    void QueueOneKeySet(TDevice* device, const QList<QPair<QString, QString>>& sets);
     bool QueueBusy(TDevice* device);
 
     const TPropertyStore& store;
@@ -158,6 +166,8 @@ private:
     ISend* FISend = nullptr;
     // The current transport when it is the serial one, else nullptr.
     TUartTrx* serialTrx = nullptr;
+    // The panel's work on network modules while the current transport is the network one.
+    TNetworkPanelRun* netRun = nullptr;
     // Set when the open port went away, until the user opens or closes it.
     bool portLost = false;
     TJobPool* jobPool = nullptr;

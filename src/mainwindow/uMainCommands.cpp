@@ -7,16 +7,18 @@
 #include "uJobPool.h"
 #include "uLoraPanel.h"
 #include "uMain.h"
-#include "uWindowRecorder.h"
 #include "uMainRes.h"
+#include "uNetworkPanelRun.h"
 #include "uPortDiagnosis.h"
 #include "uRichEditCtrl.h"
 #include "uSendIntf.h"
 #include "uUartTrx.h"
+#include "uWindowRecorder.h"
 
 #include <QAction>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,8 +32,13 @@ const char* const RestartWord = "Z";
 void TfrmMain::UpdateActions()
 {
     const bool active = FISend && FISend->GetIsActive();
+    // The serial module is always there; in network mode a command needs a selected module.
+    const bool canAct = active && (!netRun || FISend->GetDevices().SelectedCount() > 0);
     for (QAction* action : {ActionEnCfg, ActionEntm, ActionUartQuery})
-        action->setEnabled(active);
+        action->setEnabled(canAct);
+    if (netRun)
+        for (QPushButton* button : {ButtonVer, ButtonID, ButtonRestart, ButtonRecover, btnSet})
+            button->setEnabled(canAct);
     QAction* next = active ? ActionUartClose : ActionUartOpen;
     if (dxBarLargeButtonUartSwitch->defaultAction() != next) {
         QMenu* settings = dxBarLargeButtonUartSwitch->menu();
@@ -68,6 +75,10 @@ void TfrmMain::ShowOutcome(const QString& text, bool ok)
 
 void TfrmMain::ActionEnCfgExecute()
 {
+    if (netRun) {
+        EnterConfigOfSelectedDevs();
+        return;
+    }
     ActionEnCfg->setEnabled(false);
     // A new click ends any unfinished handshake: the time-out runs from this click.
     StartConfigHandshake(
@@ -91,6 +102,11 @@ void TfrmMain::ActionEntmExecute()
 {
     if (!FISend)
         return;
+    if (netRun) {
+        for (TDevice* device : TargetDevs())
+            FISend->SendStrToDev(device, QStringLiteral("AT+ENTM\r\n"));
+        return;
+    }
     FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("AT+ENTM\r\n"));
     connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
 }
@@ -99,8 +115,31 @@ void TfrmMain::ActionEntmExecute()
 
 void TfrmMain::SendToCurrentDev(const QString& text)
 {
-    if (FISend && FISend->GetIsActive())
+    if (netRun)
+        SendToSelectedDevs(text);
+    else if (FISend && FISend->GetIsActive())
         FISend->SendStrToDev(FISend->GetCurrentDev(), text);
+}
+
+void TfrmMain::SendToSelectedDevs(const QString& text)
+{
+    if (!FISend || !FISend->GetIsActive())
+        return;
+    for (TDevice* device : TargetDevs())
+        netRun->Prepare(device, [trx = FISend, device, text](bool) { trx->SendStrToDev(device, text); });
+}
+
+void TfrmMain::EnterConfigOfSelectedDevs()
+{
+    for (TDevice* device : TargetDevs()) {
+        netRun->Prepare(device, [this, device](bool ready) {
+            const QString outcome = ready ? QStringLiteral("Enter config mode Succeed   (^_^) ")
+                                          : QStringLiteral("Enter config mode Failure!   T_T ");
+            ShowOutcome(
+                GetResString(resNetModuleOutcome).arg(TNetworkPanelRun::ModuleCaption(*device), outcome),
+                ready);
+        });
+    }
 }
 
 void TfrmMain::ButtonRecoverClick()
@@ -112,7 +151,7 @@ void TfrmMain::ButtonRecoverClick()
                               QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("AT+RELD\r\n"));
+    SendToCurrentDev(QStringLiteral("AT+RELD\r\n"));
     // The module now holds its factory values, which nobody has read yet.
     loraPanel->ForgetValues();
 }
@@ -136,8 +175,14 @@ void TfrmMain::ActionSendExecute()
 void TfrmMain::ActionUartQueryExecute()
 {
     ActionUartQuery->setEnabled(false);
-    if (FISend)
-        QueryDevParams(FISend->GetCurrentDev());
+    const QList<TDevice*> devices = TargetDevs();
+    // The panel shows one module.
+    if (devices.size() > 1)
+        FMainLog->AddHint(GetResString(resNetQueryFirst)
+                              .arg(devices.size())
+                              .arg(TNetworkPanelRun::ModuleCaption(*devices.first())));
+    if (!devices.isEmpty())
+        QueryDevParams(devices.first());
     UpdateActions();
 }
 
@@ -213,36 +258,49 @@ void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
     if (status != osSuccess && status != osFailure && status != osRequestTimedOut)
         return;
     FRecorder->Outcome(*device, word, status, QString());
+    if (netRun) {
+        netRun->SetOutcome(device, word, status);
+        return;
+    }
     // A restarted module runs with its new values, out of config mode.
     if (status == osSuccess && word == QLatin1String(RestartWord))
         connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
     const std::optional<TOneKeySetRun::TStop> stop = oneKeySetRun.Outcome(word, status == osSuccess);
-    if (stop) {
-        const auto list = [](const QStringList& words) {
-            return words.isEmpty() ? QStringLiteral("-") : words.join(QStringLiteral(", "));
-        };
-        ShowOutcome(GetResString(resOneKeySetStopped).arg(list(stop->Written), list(stop->NotWritten)),
-                    false);
-    }
+    if (stop)
+        ShowOutcome(stop->Text(), false);
 }
 
 void TfrmMain::btnSetClick()
 {
     if (!FISend || !FISend->GetIsActive())
         return;
-    TDevice* device = FISend->GetCurrentDev();
-    // Queued orders are only referred to by the queue: removing them from the list now would
-    // leave the queue pointing at freed orders.
-    if (!device || QueueBusy(device))
-        return;
+    const QList<QPair<QString, QString>> sets = loraPanel->OneKeySetTexts();
+    QStringList words;
+    for (const auto& set : sets)
+        words << set.first;
+    for (TDevice* device : TargetDevs()) {
+        // Queued orders are only referred to by the queue: removing them from the list now would
+        // leave the queue pointing at freed orders.
+        if (QueueBusy(device))
+            continue;
+        if (netRun) {
+            netRun->Prepare(device, [this, run = netRun, device, sets, words](bool) {
+                QueueOneKeySet(device, sets);
+                run->BeginSet(device, words);
+            });
+            continue;
+        }
+        oneKeySetRun.Start(words);
+        QueueOneKeySet(device, sets);
+    }
+}
+
+void TfrmMain::QueueOneKeySet(TDevice* device, const QList<QPair<QString, QString>>& sets)
+{
     TOrders& orders = device->Orders();
     orders.RemoveAll(ocSaveOrder);
-    QStringList words;
-    for (const TLoraPanel::TSetText& set : loraPanel->OneKeySetTexts()) {
-        orders.AddSave(set.first, set.second);
-        words << set.first;
-    }
-    oneKeySetRun.Start(words);
+    for (const auto& [word, text] : sets)
+        orders.AddSave(word, text);
     for (int i = 0; i < orders.Count(); ++i) {
         TOrder* order = orders.Items(i);
         if (order->OrderClass() != ocSaveOrder)
@@ -255,7 +313,7 @@ void TfrmMain::btnSetClick()
         restart = orders.AddManager(QLatin1String(RestartWord));
     restart->SetOrderStatus(osUnExecuted);
     device->Queue().push_back(restart);
-    QList<QPair<QString, QString>> sets = loraPanel->OneKeySetTexts();
-    sets.append({QLatin1String(RestartWord), QString()});
-    FRecorder->BeginSet(*device, sets);
+    QList<QPair<QString, QString>> recorded = sets;
+    recorded.append({QLatin1String(RestartWord), QString()});
+    FRecorder->BeginSet(*device, recorded);
 }

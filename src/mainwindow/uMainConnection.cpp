@@ -9,10 +9,10 @@
 #include "uLogBox.h"
 #include "uLoraPanel.h"
 #include "uMain.h"
-#include "uWindowRecorder.h"
 #include "uMainRes.h"
 #include "uNamedValueComboBox.h"
 #include "uNetUpgrade.h"
+#include "uNetworkPanelRun.h"
 #include "uOrder.h"
 #include "uPaneSplitter.h"
 #include "uPluginHost.h"
@@ -20,6 +20,7 @@
 #include "uSettings.h"
 #include "uUartTrx.h"
 #include "uUdpTrx.h"
+#include "uWindowRecorder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,6 +32,13 @@ namespace {
 constexpr int SearchWaitMs = 500;
 constexpr int UartReadIntervalMs = 50;
 constexpr quint32 FallbackBaud = 115200;
+
+// Every parameter word but the data key, which is never read.
+void AddPanelQueries(TOrders& orders)
+{
+    for (int word = 0; word < int(TCmd::KEY); ++word)
+        orders.AddQuery(QLatin1String(CmdWords[word]));
+}
 
 template <typename Enum> Enum positionOr(int position, Enum fallback)
 {
@@ -58,9 +66,12 @@ void TfrmMain::EnterConnectionMode(bool network)
         FISend->SetIsActive(false);
     TTrx* transport = nullptr;
     serialTrx = nullptr;
+    netRun = nullptr;
     portLost = false;
     if (network) {
         transport = new TUdpTrx(this);
+        netRun = new TNetworkPanelRun(
+            *transport, [this](const QString& text, bool ok) { ShowOutcome(text, ok); }, transport);
     } else {
         serialTrx = new TUartTrx(this);
         connect(serialTrx, &TUartTrx::NamedSignal, jobPool, &TJobPool::Signal);
@@ -76,15 +87,14 @@ void TfrmMain::EnterConnectionMode(bool network)
         FISend->RegisterOnNewDev([this](TDevice* device) { DoNewDev(device); });
     FISend->RegisterOnRcvQuery([this](TDevice* device, TQueryOrder* order) { DoRcvQuery(device, order); });
     FISend->RegisterOnRcvSave([this](TDevice* device, TOrder* order) { DoRcvSave(device, order); });
-    FISend->RegisterOnRcvStr(
-        [this](TDevice* device, const QString& text) { plugins->DoRcvStr(device, text); });
+    FISend->RegisterOnRcvStr([this](TDevice* device, const QString& text) {
+        if (netRun)
+            netRun->TextArrived(device, text);
+        plugins->DoRcvStr(device, text);
+    });
 
-    if (!network) {
-        // Every parameter word but the data key, which is never read.
-        TOrders& orders = FISend->GetCurrentDev()->Orders();
-        for (int word = 0; word < int(TCmd::KEY); ++word)
-            orders.AddQuery(QLatin1String(CmdWords[word]));
-    }
+    if (!network)
+        AddPanelQueries(FISend->GetCurrentDev()->Orders());
 
     ShowConnectionMode(network);
     cxGroupBoxDevs->SetDevices(&FISend->GetDevices());
@@ -109,10 +119,9 @@ void TfrmMain::ShowConnectionMode(bool network)
     mainSplitter->SetPaneVisible(mainSplitter->indexOf(cxGroupBoxDevs), network);
     ActionSearch->setVisible(network);
 
-    // The module buttons always act on the serial module; in network mode only on selected devices,
+    // The module buttons always act on the serial module; in network mode on the selected devices,
     // and entering it starts with none selected.
     RzToolbarPfm->setVisible(!network);
-    ActionUartQuery->setVisible(!network);
     ActionUartOpen->setVisible(!network);
     ActionUartClose->setVisible(!network);
     uartSwitchItem->setVisible(!network);
@@ -193,6 +202,7 @@ void TfrmMain::ActionSearchExecute()
 
 void TfrmMain::DoNewDev(TDevice* device)
 {
+    AddPanelQueries(device->Orders());
     cxGroupBoxDevs->DoNewDev(device);
 }
 
@@ -202,12 +212,37 @@ void TfrmMain::DevicesSelectionChanged()
         return;
     RzToolbarPfm->setVisible(FISend->GetDevices().SelectedCount() > 0);
     cxGroupBoxImport->SetSelectedDevsHint(FISend->GetDevsHint());
+    UpdateActions();
+}
+
+QList<TDevice*> TfrmMain::TargetDevs()
+{
+    QList<TDevice*> devices;
+    if (!FISend)
+        return devices;
+    if (!netRun) {
+        if (TDevice* module = FISend->GetCurrentDev())
+            devices << module;
+        return devices;
+    }
+    const TDevices& all = FISend->GetDevices();
+    for (int i = 0; i < all.SelectedCount(); ++i)
+        devices << all.GetSelectedItem(i);
+    return devices;
 }
 
 void TfrmMain::QueryDevParams(TDevice* device)
 {
     if (!device || QueueBusy(device))
         return;
+    if (netRun)
+        netRun->Prepare(device, [this, device](bool) { QueueQueries(device); });
+    else
+        QueueQueries(device);
+}
+
+void TfrmMain::QueueQueries(TDevice* device)
+{
     TOrders& orders = device->Orders();
     QStringList words;
     for (int i = 0; i < orders.Count(); ++i) {
@@ -226,7 +261,7 @@ void TfrmMain::QueryDevParams(TDevice* device)
 
 bool TfrmMain::QueueBusy(TDevice* device)
 {
-    if (device->Queue().empty())
+    if (device->Queue().empty() && !(netRun && netRun->Preparing(device)))
         return false;
     FMainLog->AddHint(GetResString(resPlsWaitMoment) + QStringLiteral(" !"));
     return true;

@@ -18,6 +18,16 @@ inline constexpr TResString resInformationText{"resInformationText",
 inline constexpr TResString resOneKeySetStopped{
     "resOneKeySetStopped", "One-key set stopped. Written: %1. Not written: %2. The module was not restarted "
                            "and keeps running with its old values."};
+// Network modules worked from the panel, each outcome line naming its module.
+inline constexpr TResString resNetModuleOutcome{"resNetModuleOutcome", "%1: %2"};
+inline constexpr TResString resNetQueryFirst{"resNetQueryFirst",
+                                             "%1 modules selected: the panel shows the first, %2"};
+inline constexpr TResString resNetSetDone{"resNetSetDone", "all parameters set, module restarted"};
+inline constexpr TResString resNetNoAnswer{"resNetNoAnswer", "No answer to AT+%1."};
+inline constexpr TResString resNetRestartNoAnswer{"resNetRestartNoAnswer",
+                                                  "all parameters set, but no answer to the restart (AT+Z)"};
+inline constexpr TResString resNetRestartRefused{"resNetRestartRefused",
+                                                 "all parameters set, but the restart (AT+Z) was refused"};
 inline constexpr TResString resScriptExists{
     "resScriptExists", "%1 already exists. Replace its rows, or append these after them?"};
 inline constexpr TResString resScriptReplace{"resScriptReplace", "Replace"};

@@ -1,5 +1,15 @@
 #include "uOneKeySetRun.h"
 
+#include "uMainRes.h"
+
+QString TOneKeySetRun::TStop::Text() const
+{
+    const auto list = [](const QStringList& AWords) {
+        return AWords.isEmpty() ? QStringLiteral("-") : AWords.join(QStringLiteral(", "));
+    };
+    return GetResString(resOneKeySetStopped).arg(list(Written), list(NotWritten));
+}
+
 void TOneKeySetRun::Start(const QStringList& AWords)
 {
     written.clear();

@@ -13,6 +13,9 @@ public:
     {
         QStringList Written;
         QStringList NotWritten; // the failed word first, then those never sent
+
+        // The log line that tells the stop.
+        QString Text() const;
     };
 
     // A new run over the set words in the order they are queued (the restart is not among them).

@@ -67,6 +67,13 @@ void TWindowRecorder::Outcome(const TDevice& ADevice, const QString& AsWord, TOr
     for (TRecordWord& word : record.Words)
         if (word.sWord == AsWord)
             word.sOutcome = outcome;
+    // After a refusal or a time-out the transport drops the rest of the queue: no more outcomes come.
+    if (AStatus != osSuccess) {
+        for (TRecordWord& word : record.Words)
+            if (found->Waiting.contains(word.sWord))
+                word.sOutcome = QStringLiteral("not sent");
+        found->Waiting.clear();
+    }
     if (!found->Waiting.isEmpty())
         return;
     record.sError.chop(2);

@@ -152,7 +152,8 @@ private slots:
         // The tool bar lays its buttons out on the next event-loop turn.
         QTRY_VERIFY(itemShown(window.get(), "dxBarLargeButtonSearch"));
         QVERIFY(!itemShown(window.get(), "dxBarLargeButtonUartSwitch"));
-        QVERIFY(!itemShown(window.get(), "dxBarLargeButtonUartQuery"));
+        // Query Params reads the selected network module too.
+        QVERIFY(itemShown(window.get(), "dxBarLargeButtonUartQuery"));
         child<QAction>(window.get(), "ActionUseUart")->trigger();
         QVERIFY(!child<QGroupBox>(window.get(), "cxGroupBoxDevs")->isVisible());
         QTRY_VERIFY(itemShown(window.get(), "dxBarLargeButtonUartSwitch"));

@@ -1,9 +1,12 @@
 // The window in network mode against simulated modules in a test network: the search fills the
-// device list, selection and find work on it, and free text reaches every selected module.
+// device list, selection and find work on it, free text reaches every selected module, and the
+// panel reads and writes the selected modules. Modules 0 to 2 take AT text directly, module 3 sits
+// behind a network adapter and needs the config-mode handshake, module 4 never answers AT text.
 #include "ModuleSimulator.h"
 #include "TestLan.h"
 #include "WindowProbe.h"
 #include "uDevice.h"
+#include "uHistoryView.h"
 #include "uLogBox.h"
 #include "uMain.h"
 #include "uPropertyStore.h"
@@ -36,6 +39,40 @@ class TestWindowNetwork : public QObject
     QString log() const { return MainLogText(window.get()); }
     QTreeWidget* list() const { return child<QTreeWidget>("cxListViewDevs"); }
 
+    static QString macOf(int AModule) { return QString("02AABB%1").arg(AModule + 1, 6, 10, QChar('0')); }
+    QString stateValue(int AModule, const QString& AWord) const
+    {
+        QFile file(folder + "/modules/" + macOf(AModule) + ".state");
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith(AWord.toLatin1() + '='))
+                return QString::fromLatin1(line.mid(AWord.size() + 1));
+        return QString();
+    }
+    QTreeWidgetItem* rowOf(const QString& AIp) const
+    {
+        const QList<QTreeWidgetItem*> rows = list()->findItems(AIp, Qt::MatchExactly, 1);
+        return rows.isEmpty() ? nullptr : rows.first();
+    }
+    // Ticks the rows of the addresses by a click into their "Sel" column, as a technician does.
+    void tickRows(const QStringList& AIps)
+    {
+        for (const QString& ip : AIps) {
+            QTreeWidgetItem* row = rowOf(ip);
+            QVERIFY2(row, qPrintable(ip));
+            const QPoint inSel(list()->header()->sectionViewportPosition(0) + 5,
+                               list()->visualItemRect(row).center().y());
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, inSel);
+        }
+    }
+    void clickToolButton(const char* AAction)
+    {
+        QWidget* button = child<QToolBar>("dxBarManager1Bar1")->widgetForAction(child<QAction>(AAction));
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -43,14 +80,24 @@ private slots:
         if (!why.isEmpty())
             QSKIP(qPrintable("needs a test network: " + why));
         folder = QDir::currentPath();
-        lan = std::make_unique<TestLan>(
-            QList<TestLan::Link>{{"198.18.1.1/24", {"198.18.1.10/24", "198.18.1.11/24", "198.18.1.12/24"}}});
+        lan = std::make_unique<TestLan>(QList<TestLan::Link>{
+            {"198.18.1.1/24",
+             {"198.18.1.10/24", "198.18.1.11/24", "198.18.1.12/24", "198.18.1.13/24", "198.18.1.14/24"}}});
         QVERIFY2(lan->Error().isEmpty(), qPrintable(lan->Error()));
         QVERIFY(lan->EnterModules());
-        QVERIFY(simulator.StartNetwork(folder,
-                                       {"--udp-addr", "198.18.1.10", "--udp-addr", "198.18.1.11",
-                                        "--udp-addr", "198.18.1.12", "--search-word", "find-modules"},
-                                       3));
+        // Modules 0 and 3 start from values of their own, so a read shows where the panel's came from.
+        QVERIFY(QDir(folder).mkpath("modules"));
+        for (const auto& [module, channel] : {std::pair{0, "41"}, std::pair{3, "44"}}) {
+            QFile state(folder + "/modules/" + macOf(module) + ".state");
+            QVERIFY(state.open(QIODevice::WriteOnly));
+            state.write(QByteArray("CH=") + channel + "\nPWR=12\n");
+        }
+        QVERIFY(simulator.StartNetwork(
+            folder,
+            {"--udp-addr", "198.18.1.10", "--udp-addr", "198.18.1.11", "--udp-addr", "198.18.1.12",
+             "--udp-addr", "198.18.1.13", "--udp-addr", "198.18.1.14", "--udp-handshake", "3", "--udp-mute",
+             "4", "--state-dir", folder + "/modules", "--search-word", "find-modules"},
+            5));
         QVERIFY(lan->EnterTool());
 
         CreateSettings(folder + "/Cfg.ini");
@@ -67,7 +114,7 @@ private slots:
         child<QAction>("ActionUseUdp")->trigger();
         QCOMPARE(list()->topLevelItemCount(), 0);
         child<QAction>("ActionSearch")->trigger();
-        QTRY_COMPARE(list()->topLevelItemCount(), 3);
+        QTRY_COMPARE(list()->topLevelItemCount(), 5);
     }
     void cleanupTestCase()
     {
@@ -84,10 +131,11 @@ private slots:
     {
         QVERIFY(child<QWidget>("cxGroupBoxDevs")->isVisible());
         QStringList ips;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
             ips << list()->topLevelItem(i)->text(1);
         ips.sort();
-        QCOMPARE(ips, QStringList({"198.18.1.10", "198.18.1.11", "198.18.1.12"}));
+        QCOMPARE(ips,
+                 QStringList({"198.18.1.10", "198.18.1.11", "198.18.1.12", "198.18.1.13", "198.18.1.14"}));
         QVERIFY(log().contains("198.18.1.1:48899 -> 255.255.255.255:48899"));
     }
 
@@ -149,6 +197,94 @@ private slots:
         }
         QVERIFY(log().contains("at+ver"));
         QCOMPARE(send->toPlainText(), QString("at+ver")); // the box keeps its text
+    }
+
+    // With nothing selected there is nothing to read or configure: the commands say so by being off.
+    void moduleCommandsNeedASelectedModule()
+    {
+        QVERIFY(child<QAction>("ActionUartQuery")->isVisible());
+        QTRY_VERIFY(!child<QAction>("ActionUartQuery")->isEnabled());
+        QVERIFY(!child<QAction>("ActionEnCfg")->isEnabled());
+        QVERIFY(!child<QAction>("ActionEntm")->isEnabled());
+        tickRows({"198.18.1.10"});
+        QTRY_VERIFY(child<QAction>("ActionUartQuery")->isEnabled());
+        QVERIFY(child<QAction>("ActionEnCfg")->isEnabled());
+        QVERIFY(child<QPushButton>("btnSet")->isEnabled());
+    }
+
+    // A module that takes AT text directly and one behind a network adapter: the read fills the
+    // panel from the first selected, the set reaches both.
+    void panelReadsAndWritesTwoModules()
+    {
+        tickRows({"198.18.1.10", "198.18.1.13"});
+        clickToolButton("ActionUartQuery");
+        QVERIFY(log().contains("2 modules selected: the panel shows the first, Tarvo-LoRa-00"));
+        const bool moduleZeroFirst =
+            log().contains("the panel shows the first, Tarvo-LoRa-001 (" + macOf(0) + ")");
+        const QString shownMac = macOf(moduleZeroFirst ? 0 : 3);
+        const QString otherMac = macOf(moduleZeroFirst ? 3 : 0);
+        auto* channel = child<QLineEdit>("cxtxtdtCH");
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("Query success-" + shownMac + "-[PWR]"), 15000);
+        QCOMPARE(channel->text(), QString(moduleZeroFirst ? "41" : "44"));
+        QCOMPARE(child<QLineEdit>("cxtxtdtPWR")->text(), QString("12"));
+        QVERIFY(!log().contains("Query success-" + otherMac));
+        QVERIFY(window->grab().save(folder + "/network-read.png"));
+
+        QTest::mouseClick(channel, Qt::LeftButton);
+        channel->selectAll();
+        QTest::keyClicks(channel, "77");
+        QTest::mouseClick(child<QPushButton>("btnSet"), Qt::LeftButton);
+        for (int module : {0, 3}) {
+            QTRY_COMPARE_WITH_TIMEOUT(stateValue(module, "CH"), QString("77"), 20000);
+            const QString done = QString("Tarvo-LoRa-00%1 (%2): all parameters set, module restarted")
+                                     .arg(module + 1)
+                                     .arg(macOf(module));
+            QTRY_VERIFY_WITH_TIMEOUT(log().contains(done), 5000);
+            QVERIFY(log().contains("Set success-" + macOf(module) + "-[CH]"));
+        }
+        QVERIFY(stateValue(1, "CH") != "77");
+    }
+
+    // A silent module is told as such, and the module beside it is written all the same.
+    void silentModuleIsReportedAndItsNeighbourWritten()
+    {
+        tickRows({"198.18.1.11"});
+        clickToolButton("ActionUartQuery");
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("Query success-" + macOf(1) + "-[PWR]"), 15000);
+        tickRows({"198.18.1.14"});
+        auto* channel = child<QLineEdit>("cxtxtdtCH");
+        QTest::mouseClick(channel, Qt::LeftButton);
+        channel->selectAll();
+        QTest::keyClicks(channel, "55");
+        QTest::mouseClick(child<QPushButton>("btnSet"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(stateValue(1, "CH"), QString("55"), 20000);
+        const QString silent = "Tarvo-LoRa-005 (" + macOf(4) + "): ";
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(silent + "No answer to AT+"), 20000);
+        QVERIFY(log().contains("Request Timed Out-" + macOf(4) + "-["));
+        QVERIFY(!log().contains(silent + "all parameters set"));
+        QTRY_VERIFY(
+            log().contains("Tarvo-LoRa-002 (" + macOf(1) + "): all parameters set, module restarted"));
+
+        // Each module's set is in the history, the silent one's too.
+        QTest::mouseClick(child<QWidget>("dxBarLargeButtonHistory"), Qt::LeftButton);
+        THistoryView* view = nullptr;
+        QTRY_VERIFY((view = child<THistoryView>("frmHistory")) != nullptr);
+        const auto lastSet = [&view](const QString& AMac) {
+            view->Refresh();
+            std::optional<TProvisionRecord> found;
+            for (const TProvisionRecord& record : view->Shown())
+                if (record.sMac == AMac && record.sKind == TProvisionRecord::KindConfig)
+                    found = record;
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lastSet(macOf(4)).has_value(), 5000);
+        const TProvisionRecord silentSet = *lastSet(macOf(4));
+        QCOMPARE(silentSet.sResult, QString("no answer"));
+        QCOMPARE(silentSet.sLink, QString("198.18.1.14"));
+        QCOMPARE(silentSet.Words.last().sOutcome, QString("not sent"));
+        QTRY_VERIFY(lastSet(macOf(1)).has_value());
+        QCOMPARE(lastSet(macOf(1))->sResult, QString("ok"));
+        view->close();
     }
 
     void deviceMenuOpensTheUpgradeDialogForItsDevice()

@@ -58,6 +58,7 @@ private slots:
     void silentWordsGetNoReply();
     void datagramTakesAtTextWithoutHandshake();
     void datagramStaysInConfigModeAfterRestart();
+    void transparentDatagramNeedsTheHandshakeAgainAfterRestart();
 };
 
 void TestAtResponder::transparentModeAnswersNoAtText()
@@ -350,6 +351,18 @@ void TestAtResponder::datagramStaysInConfigModeAfterRestart()
     QVERIFY(responder->Feed("AT+Z\r\n").appliedChanged);
     QCOMPARE(feed("AT+ENTM\r\n"), QByteArray("\r\nOK\r\n"));
     QCOMPARE(feed("AT+CH\r\n"), QByteArray("\r\n+CH:5\r\n\r\nOK\r\n"));
+}
+
+void TestAtResponder::transparentDatagramNeedsTheHandshakeAgainAfterRestart()
+{
+    makeResponder({}, TAtResponder::TLink::DatagramTransparent);
+    QCOMPARE(feed("AT+CH\r\n"), QByteArray());
+    QCOMPARE(feed("+++"), QByteArray("a"));
+    QCOMPARE(feed("a"), QByteArray("+OK"));
+    QCOMPARE(feed("AT+CH=5"), QByteArray("\r\nOK\r\n")); // the datagram's end ends the line
+    QVERIFY(responder->Feed("AT+Z\r\n").appliedChanged);
+    QCOMPARE(responder->Mode(), TMode::Transparent);
+    QCOMPARE(feed("AT+CH\r\n"), QByteArray());
 }
 
 QTEST_APPLESS_MAIN(TestAtResponder)

@@ -32,7 +32,7 @@ TAtResponder::TAtResponder(TModuleState* AState, const TModuleIdentity& AIdentit
     , FIdentity(AIdentity)
     , FMisbehaviour(AMisbehaviour)
     , FLink(ALink)
-    , FMode(ALink == TLink::Serial ? TMode::Transparent : TMode::Config)
+    , FMode(ALink == TLink::Datagram ? TMode::Config : TMode::Transparent)
 {}
 
 TResponse TAtResponder::Feed(const QByteArray& ABytes)
@@ -55,7 +55,7 @@ TResponse TAtResponder::Feed(const QByteArray& ABytes)
             TakeConfigByte(byte, response);
     }
     // A datagram is one text: its end ends its last line.
-    if (FLink == TLink::Datagram) {
+    if (FLink != TLink::Serial) {
         if (!FLine.isEmpty() && !FDiscarding)
             TakeLine(FLine, response);
         FLine.clear();

@@ -47,15 +47,18 @@ struct TModuleIdentity
 // "AT+ENTM" leaves it with the values still pending, "AT+RELD" applies the factory values. "+++" is
 // answered in config mode as well, so a tool that lost track can enter again.
 //
-// A network module takes each datagram as one text, is always in config mode (its UDP port takes AT
-// text directly), and stays so after "AT+Z" and "AT+ENTM"; "+++" and "a" still get their answers.
+// A network module takes each datagram as one text. One whose UDP port takes AT text directly is
+// always in config mode and stays so after "AT+Z" and "AT+ENTM"; "+++" and "a" still get their
+// answers. One whose UDP port is its serial line behind a network adapter starts in transparent mode
+// and needs the handshake, as a serial module does.
 class TAtResponder
 {
 public:
     enum class TLink
     {
         Serial,
-        Datagram
+        Datagram,           // an AT port: always in config mode
+        DatagramTransparent // a serial line carried in datagrams: the handshake first
     };
     enum class TMode
     {

@@ -20,6 +20,7 @@ struct TMisbehaviour
     QList<int> mutedModules;  // network modules (by number) that answer the search but no AT text
     QStringList refusedWords; // command words (upper case) whose values are always refused (ERR:-4)
     QHash<int, QStringList> moduleRefusals; // refusedWords of single network modules, by number
+    QList<int> handshakeModules; // network modules (by number) that need the handshake before AT text
 
     // Search-reply variants of a network module.
     bool nameWithSpace = false; // the name holds a space and is not quoted

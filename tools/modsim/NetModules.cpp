@@ -47,8 +47,10 @@ TNetModules::TNetModules(const QStringList& AAddresses, const QString& AsSearchW
         atIdentity.nodeId = module->identity.mac.right(8);
         TMisbehaviour misbehaviour = AMisbehaviour;
         misbehaviour.refusedWords += AMisbehaviour.moduleRefusals.value(i);
-        module->responder = std::make_unique<TAtResponder>(&module->state, atIdentity, misbehaviour,
-                                                           TAtResponder::TLink::Datagram);
+        const auto link = AMisbehaviour.handshakeModules.contains(i)
+                              ? TAtResponder::TLink::DatagramTransparent
+                              : TAtResponder::TLink::Datagram;
+        module->responder = std::make_unique<TAtResponder>(&module->state, atIdentity, misbehaviour, link);
         FModules.push_back(std::move(module));
     }
 }

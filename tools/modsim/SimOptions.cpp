@@ -50,6 +50,12 @@ struct TSwitches
                                "Network module number N (from 0) answers the search but no AT text (may be "
                                "repeated).",
                                "N"};
+    QCommandLineOption udpHandshake{
+        "udp-handshake",
+        "Network module number N (from 0) starts in transparent mode and takes AT "
+        "text only after the \"+++\" / \"a\" handshake, as a serial module "
+        "does (may be repeated).",
+        "N"};
     QCommandLineOption refuse{"refuse", "Refuse every value of these command words (comma separated).",
                               "WORDS"};
     QCommandLineOption udpRefuse{"udp-refuse",
@@ -82,7 +88,7 @@ struct TSwitches
             nid,         echo,          splitMs,   silent,     lateMs,        garbageBps,    garbageSeconds,
             noHandshake, unplugAfterMs, restartMs, strictBaud, udpPort,       udpModules,    udpBaseIp,
             udpAddr,     searchWord,    name,      stateDir,   udpMute,       nameWithSpace, quotedName,
-            swapNameMac, badIp,         refuse,    udpRefuse,  udpFwVersion};
+            swapNameMac, badIp,         refuse,    udpRefuse,  udpFwVersion,  udpHandshake};
     }
 };
 
@@ -110,6 +116,23 @@ std::optional<int> Count(const QCommandLineParser& AParser, const QCommandLineOp
                   .arg(AiMin)
                   .arg(AParser.value(AOption));
     return std::nullopt;
+}
+
+// The module numbers given with a repeatable switch, or false with *AError describing the switch.
+bool ModuleNumbers(const QCommandLineParser& AParser, const QCommandLineOption& AOption, QList<int>& ANumbers,
+                   QString* AError)
+{
+    for (const QString& number : AParser.values(AOption)) {
+        bool ok = false;
+        const int module = number.toInt(&ok);
+        if (!ok || module < 0) {
+            *AError = QStringLiteral("--%1 needs a module number of at least 0, not \"%2\"")
+                          .arg(AOption.names().constLast(), number);
+            return false;
+        }
+        ANumbers << module;
+    }
+    return true;
 }
 
 } // namespace
@@ -212,16 +235,9 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     if (!baud || !splitMs || !lateMs || !garbageBps || !garbageSeconds || !unplugAfterMs || !restartMs ||
         !udpPort || !udpModules)
         return std::nullopt;
-    for (const QString& number : parser.values(switches.udpMute)) {
-        bool ok = false;
-        const int module = number.toInt(&ok);
-        if (!ok || module < 0) {
-            *AError =
-                QStringLiteral("--udp-mute needs a module number of at least 0, not \"%1\"").arg(number);
-            return std::nullopt;
-        }
-        mis.mutedModules << module;
-    }
+    if (!ModuleNumbers(parser, switches.udpMute, mis.mutedModules, AError) ||
+        !ModuleNumbers(parser, switches.udpHandshake, mis.handshakeModules, AError))
+        return std::nullopt;
     if (*udpPort > 65535) {
         *AError = QStringLiteral("--udp-port must be at most 65535");
         return std::nullopt;
