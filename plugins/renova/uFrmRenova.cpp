@@ -30,9 +30,9 @@ namespace {
 // Lets a port that was just closed settle before the loader opens it.
 constexpr int PortSettleMs = 100;
 
-QLabel* MakeLabel(const char* AsName, const char* AsText, QWidget* AParent)
+QLabel* MakeLabel(const char* AsName, QWidget* AParent)
 {
-    auto* label = new QLabel(QString::fromUtf8(AsText), AParent);
+    auto* label = new QLabel(AParent);
     label->setObjectName(QLatin1String(AsName));
     return label;
 }
@@ -46,7 +46,6 @@ TfrmRenova::TfrmRenova(const QString& AsAppPath, int AiSilenceLimitS, QWidget* A
     , DosCommand1(new TDosCommand(this))
 {
     setObjectName(QStringLiteral("frmRenova"));
-    setWindowTitle(QStringLiteral("Lora Firmware Upgrade"));
     setFont(QFont(QStringLiteral("Tahoma")));
     BuildControls();
     resize(629, 326);
@@ -71,15 +70,19 @@ TfrmRenova::TfrmRenova(const QString& AsAppPath, int AiSilenceLimitS, QWidget* A
     };
 
     SetStatus(sNoStart);
+    // The window follows the program's language from its creation on.
+    TranslationChanged();
+    connect(&TResStringChanges::Instance(), &TResStringChanges::TranslationChanged, this,
+            &TfrmRenova::TranslationChanged);
 }
 
 void TfrmRenova::BuildControls()
 {
-    cxLabelComNo = MakeLabel("cxLabelComNo", "串口号:", this);
+    cxLabelComNo = MakeLabel("cxLabelComNo", this);
     cxComboBoxComNo = new TComPortComboBox(this);
     cxComboBoxComNo->setObjectName(QStringLiteral("cxComboBoxComNo"));
 
-    cxLabelChip = MakeLabel("cxLabelChip", "产品型号:", this);
+    cxLabelChip = MakeLabel("cxLabelChip", this);
     cxComboBoxChip = new QComboBox(this);
     cxComboBoxChip->setObjectName(QStringLiteral("cxComboBoxChip"));
     cxComboBoxChip->setEditable(true);
@@ -87,18 +90,18 @@ void TfrmRenova::BuildControls()
     cxComboBoxChip->addItems({QStringLiteral("Selka"), QStringLiteral("Mirra"), QStringLiteral("Tovi")});
     cxComboBoxChip->setEditText(QStringLiteral("Mirra"));
 
-    cxLabelFile = MakeLabel("cxLabelFile", "固件路径:", this);
+    cxLabelFile = MakeLabel("cxLabelFile", this);
     cxButtonEditFile = new QLineEdit(this);
     cxButtonEditFile->setObjectName(QStringLiteral("cxButtonEditFile"));
     cxButtonEditFileButton = new QToolButton(this);
     cxButtonEditFileButton->setObjectName(QStringLiteral("cxButtonEditFileButton"));
     cxButtonEditFileButton->setText(QStringLiteral("..."));
 
-    cxLabelDevIp = MakeLabel("cxLabelDevIp", "运行地址（慎改）:", this);
+    cxLabelDevIp = MakeLabel("cxLabelDevIp", this);
     cxTextEditRunFrom = new QLineEdit(QStringLiteral("8000"), this);
     cxTextEditRunFrom->setObjectName(QStringLiteral("cxTextEditRunFrom"));
 
-    cxButtonStartUp = new QPushButton(QString::fromUtf8("开始升级"), this);
+    cxButtonStartUp = new QPushButton(this);
     cxButtonStartUp->setObjectName(QStringLiteral("cxButtonStartUp"));
     cxButtonStartUp->setFixedSize(121, 58);
 
@@ -193,11 +196,13 @@ QString TfrmRenova::StatusText() const
 void TfrmRenova::TranslationChanged()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    setWindowTitle(GetResString(resCptFwForm));
+    setWindowTitle(GetResString(resCptRenovaForm));
     cxLabelComNo->setText(GetResString(resCptFwcxLabelComNo));
     cxLabelChip->setText(GetResString(resProductmodel));
     cxLabelFile->setText(GetResString(resCptFwcxLabelFirmPath));
+    cxLabelDevIp->setText(GetResString(resCptFwcxLabelRunFrom));
     cxButtonStartUp->setText(GetResString(resCptFwcxButtonRenova));
+    SetStatus(FeStatus);
     QApplication::restoreOverrideCursor();
 }
 
@@ -234,8 +239,8 @@ bool TfrmRenova::ModelCanBeFlashed()
     for (int i = 0; i < cxComboBoxChip->count(); ++i)
         if (LoaderFlashesDevice(LoaderDeviceName(cxComboBoxChip->itemText(i))))
             served << cxComboBoxChip->itemText(i);
-    AddLog(GetResString(resModelRefused)
-               .arg(model, LoaderDeviceName(model), served.join(QStringLiteral(", "))));
+    AddLog(
+        GetResString(resModelRefused).arg(model, LoaderDeviceName(model), served.join(QStringLiteral(", "))));
     SetStatus(sUnsupported);
     return false;
 }
@@ -278,7 +283,7 @@ void TfrmRenova::StartLoader()
 void TfrmRenova::cxButtonEditFilePropertiesButtonClick()
 {
     const QString file = QFileDialog::getOpenFileName(this, QString(), cxButtonEditFile->text(),
-                                                      QStringLiteral("Hex File (*.hex);;All File (*.*)"));
+                                                      GetResString(resFwFileFilter));
     if (!file.isEmpty())
         cxButtonEditFile->setText(QDir::toNativeSeparators(file));
 }

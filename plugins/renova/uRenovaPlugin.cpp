@@ -5,15 +5,6 @@
 #include "uPluginPaths.h"
 #include "uQFormService.h"
 #include "uQParams.h"
-#include "uResString.h"
-
-// The library's own copy of the resource-string functions asks the program's language, which the
-// program publishes through the plug-in manager.
-static QString ProgramText(const TResString& ARes)
-{
-    const auto& lookup = TPluginManager::Instance().TextLookup();
-    return lookup ? lookup(ARes.name, ARes.english) : QString::fromUtf8(ARes.english);
-}
 
 // Tells the program how a flash loader run ended, so that it keeps the upgrade's record.
 static void TellEnded(const QString& AsPort, const QString& AsFile, bool ASucceeded, const QString& AsError)
@@ -29,7 +20,6 @@ static void TellEnded(const QString& AsPort, const QString& AsFile, bool ASuccee
 
 TARVO_PLUGIN_ENTRY void TarvoPluginLoad()
 {
-    SetResStringLookup(ProgramText);
     auto folder = TPluginManager::Instance().ForcePath(UartFormsPath);
     if (folder)
         folder->Add(std::make_shared<TQFormService>(RenovaServiceName, [] {
@@ -44,5 +34,4 @@ TARVO_PLUGIN_ENTRY void TarvoPluginUnload()
     // Removing the service deletes the window while this library's code is still there.
     if (auto folder = TPluginManager::Instance().ForcePath(UartFormsPath))
         folder->Remove(RenovaServiceName);
-    SetResStringLookup({});
 }

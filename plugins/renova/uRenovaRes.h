@@ -2,17 +2,21 @@
 
 #include "uResString.h"
 
-// The window's user-visible texts; a language file may translate them.
-inline constexpr TResString resCptFwForm{"resCptFwForm", "FW Update"};
+// The window's user-visible texts; a language file may translate them. Names differ from the
+// program's own where the texts differ, since one language file holds both.
+inline constexpr TResString resCptRenovaForm{"resCptRenovaForm", "FW Update"};
 inline constexpr TResString resCptFwcxLabelComNo{"resCptFwcxLabelComNo", "Serial Port:"};
 inline constexpr TResString resProductmodel{"resProductmodel", "Product model"};
 inline constexpr TResString resCptFwcxLabelFirmPath{"resCptFwcxLabelFirmPath", "FW path:"};
 inline constexpr TResString resCptFwcxButtonRenova{"resCptFwcxButtonRenova", "Start Update"};
+inline constexpr TResString resCptFwcxLabelRunFrom{"resCptFwcxLabelRunFrom",
+                                                   "Run address (change with care):"};
+inline constexpr TResString resFwFileFilter{"resFwFileFilter", "Hex File (*.hex);;All File (*.*)"};
 inline constexpr TResString resStart{"resStart", "Not Start"};
 inline constexpr TResString resPlsWait{"resPlsWait", "Please wait patiently..."};
 inline constexpr TResString resPortIsOccupied{"resPortIsOccupied", "Port Is Occupied"};
 inline constexpr TResString resRepower{"resRepower", "Please reboot and try again"};
-inline constexpr TResString resSuccess{"resSuccess", "Update success "};
+inline constexpr TResString resRenovaSuccess{"resRenovaSuccess", "Update success "};
 inline constexpr TResString resFail{"resFail", "Update failure"};
 inline constexpr TResString restimerHint{"restimerHint", "1.Please push [Reload] and repower"};
 inline constexpr TResString resSelect{"resSelect", "2.Select serial port ,product model and FW path"};
@@ -26,7 +30,8 @@ inline constexpr TResString resLoaderNotStarted{"resLoaderNotStarted",
 inline constexpr TResString resLoaderNoResult{"resLoaderNoResult",
                                               "The flash loader ended without reporting a result"};
 inline constexpr TResString resNotStarted{
-    "resNotStarted", "Written and verified, but not started: power-cycle the module, or use run address 08000000"};
+    "resNotStarted",
+    "Written and verified, but not started: power-cycle the module, or use run address 08000000"};
 inline constexpr TResString resUnsupported{"resUnsupported", "Model not supported by this flash loader"};
 inline constexpr TResString resModelRefused{
     "resModelRefused", "The flash loader on this computer cannot upgrade model \"%1\" (%2); it upgrades %3. "

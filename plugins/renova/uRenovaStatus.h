@@ -25,7 +25,7 @@ inline const TResString& StatusResString(TeStatus AeStatus)
     case sRetry:
         return resRepower;
     case sSucceed:
-        return resSuccess;
+        return resRenovaSuccess;
     case sFail:
         return resFail;
     case sNotStarted:

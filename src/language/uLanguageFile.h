@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uLanguageGlobal.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -36,21 +38,21 @@ struct TLanguageFileContent
 };
 
 // A text as it stands in the file: quoted, line breaks and backslash-n escaped.
-QString EncodeLanguageValue(const QString& AText);
-QString DecodeLanguageValue(const QString& AValue);
+TARVO_LANGUAGE_EXPORT QString EncodeLanguageValue(const QString& AText);
+TARVO_LANGUAGE_EXPORT QString DecodeLanguageValue(const QString& AValue);
 
 // UTF-16LE when the data starts with its byte-order mark, else each section in its locale's code page.
-TLanguageFileContent ParseLanguageFile(const QByteArray& AData);
+TARVO_LANGUAGE_EXPORT TLanguageFileContent ParseLanguageFile(const QByteArray& AData);
 // Files beyond MaxLanguageFileSize are refused rather than read into memory.
 inline constexpr qint64 MaxLanguageFileSize = 16 * 1024 * 1024;
-TLanguageFileContent ReadLanguageFile(const QString& APath);
+TARVO_LANGUAGE_EXPORT TLanguageFileContent ReadLanguageFile(const QString& APath);
 
 // Always UTF-16LE with a byte-order mark.
-QByteArray FormatLanguageFile(const QList<TLanguageSection>& ASections);
+TARVO_LANGUAGE_EXPORT QByteArray FormatLanguageFile(const QList<TLanguageSection>& ASections);
 // Replaces the file as a whole, so a failed write leaves the old one.
-bool WriteLanguageFile(const QString& APath, const QList<TLanguageSection>& ASections);
+TARVO_LANGUAGE_EXPORT bool WriteLanguageFile(const QString& APath, const QList<TLanguageSection>& ASections);
 
 // The built-in file: "[2052]" with the Chinese texts, then the English defaults, as GB18030 bytes.
-QByteArray DefaultLanguageFileData();
+TARVO_LANGUAGE_EXPORT QByteArray DefaultLanguageFileData();
 // Writes the built-in file (as UTF-16LE) only where no file exists; false when that write fails.
-bool CreateDefaultLanguageFile(const QString& APath);
+TARVO_LANGUAGE_EXPORT bool CreateDefaultLanguageFile(const QString& APath);

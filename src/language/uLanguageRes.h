@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uLanguageGlobal.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,7 +15,7 @@ struct TLanguageResEntry
 };
 
 // The built-in resource strings, in the order they are registered and written to the file.
-const QList<TLanguageResEntry>& LanguageResTable();
+TARVO_LANGUAGE_EXPORT const QList<TLanguageResEntry>& LanguageResTable();
 // The built-in ones followed by the texts this program added; the language file carries them all,
 // so a Chinese window never shows an added text in English.
-const QList<TLanguageResEntry>& EveryLanguageRes();
+TARVO_LANGUAGE_EXPORT const QList<TLanguageResEntry>& EveryLanguageRes();

@@ -115,6 +115,7 @@ void TLocalizer::ApplyActive()
         for (const TLanguageEntry& entry : std::as_const(languages.at(activeIndex).entries))
             activeTexts.insert(entry.name, entry.text);
     emit TranslationChanged();
+    emit TResStringChanges::Instance().TranslationChanged();
 }
 
 QString TLocalizer::Text(const QString& AName) const

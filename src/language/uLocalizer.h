@@ -10,7 +10,7 @@ struct TResString;
 
 // The languages of the language file and the one that is active. While it lives, resource strings
 // answer in the active language, falling back to their English defaults.
-class TLocalizer : public QObject
+class TARVO_LANGUAGE_EXPORT TLocalizer : public QObject
 {
     Q_OBJECT
 public:

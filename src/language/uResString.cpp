@@ -21,3 +21,9 @@ QString GetResString(const TResString& ARes)
 {
     return Lookup() ? Lookup()(ARes) : QString::fromUtf8(ARes.english);
 }
+
+TResStringChanges& TResStringChanges::Instance()
+{
+    static TResStringChanges changes;
+    return changes;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "uLanguageGlobal.h"
+
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -15,6 +18,18 @@ struct TResString
 using TResStringLookup = std::function<QString(const TResString&)>;
 
 // The language module installs its lookup here; an empty lookup restores the built-in English.
-void SetResStringLookup(TResStringLookup ALookup);
+TARVO_LANGUAGE_EXPORT void SetResStringLookup(TResStringLookup ALookup);
 
-QString GetResString(const TResString& ARes);
+TARVO_LANGUAGE_EXPORT QString GetResString(const TResString& ARes);
+
+// Tells every part of the process, plug-ins included, that resource strings now answer in another
+// language, so windows that show them set their texts again.
+class TARVO_LANGUAGE_EXPORT TResStringChanges : public QObject
+{
+    Q_OBJECT
+public:
+    static TResStringChanges& Instance();
+
+signals:
+    void TranslationChanged();
+};

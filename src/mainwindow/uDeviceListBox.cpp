@@ -190,6 +190,11 @@ QSize TDeviceListBox::sizeHint() const
 
 void TDeviceListBox::Translate()
 {
+    dxBarPopupMenuLv->setTitle(GetResString(resCptPopupMenuLv));
+    menuTitle->setText(dxBarPopupMenuLv->title());
+    QTreeWidgetItem* header = cxListViewDevs->headerItem();
+    if (!header->text(colOperation).isEmpty())
+        header->setText(colOperation, GetResString(resCptLvDevOperation));
     cxTextEditPos->setPlaceholderText(GetResString(resCptFindDevice));
     dxBarPopupMenuLv->findChild<QAction*>(QStringLiteral("dxBarLargeButtonLvQuery"))
         ->setText(GetResString(resCptActionUartQuery));
@@ -203,7 +208,7 @@ void TDeviceListBox::showEvent(QShowEvent* event)
 {
     QTreeWidgetItem* header = cxListViewDevs->headerItem();
     if (header->text(colOperation).isEmpty())
-        header->setText(colOperation, QStringLiteral("操作"));
+        header->setText(colOperation, GetResString(resCptLvDevOperation));
     QGroupBox::showEvent(event);
 }
 

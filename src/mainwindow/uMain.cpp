@@ -541,7 +541,7 @@ void TfrmMain::FillSearchEdits()
 
 void TfrmMain::ActionSetCareExecute()
 {
-    QMessageBox::information(this, windowTitle(), QStringLiteral("AT指令集维护"));
+    QMessageBox::information(this, windowTitle(), GetResString(resSetCareMessage));
 }
 
 void TfrmMain::cxButton10Click()

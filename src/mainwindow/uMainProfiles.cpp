@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString ProfileFilter = QStringLiteral("Parameter profile (*.profile);;All File (*.*)");
-
 QString ProblemList(const QStringList& problems)
 {
     return QStringLiteral("• ") + problems.join(QStringLiteral("\n• "));
@@ -47,8 +45,8 @@ void TfrmMain::TranslateProfileButton()
 
 void TfrmMain::ImportProfile()
 {
-    const QString fileName =
-        QFileDialog::getOpenFileName(this, GetResString(resCptProfileImport), QString(), ProfileFilter);
+    const QString fileName = QFileDialog::getOpenFileName(this, GetResString(resCptProfileImport), QString(),
+                                                          GetResString(resProfileFilter));
     if (fileName.isEmpty())
         return;
     TParamValues values;
@@ -85,7 +83,7 @@ void TfrmMain::ExportProfile()
         QMessageBox::warning(this, windowTitle(), ProblemList(problems));
         return;
     }
-    QFileDialog dialog(this, GetResString(resCptProfileExport), QString(), ProfileFilter);
+    QFileDialog dialog(this, GetResString(resCptProfileExport), QString(), GetResString(resProfileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("profile"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -68,6 +68,8 @@ inline constexpr TResString resCptProfileExport{"resCptProfileExport", "Export p
 inline constexpr TResString resProfileImported{"resProfileImported", "Profile shown in the panel: %1"};
 inline constexpr TResString resProfileExported{"resProfileExported", "Panel values saved as profile: %1"};
 inline constexpr TResString resProfileNothing{"resProfileNothing", "The panel shows no value to save"};
+inline constexpr TResString resProfileFilter{"resProfileFilter",
+                                             "Parameter profile (*.profile);;All File (*.*)"};
 
 // Names that assistive tools give controls without a caption; a script row's names carry its number.
 inline constexpr TResString resNameLog{"resNameLog", "Log"};
@@ -80,3 +82,16 @@ inline constexpr TResString resNameRowHex{"resNameRowHex", "Row %1 hex"};
 inline constexpr TResString resNameRowEnter{"resNameRowEnter", "Row %1 line end"};
 inline constexpr TResString resNameRowDelay{"resNameRowDelay", "Row %1 delay ms"};
 inline constexpr TResString resNameRowNumber{"resNameRowNumber", "Row %1 number"};
+
+// Window texts beyond the specified translation targets.
+inline constexpr TResString resCptActionSetCare{"resCptActionSetCare", "Command set"};
+inline constexpr TResString resSetCareMessage{"resSetCareMessage", "AT command set maintenance"};
+inline constexpr TResString resCptActionParamsIE{"resCptActionParamsIE", "Params import/export"};
+inline constexpr TResString resCptActionSoftCfg{"resCptActionSoftCfg", "Software settings"};
+inline constexpr TResString resHintbtnSet{
+    "resHintbtnSet", "Click this button to send every parameter of the panel to the connected device"};
+inline constexpr TResString resCptPopupMenuLv{"resCptPopupMenuLv", "Module operations"};
+inline constexpr TResString resCptLvDevOperation{"resCptLvDevOperation", "Operation"};
+inline constexpr TResString resCptFrmView{"resCptFrmView", "Properties"};
+inline constexpr TResString resScriptFilter{"resScriptFilter", "Bin File (*.ini)"};
+inline constexpr TResString resAllFileFilter{"resAllFileFilter", "All File (*.*)"};

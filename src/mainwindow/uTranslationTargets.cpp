@@ -91,6 +91,14 @@ constexpr TTranslationTarget Targets[] = {
 };
 static_assert(std::size(Targets) == 60);
 
+// Texts this program shows beyond those, so that no control keeps its first language.
+constexpr TTranslationTarget AddedTargets[] = {
+    {"resCptActionSetCare", "ActionSetCare"},
+    {"resCptActionParamsIE", "ActionParamsIE"},
+    {"resCptActionSoftCfg", "ActionSoftCfg"},
+    {"resHintbtnSet", "btnSet", TTargetKind::Hint},
+};
+
 void SetText(QObject* AControl, const QString& AText)
 {
     if (auto* action = qobject_cast<QAction*>(AControl))
@@ -120,14 +128,21 @@ void SetTarget(QObject* AControl, const TTranslationTarget& ATarget, const QStri
     }
 }
 
+void ApplyTargets(QWidget* AWindow, const TLocalizer& ALocalizer, const TTranslationTarget* AFirst,
+                  const TTranslationTarget* ALast)
+{
+    for (const TTranslationTarget* target = AFirst; target != ALast; ++target) {
+        const QString name = QLatin1String(target->control);
+        QObject* control = AWindow->objectName() == name ? AWindow : AWindow->findChild<QObject*>(name);
+        if (control)
+            SetTarget(control, *target, ALocalizer.Text(QLatin1String(target->resName)));
+    }
+}
+
 } // namespace
 
 void ApplyTranslationTargets(QWidget* AWindow, const TLocalizer& ALocalizer)
 {
-    for (const TTranslationTarget& target : Targets) {
-        const QString name = QLatin1String(target.control);
-        QObject* control = AWindow->objectName() == name ? AWindow : AWindow->findChild<QObject*>(name);
-        if (control)
-            SetTarget(control, target, ALocalizer.Text(QLatin1String(target.resName)));
-    }
+    ApplyTargets(AWindow, ALocalizer, std::begin(Targets), std::end(Targets));
+    ApplyTargets(AWindow, ALocalizer, std::begin(AddedTargets), std::end(AddedTargets));
 }

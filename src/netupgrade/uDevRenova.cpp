@@ -229,8 +229,8 @@ void TFrmDevRenova::cxButtonStartUpClick()
 
 void TFrmDevRenova::cxButtonEditFilePropertiesButtonClick()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), cxButtonEditFile->text(),
-                                                        QStringLiteral("Bin File (*.bin);;All File (*.*)"));
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QString(), cxButtonEditFile->text(), GetResString(resFwBinFilter));
     if (!chosen.isEmpty())
         cxButtonEditFile->setText(QFileInfo(chosen).absoluteFilePath());
 }

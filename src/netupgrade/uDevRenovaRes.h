@@ -5,6 +5,7 @@
 
 // Texts of the network upgrade dialog.
 inline constexpr TResString resCptFwForm{"resCptFwForm", "Firmware upgrade"};
+inline constexpr TResString resFwBinFilter{"resFwBinFilter", "Bin File (*.bin);;All File (*.*)"};
 inline constexpr TResString resCptcxLabelDevMac{"resCptcxLabelDevMac", "Device MAC:"};
 inline constexpr TResString resCptcxLabelDevIp{"resCptcxLabelDevIp", "Device IP:"};
 inline constexpr TResString resCptcxLabelLoIp{"resCptcxLabelLoIp", "Local IP"};

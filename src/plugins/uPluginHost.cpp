@@ -5,7 +5,6 @@
 #include "uQCustomAction.h"
 #include "uQFormService.h"
 #include "uQParams.h"
-#include "uResString.h"
 #include "uSendIntf.h"
 
 #include <QAction>
@@ -55,9 +54,6 @@ void TPluginHost::LoadPlugins(const QString& AsFolder)
         return;
     FbLoaded = true;
     TPluginManager& manager = TPluginManager::Instance();
-    manager.SetTextLookup([](const char* AsName, const char* AsEnglish) {
-        return GetResString(TResString{AsName, AsEnglish});
-    });
     manager.AddLoader(std::make_unique<TLibraryLoader>(AsFolder, [this](const QString& AsMessage) {
         if (OnLogWarn)
             OnLogWarn(AsMessage);

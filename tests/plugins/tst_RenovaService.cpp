@@ -1,4 +1,6 @@
 #include "RecordingTrx.h"
+#include "uLanguageFile.h"
+#include "uLocalizer.h"
 #include "uPluginHost.h"
 #include "uPluginManager.h"
 #include "uPluginPaths.h"
@@ -6,6 +8,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 // The real plug-in library from the program folder, driven through the host as the main window
@@ -19,6 +22,7 @@ private slots:
     void withoutThePluginThePortStays();
     void programFolderLoadsOnlyThePlugin();
     void upgradeFreesThePortAndShowsTheWindow();
+    void windowFollowsTheProgramLanguage();
     void transportThatWillNotStopStillShowsTheWindow();
     void unloadRemovesServiceAndWindow();
 
@@ -85,6 +89,22 @@ void TestRenovaService::upgradeFreesThePortAndShowsTheWindow()
     QCOMPARE(service->Form(), window);
     QVERIFY(window->isVisible());
     QCOMPARE(released, 1);
+}
+
+// The library asks the program's language and hears of its changes, not a copy of its own.
+void TestRenovaService::windowFollowsTheProgramLanguage()
+{
+    QWidget* window =
+        std::dynamic_pointer_cast<TQFormService>(TPluginManager::Instance().Find(RenovaServicePath))->Form();
+    const QString fileName = QDir::currentPath() + QStringLiteral("/Language.ini");
+    QVERIFY(CreateDefaultLanguageFile(fileName));
+    TLocalizer localizer(fileName);
+    QVERIFY(localizer.Reload());
+    localizer.Activate(localizer.IndexOfLocale(ChineseLocaleId));
+    QCOMPARE(window->findChild<QPushButton*>("cxButtonStartUp")->text(), QString::fromUtf8("开始升级"));
+    QCOMPARE(window->findChild<QLabel*>("dxStatusBar1Panel")->text(), QString::fromUtf8("未开始"));
+    localizer.Activate(-1);
+    QCOMPARE(window->findChild<QPushButton*>("cxButtonStartUp")->text(), QStringLiteral("Start Update"));
 }
 
 void TestRenovaService::transportThatWillNotStopStillShowsTheWindow()

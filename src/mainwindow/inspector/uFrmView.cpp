@@ -1,5 +1,6 @@
 #include "uFrmView.h"
 
+#include "uMainRes.h"
 #include "uOutlineFlash.h"
 #include "uPropertyInspector.h"
 
@@ -28,7 +29,9 @@ TfrmView::TfrmView(QWidget* AMainWindow)
     , mainWindow(AMainWindow)
 {
     setObjectName(QStringLiteral("frmView"));
-    setWindowTitle(QStringLiteral("属性"));
+    setWindowTitle(GetResString(resCptFrmView));
+    connect(&TResStringChanges::Instance(), &TResStringChanges::TranslationChanged, this,
+            [this] { setWindowTitle(GetResString(resCptFrmView)); });
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     // The main window's close ends the program even while the inspector is open.
     setAttribute(Qt::WA_QuitOnClose, false);

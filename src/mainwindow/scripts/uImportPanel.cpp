@@ -25,7 +25,6 @@ namespace {
 constexpr int FileBoxWidth = 266;
 constexpr int DelayHeadingWidth = 71;
 
-const QStringList ScriptFilters{QStringLiteral("Bin File (*.ini)"), QStringLiteral("All File (*.*)")};
 const QString ScriptSuffix = QStringLiteral("ini");
 
 template <typename T> T* named(T* control, const char* name)
@@ -232,7 +231,7 @@ void TImportPanel::cxComboBoxImportMouseDown()
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(ScriptFilters);
+    dialog.setNameFilters({GetResString(resScriptFilter), GetResString(resAllFileFilter)});
     dialog.setDefaultSuffix(ScriptSuffix);
     // Cancelling keeps the rows: loading again would clear whatever was typed since.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -254,7 +253,7 @@ void TImportPanel::cxButtonSaveasClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // An existing script gets its own question below: replace it, or append to it.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(ScriptFilters);
+    dialog.setNameFilters({GetResString(resScriptFilter), GetResString(resAllFileFilter)});
     dialog.setDefaultSuffix(ScriptSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

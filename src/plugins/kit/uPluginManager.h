@@ -42,12 +42,6 @@ public:
     // File paths of the plug-ins loaded, in load order.
     QStringList LoadedPlugins() const;
 
-    // How a plug-in fetches a user-visible text in the program's current language: the program
-    // installs a lookup, plug-ins ask through it. Empty until the program installs one.
-    using TTextLookup = std::function<QString(const char* AsName, const char* AsEnglish)>;
-    void SetTextLookup(TTextLookup ALookup) { FTextLookup = std::move(ALookup); }
-    const TTextLookup& TextLookup() const { return FTextLookup; }
-
 private:
     TPluginManager();
     ~TPluginManager();
@@ -67,5 +61,4 @@ private:
     size_t FiStartedLoaders = 0;
     QSet<QString> FTriedFiles;
     std::vector<TLoadedPlugin> FPlugins;
-    TTextLookup FTextLookup;
 };
