@@ -74,11 +74,16 @@ int LocaleIdOf(const QLocale& ALocale)
     return sameLanguage ? sameLanguage->id : 0;
 }
 
-QString LocaleDisplayName(int ALocaleId)
+QString LocaleDisplayName(int ALocaleId, const QLocale& AUser)
 {
     const TLocaleId* entry = FindId(ALocaleId);
     if (!entry)
         return QStringLiteral("<unknown>");
+    // Qt names a locale only in English and in its own language.
+    if (AUser.language() == entry->language) {
+        const QLocale locale(entry->language, entry->territory);
+        return QStringLiteral("%1 (%2)").arg(locale.nativeLanguageName(), locale.nativeTerritoryName());
+    }
     QString qualifier = QLocale::territoryToString(entry->territory);
     if (entry->language == QLocale::Chinese) {
         const bool simplified = entry->territory == QLocale::China || entry->territory == QLocale::Singapore;

@@ -10,6 +10,7 @@
 #include "uLocaleNames.h"
 #include "uLocalizer.h"
 #include "uMain.h"
+#include "uQtTranslation.h"
 #include "uRichEditCtrl.h"
 #include "uSettings.h"
 #include "uTranslationTargets.h"
@@ -29,6 +30,9 @@ void TfrmMain::LanguageStartup()
     localizer = new TLocalizer(fileName, this);
     connect(localizer, &TLocalizer::Warning, this, [this](const QString& text) { FMainLog->AddWarn(text); });
     connect(localizer, &TLocalizer::TranslationChanged, this, &TfrmMain::TranslationChanged);
+    auto* qtTexts = new TQtTranslation(this);
+    connect(localizer, &TLocalizer::TranslationChanged, qtTexts,
+            [this, qtTexts] { qtTexts->Use(localizer->ActiveLocale()); });
     localizer->Reload();
 
     auto* button = findChild<QToolButton*>(QStringLiteral("dxBarLargeButtonLang"));

@@ -18,7 +18,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -80,6 +82,53 @@ class TestLanguages : public QObject
                              {"resCptcxBtnRestart", "Neustart"},
                              {"resQuerySuccess", "Abfrage erfolgreich"}}});
         QVERIFY(WriteLanguageFile(languageIni, sections));
+    }
+
+    // Every text a user reads on the open top-level windows, as "object.property: text".
+    static QStringList shownTexts()
+    {
+        QStringList texts;
+        const auto note = [&texts](const QObject* object, const char* property, const QString& text) {
+            if (!text.isEmpty())
+                texts << QStringLiteral("%1.%2: %3").arg(object->objectName(), property, text);
+        };
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            QList<QObject*> objects{window};
+            for (QObject* child : window->findChildren<QObject*>())
+                objects << child;
+            for (QObject* object : std::as_const(objects)) {
+                for (const char* property : {"text", "title", "toolTip", "windowTitle", "placeholderText"})
+                    note(object, property, object->property(property).toString());
+                if (auto* tree = qobject_cast<QTreeWidget*>(object))
+                    for (int i = 0; i < tree->columnCount(); ++i)
+                        note(object, "column", tree->headerItem()->text(i));
+            }
+        }
+        return texts;
+    }
+
+    static bool hasChinese(const QString& text)
+    {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.script() == QChar::Script_Han || (c.unicode() >= 0x3000 && c.unicode() <= 0x303F) ||
+                   (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF);
+        });
+    }
+
+    static void chooseLanguageWithTheMouse(QWidget* window, int item)
+    {
+        auto* button = FindControl<QToolButton>(window, "dxBarLargeButtonLang");
+        QMenu* menu = button->menu();
+        // The menu runs its own event loop once open; the item is clicked from within it.
+        QTimer::singleShot(0, menu, [menu, item] {
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QAction* action = menu->actions().at(item);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QTRY_VERIFY(!menu->isVisible());
     }
 
 private slots:
@@ -274,6 +323,39 @@ private slots:
         QCOMPARE(table->item(0, 3)->text(), QString("固件升级"));
         QCOMPARE(table->item(0, 7)->text(), QString("无应答"));
         view->close();
+    }
+
+    // Qt's own buttons follow the language: a question asked in Chinese answers 是/否.
+    void questionButtonsFollowTheLanguage()
+    {
+        const QString qtTranslations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFile::exists(qtTranslations + "/qtbase_zh_CN.qm"))
+            QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
+        const auto yesText = [] {
+            QMessageBox question(QMessageBox::Question, QString(), QString(),
+                                 QMessageBox::Yes | QMessageBox::No);
+            return question.button(QMessageBox::Yes)->text() + "|" + question.button(QMessageBox::No)->text();
+        };
+        auto window = openWindow(2052);
+        QVERIFY2(yesText().contains(QString::fromUtf8("是")) && yesText().contains(QString::fromUtf8("否")),
+                 qPrintable(yesText()));
+        chooseLanguageWithTheMouse(window.get(), 0);
+        QCOMPARE(yesText(), QString("&Yes|&No"));
+        chooseLanguageWithTheMouse(window.get(), 1);
+        QVERIFY2(yesText().contains(QString::fromUtf8("是")), qPrintable(yesText()));
+    }
+
+    // Nothing on the English window or its inspector is Chinese.
+    void englishWindowShowsNoChineseText()
+    {
+        auto window = openWindow(2052);
+        window->findChild<QAction*>("ActionUiDebug")->trigger();
+        chooseLanguageWithTheMouse(window.get(), 0);
+        QStringList chinese;
+        for (const QString& text : shownTexts())
+            if (hasChinese(text))
+                chinese << text;
+        QVERIFY2(chinese.isEmpty(), qPrintable(chinese.join('\n')));
     }
 
     void fileWithoutLanguagesGivesAnEmptyMenuAndEnglish()
