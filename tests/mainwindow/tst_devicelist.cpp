@@ -62,8 +62,8 @@ private slots:
 
     void rowsShowTheDevicesInArrivalOrder()
     {
-        // The untranslated operations caption is set by the first show, not at construction.
-        QCOMPARE(list()->headerItem()->text(5), QString("操作"));
+        // The operations caption is set by the first show, in the current language (here none).
+        QCOMPARE(list()->headerItem()->text(5), QString("Operation"));
         QCOMPARE(list()->topLevelItemCount(), 3);
         QCOMPARE(list()->topLevelItem(0)->text(1), QString("198.18.1.10"));
         QCOMPARE(list()->topLevelItem(2)->text(2), QString("Pump"));
