@@ -3,7 +3,9 @@
 #include "uCliArgs.h"
 #include "uCliError.h"
 #include "uConsole.h"
+#include "uOneModule.h"
 #include "uRecordWriter.h"
+#include "uUnitReport.h"
 
 namespace {
 
@@ -55,4 +57,24 @@ TCliRecording::~TCliRecording()
 void TCliRecording::Keep(const TProvisionRecord& ARecord)
 {
     FWriter->Write(ARecord);
+}
+
+std::unique_ptr<TOneModule> TCliRecording::Reach(const TCliArgs& AArgs, const TParamValues& AWanted)
+{
+    try {
+        return std::make_unique<TOneModule>(AArgs);
+    } catch (const ECliError& AError) {
+        if (AError.Code() != ecNoLink)
+            throw;
+        TUnitReport report;
+        const bool serial = AArgs.IsSet(QStringLiteral("port"));
+        report.sLink = serial ? AArgs.Value(QStringLiteral("port")) : QString();
+        report.sMac = serial ? QString() : AArgs.Mac(QStringLiteral("udp"));
+        report.Code = ecNoLink;
+        report.sError = AError.Message();
+        for (auto word = AWanted.cbegin(); word != AWanted.cend(); ++word)
+            report.Words.append({word.key(), QString(), word.value(), QStringLiteral("not sent")});
+        Keep(report.ToRecord());
+        throw;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uParamProfile.h"
 #include "uProvisionRecord.h"
 #include "uRecordsTarget.h"
 
@@ -7,6 +8,7 @@
 #include <optional>
 
 class TCliArgs;
+class TOneModule;
 class TRecordWriter;
 
 // Where a command keeps its provisioning records: the station's own file, and with --records the
@@ -25,6 +27,9 @@ public:
     ~TCliRecording();
 
     void Keep(const TProvisionRecord& ARecord);
+    // The module the arguments name; one that cannot be reached is recorded as such (with the words
+    // AWanted as not sent), as the fleet commands record theirs, before the error goes on.
+    std::unique_ptr<TOneModule> Reach(const TCliArgs& AArgs, const TParamValues& AWanted = {});
 
 private:
     std::unique_ptr<TRecordWriter> FWriter;

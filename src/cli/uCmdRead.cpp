@@ -54,16 +54,16 @@ int RunRead(const QStringList& AArgs)
         return ecOk;
     TCliRecording recording(args);
 
-    TOneModule module(args);
-    TProvisionJob job(module.Session(), {}, false);
+    const std::unique_ptr<TOneModule> module = recording.Reach(args);
+    TProvisionJob job(module->Session(), {}, false);
     const TQuitScope quit([&job](int ASignal) { job.Interrupt(ASignal); });
     Await<bool>([&](std::function<void(bool)> ADone) {
         QObject::connect(&job, &TProvisionJob::Finished, [ADone] { ADone(true); });
         job.Start();
     });
     TUnitReport& report = job.Report();
-    report.sLink = module.Link();
-    report.sMac = module.Mac();
+    report.sLink = module->Link();
+    report.sMac = module->Mac();
     recording.Keep(report.ToRecord());
     PrintValues(report, args.IsSet(QStringLiteral("json")));
     if (report.Code != ecOk)

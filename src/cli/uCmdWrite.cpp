@@ -74,16 +74,16 @@ int RunWrite(const QStringList& AArgs)
     if (targets.isEmpty())
         throw ECliError(ecUsage, QStringLiteral("the profile gives no value"));
 
-    TOneModule module(args);
-    TProvisionJob job(module.Session(), targets, args.IsSet(QStringLiteral("all")));
+    const std::unique_ptr<TOneModule> module = recording.Reach(args, targets);
+    TProvisionJob job(module->Session(), targets, args.IsSet(QStringLiteral("all")));
     job.SetProgress([](const QString& AsStep) { PrintErr(AsStep); });
     const TQuitScope quit([&job](int ASignal) { job.Interrupt(ASignal); });
     Await<bool>([&](std::function<void(bool)> ADone) {
         QObject::connect(&job, &TProvisionJob::Finished, [ADone] { ADone(true); });
         job.Start();
     });
-    job.Report().sLink = module.Link();
-    job.Report().sMac = module.Mac();
+    job.Report().sLink = module->Link();
+    job.Report().sMac = module->Mac();
     recording.Keep(job.Report().ToRecord());
     for (const QString& line : WordResultLines(job.Report().Words))
         PrintOut(line);

@@ -215,13 +215,15 @@ private slots:
         QVERIFY(sim && deaf);
         QCOMPARE(RunTarvo({"write", "--port", sim->PortPath(), "CH=9"}).code, 0);
         QCOMPARE(RunTarvo({"read", "--port", deaf->PortPath()}).code, 4);
+        const QString nowhere = folder + "/ttyNowhere";
+        QCOMPARE(RunTarvo({"write", "--port", nowhere, "CH=5"}).code, 3);
         // Free text is no operation on a module's settings: it leaves no record.
         QCOMPARE(RunTarvo({"at", "--port", sim->PortPath(), "AT+CH"}).code, 0);
 
         CliRun run = RunTarvo({"records", "--json"});
         QVERIFY2(run.code == 0, Printed(run));
         const QJsonArray records = QJsonDocument::fromJson(run.out.toUtf8()).array();
-        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.size(), 3);
         const QJsonObject write = records[0].toObject();
         QCOMPARE(write.value("kind").toString(), QStringLiteral("config"));
         QCOMPARE(write.value("tool").toString(), QStringLiteral("tarvo"));
@@ -242,10 +244,17 @@ private slots:
         QCOMPARE(read.value("result").toString(), QStringLiteral("no answer"));
         QCOMPARE(read.value("error").toString(),
                  QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
+        const QJsonObject unreached = records[2].toObject();
+        QCOMPARE(unreached.value("kind").toString(), QStringLiteral("config"));
+        QCOMPARE(unreached.value("link").toString(), nowhere);
+        QCOMPARE(unreached.value("result").toString(), QStringLiteral("no link"));
+        QVERIFY(unreached.value("error").toString().startsWith("cannot open serial port"));
+        QCOMPARE(unreached.value("words").toArray().at(0).toObject().value("outcome").toString(),
+                 QStringLiteral("not sent"));
 
         run = RunTarvo({"records", "--result", "failed"});
         QVERIFY2(run.code == 0, Printed(run));
-        QCOMPARE(run.OutLines().size(), 1);
+        QCOMPARE(run.OutLines().size(), 2);
         QVERIFY2(run.out.contains(deaf->PortPath() + "  no answer: no answer to the config-mode"),
                  Printed(run));
         run =
