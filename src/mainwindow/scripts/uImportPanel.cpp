@@ -27,6 +27,13 @@ constexpr int DelayHeadingWidth = 71;
 
 const QString ScriptSuffix = QStringLiteral("ini");
 
+// Script files first, any file on request, in the active language.
+void ShowScriptFiles(QFileDialog& ADialog)
+{
+    ADialog.setNameFilters({GetResString(resScriptFilter), GetResString(resAllFileFilter)});
+    ADialog.setDefaultSuffix(ScriptSuffix);
+}
+
 template <typename T> T* named(T* control, const char* name)
 {
     control->setObjectName(QLatin1String(name));
@@ -229,10 +236,9 @@ bool TImportPanel::eventFilter(QObject* watched, QEvent* event)
 void TImportPanel::cxComboBoxImportMouseDown()
 {
     QFileDialog dialog(this);
+    ShowScriptFiles(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({GetResString(resScriptFilter), GetResString(resAllFileFilter)});
-    dialog.setDefaultSuffix(ScriptSuffix);
     // Cancelling keeps the rows: loading again would clear whatever was typed since.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -249,12 +255,11 @@ void TImportPanel::cxButtonSaveasClick()
 {
     if (!HasRows())
         return;
-    QFileDialog dialog(this, QStringLiteral("Save"));
+    QFileDialog dialog(this, cxButtonSaveas->text());
+    ShowScriptFiles(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // An existing script gets its own question below: replace it, or append to it.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters({GetResString(resScriptFilter), GetResString(resAllFileFilter)});
-    dialog.setDefaultSuffix(ScriptSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = dialog.selectedFiles().constFirst();
