@@ -194,8 +194,12 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir folder;
-    BenchBatch(lan, folder.path());
-    BenchUpgrade(lan, folder.path());
+    // "batch" or "upgrade" runs that case alone, as when profiling it.
+    const QString only = app.arguments().value(1);
+    if (only != QLatin1String("upgrade"))
+        BenchBatch(lan, folder.path());
+    if (only != QLatin1String("batch"))
+        BenchUpgrade(lan, folder.path());
     lan.EnterHost();
     return 0;
 }

@@ -1,21 +1,64 @@
 #include "uTftpServer.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QThread>
-#include <QUdpSocket>
 
 namespace {
 
-// How long a transfer thread sleeps at most before it looks for a stop request.
+// How long the transfer thread sleeps at most before it looks for a stop request.
 constexpr int StopCheckMs = 200;
+// The most datagrams taken from one socket per wake; the rest wait for the next round.
+constexpr int ReceiveBatch = 256;
+// Clients send acknowledgements and errors; longer datagrams are cut to this.
+constexpr int LongestClientDatagram = 516;
 
-QString PeerText(const QHostAddress& AIP, quint16 APort)
+quint64 PeerKey(quint32 AIp, quint16 APort)
 {
-    return QStringLiteral("%1:%2").arg(AIP.toString()).arg(APort);
+    return (quint64(AIp) << 16) | APort;
+}
+
+QString PeerText(quint32 AIp, quint16 APort)
+{
+    return QStringLiteral("%1:%2").arg(QHostAddress(AIp).toString()).arg(APort);
+}
+
+qint64 NowMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+// The thread's wake-up call: an empty datagram to a socket it waits on. No TFTP packet is empty, so
+// the thread drops empty ones without an answer.
+void WakeUp(TTftpSocket& AFrom, const TTftpSocket& ATo)
+{
+    AFrom.Send({{ATo.LocalIp(), ATo.Port(), QByteArray()}});
 }
 
 } // namespace
+
+struct TTftpServer::TRunning
+{
+    TRunning(std::unique_ptr<QIODevice> AStream, const TTftpRequest& ARequest, const TTftpLimits& ALimits)
+        : Stream(std::move(AStream))
+        , Transfer(*Stream, ARequest, ALimits)
+    {}
+
+    std::unique_ptr<QIODevice> Stream;
+    TTftpTransfer Transfer;
+    TTftpSocket* Socket = nullptr;
+    quint32 PeerIp = 0;
+    quint16 PeerPort = 0;
+    qint64 DeadlineMs = 0; // when the time-out runs out without a datagram that moved it on
+};
+
+struct TTftpServer::TFinished
+{
+    bool Success = false;
+    quint32 PeerIp = 0;
+    quint16 PeerPort = 0;
+    QString Failure;
+};
 
 TTftpServer::TTftpServer(quint16 APort, QObject* AParent)
     : QObject(AParent)
@@ -30,40 +73,22 @@ TTftpServer::TTftpServer(quint16 APort, QObject* AParent)
 
 TTftpServer::~TTftpServer()
 {
+    // No request may start a transfer while the rest is torn down.
+    FBindings.Deactivate();
     {
-        QMutexLocker lock(&FRunningLock);
-        for (TRunning& transfer : FRunning)
-            transfer.Stop = true;
+        QMutexLocker lock(&FLock);
+        FbStop = true;
+        if (FbPumping)
+            WakeUp(*FSockets.front(), *FSockets.front());
     }
-    // Not under the lock: a finishing thread takes it to leave the list.
-    for (;;) {
-        QThread* thread = nullptr;
-        {
-            QMutexLocker lock(&FRunningLock);
-            if (FRunning.empty())
-                break;
-            thread = FRunning.front().Thread;
-        }
-        thread->wait();
-        QMutexLocker lock(&FRunningLock);
-        FRunning.remove_if([thread](const TRunning& ARunning) { return ARunning.Thread == thread; });
-        delete thread;
-    }
+    if (FPump)
+        FPump->wait();
 }
 
 int TTftpServer::RunningTransfers() const
 {
-    QMutexLocker lock(&FRunningLock);
-    return int(FRunning.size());
-}
-
-bool TTftpServer::IsRunning(const QHostAddress& APeer, quint16 APort) const
-{
-    QMutexLocker lock(&FRunningLock);
-    for (const TRunning& transfer : FRunning)
-        if (transfer.PeerIP == APeer && transfer.PeerPort == APort)
-            return true;
-    return false;
+    QMutexLocker lock(&FLock);
+    return int(FRunning.size()) + FiReporting;
 }
 
 void TTftpServer::Request(const QByteArray& AData, const TrSocketBinding& ABinding)
@@ -71,8 +96,8 @@ void TTftpServer::Request(const QByteArray& AData, const TrSocketBinding& ABindi
     const quint16 opcode = TftpOpcode(AData);
     if (opcode != opRrq && opcode != opWrq)
         return; // stray datagrams get no answer, so the port cannot be used to reflect traffic
-    const QHostAddress peerIP(ABinding.PeerIP);
-    const QString peer = PeerText(peerIP, ABinding.PeerPort);
+    const quint32 peerIp = QHostAddress(ABinding.PeerIP).toIPv4Address();
+    const QString peer = PeerText(peerIp, ABinding.PeerPort);
     const auto request = ParseTftpRequest(AData);
     if (!request)
         return Refuse(ABinding, ecIllegalOperation, QStringLiteral("Illegal TFTP operation"),
@@ -83,9 +108,12 @@ void TTftpServer::Request(const QByteArray& AData, const TrSocketBinding& ABindi
     if (request->Mode != QLatin1String("octet"))
         return Refuse(ABinding, ecNotDefined, QStringLiteral("Only octet mode is served"),
                       QStringLiteral("%1 %2 mode refused").arg(peer, request->Mode));
-    // A client repeats its request when our first answer is slow; the running transfer answers it.
-    if (IsRunning(peerIP, ABinding.PeerPort))
-        return;
+    {
+        QMutexLocker lock(&FLock);
+        // A client repeats its request when our first answer is slow; the running transfer answers it.
+        if (FRunning.count(PeerKey(peerIp, ABinding.PeerPort)))
+            return;
+    }
     if (RunningTransfers() >= FLimits.MaxTransfers)
         return Refuse(ABinding, ecNotDefined, QStringLiteral("Server busy"),
                       QStringLiteral("%1 refused: too many transfers").arg(peer));
@@ -93,30 +121,12 @@ void TTftpServer::Request(const QByteArray& AData, const TrSocketBinding& ABindi
     bool grant = false;
     std::unique_ptr<QIODevice> stream;
     if (FOnReadFile)
-        FOnReadFile(request->FileName, TPeerInfo{peerIP.toString(), ABinding.PeerPort}, grant, stream);
+        FOnReadFile(request->FileName, TPeerInfo{QHostAddress(peerIp).toString(), ABinding.PeerPort}, grant,
+                    stream);
     if (!grant || !stream)
         return Refuse(ABinding, ecFileNotFound, QStringLiteral("File not found"),
                       QStringLiteral("%1 request not granted: %2").arg(peer, request->FileName));
-
-    QMutexLocker lock(&FRunningLock);
-    TRunning& running = FRunning.emplace_back();
-    running.PeerIP = peerIP;
-    running.PeerPort = ABinding.PeerPort;
-    QIODevice* source = stream.release();
-    running.Thread = QThread::create(
-        [this, &running, local = QHostAddress(ABinding.IP), source, request = *request, limits = FLimits] {
-            Run(running, local, std::unique_ptr<QIODevice>(source), request, limits);
-        });
-    source->moveToThread(running.Thread);
-    QThread* thread = running.Thread;
-    // Finished threads leave the list on this object's thread.
-    connect(thread, &QThread::finished, this, [this, thread] {
-        thread->wait();
-        QMutexLocker lock(&FRunningLock);
-        FRunning.remove_if([thread](const TRunning& ARunning) { return ARunning.Thread == thread; });
-        delete thread;
-    });
-    thread->start();
+    Start(QHostAddress(ABinding.IP).toIPv4Address(), peerIp, ABinding.PeerPort, std::move(stream), *request);
 }
 
 void TTftpServer::Refuse(const TrSocketBinding& ABinding, TTftpErrorCode ACode, const QString& AsText,
@@ -127,61 +137,161 @@ void TTftpServer::Refuse(const TrSocketBinding& ABinding, TTftpErrorCode ACode, 
     Status(AsStatus);
 }
 
-void TTftpServer::Run(TRunning& ARunning, const QHostAddress& ALocal, std::unique_ptr<QIODevice> AStream,
-                      const TTftpRequest& ARequest, const TTftpLimits& ALimits)
+void TTftpServer::Start(quint32 ALocalIp, quint32 APeerIp, quint16 APeerPort, std::unique_ptr<QIODevice> AStream,
+                        const TTftpRequest& ARequest)
 {
-    const QHostAddress peer = ARunning.PeerIP;
-    const quint16 peerPort = ARunning.PeerPort;
-    TTftpTransfer transfer(*AStream, ARequest, ALimits);
-    QUdpSocket socket;
-    if (!socket.bind(ALocal, 0)) {
-        Status(QStringLiteral("%1 transfer port cannot be opened: %2")
-                   .arg(PeerText(peer, peerPort), socket.errorString()));
-        if (FOnTransferComplete)
-            FOnTransferComplete(false, TPeerInfo{peer.toString(), peerPort});
+    // The transfer thread reads and frees the stream; it takes part in no thread's events any more.
+    AStream->moveToThread(nullptr);
+    auto running = std::make_unique<TRunning>(std::move(AStream), ARequest, FLimits);
+    running->PeerIp = APeerIp;
+    running->PeerPort = APeerPort;
+    QMutexLocker lock(&FLock);
+    if (FbStop)
         return;
+    const size_t socketsBefore = FSockets.size();
+    QString error;
+    running->Socket = SocketFor(ALocalIp, &error);
+    if (!running->Socket) {
+        lock.unlock();
+        return Finish({false, APeerIp, APeerPort, QStringLiteral("transfer port cannot be opened: ") + error});
     }
-    auto send = [&](const TTftpTransfer::TDatagrams& ADatagrams) {
-        for (const QByteArray& datagram : ADatagrams)
-            socket.writeDatagram(datagram, peer, peerPort);
-        return !ADatagrams.empty();
-    };
-    QByteArray buffer(qMax(transfer.BlockSize(), 512) + 4, Qt::Uninitialized);
-    send(transfer.Start());
-    QElapsedTimer quiet;
-    quiet.start();
-    while (!transfer.Finished() && !ARunning.Stop) {
-        const qint64 left = transfer.TimeoutMs() - quiet.elapsed();
-        if (left <= 0) {
-            send(transfer.Expire());
-            quiet.restart();
+    std::vector<TTftpDatagram> first;
+    for (QByteArray& datagram : running->Transfer.Start())
+        first.push_back({APeerIp, APeerPort, std::move(datagram)});
+    running->Socket->Send(first);
+    running->DeadlineMs = NowMs() + running->Transfer.TimeoutMs();
+    if (running->Transfer.Finished()) {
+        lock.unlock();
+        return Finish({false, APeerIp, APeerPort, running->Transfer.FailureText()});
+    }
+    FRunning.emplace(PeerKey(APeerIp, APeerPort), std::move(running));
+    if (!FbPumping) {
+        // A thread that found nothing left to do has given up the lock for good; it is ending.
+        if (FPump)
+            FPump->wait();
+        FPump.reset(QThread::create([this] { Pump(); }));
+        FPump->setObjectName(QStringLiteral("TftpTransfers"));
+        FbPumping = true;
+        FPump->start();
+    } else if (FSockets.size() > socketsBefore) {
+        // The thread does not wait on the new socket until its next round.
+        WakeUp(*FSockets.back(), *FSockets.front());
+    }
+}
+
+TTftpSocket* TTftpServer::SocketFor(quint32 ALocalIp, QString* AsError)
+{
+    for (const auto& socket : FSockets)
+        if (socket->LocalIp() == ALocalIp)
+            return socket.get();
+    auto socket = std::make_unique<TTftpSocket>();
+    if (!socket->Open(ALocalIp, AsError))
+        return nullptr;
+    return FSockets.emplace_back(std::move(socket)).get();
+}
+
+void TTftpServer::Pump()
+{
+    std::vector<TTftpSocket*> sockets;
+    std::vector<bool> readable;
+    std::vector<TTftpDatagram> received;
+    std::vector<TTftpDatagram> answers;
+    std::vector<TFinished> finished;
+    for (;;) {
+        int waitMs = StopCheckMs;
+        {
+            QMutexLocker lock(&FLock);
+            if (FRunning.empty()) {
+                FSockets.clear();
+                FbPumping = false;
+                return;
+            }
+            const qint64 now = NowMs();
+            for (const auto& [key, running] : FRunning)
+                waitMs = int(qBound<qint64>(0, running->DeadlineMs - now, qint64(waitMs)));
+            sockets.clear();
+            for (const auto& socket : FSockets)
+                sockets.push_back(socket.get());
+        }
+        TTftpSocket::Wait(sockets, waitMs, readable);
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            if (!readable[i])
+                continue;
+            received.clear();
+            answers.clear();
+            sockets[i]->Receive(received, ReceiveBatch, LongestClientDatagram);
+            Receive(*sockets[i], received, answers);
+            sockets[i]->Send(answers);
+        }
+        finished.clear();
+        ExpireAndCollect(finished);
+        for (const TFinished& transfer : finished)
+            Finish(transfer);
+        if (!finished.empty()) {
+            QMutexLocker lock(&FLock);
+            FiReporting -= int(finished.size());
+        }
+    }
+}
+
+void TTftpServer::Receive(TTftpSocket& ASocket, std::vector<TTftpDatagram>& AReceived,
+                          std::vector<TTftpDatagram>& AAnswers)
+{
+    QMutexLocker lock(&FLock);
+    const qint64 now = NowMs();
+    for (const TTftpDatagram& datagram : AReceived) {
+        if (datagram.Data.isEmpty())
+            continue;
+        const auto found = FRunning.find(PeerKey(datagram.PeerIp, datagram.PeerPort));
+        if (found == FRunning.end() || found->second->Socket != &ASocket) {
+            AAnswers.push_back({datagram.PeerIp, datagram.PeerPort,
+                                TftpErrorPacket(ecUnknownTid, QStringLiteral("Unknown transfer ID"))});
             continue;
         }
-        // One datagram per wake: a lock-step client has no second one queued, and asking whether it
-        // has would cost two more system calls per block. A queued one wakes the next wait at once.
-        if (!socket.waitForReadyRead(int(qMin<qint64>(left, StopCheckMs))))
-            continue;
-        QHostAddress from;
-        quint16 fromPort = 0;
-        const qint64 size = socket.readDatagram(buffer.data(), buffer.size(), &from, &fromPort);
-        if (size < 0)
-            continue;
-        if (from != peer || fromPort != peerPort) {
-            socket.writeDatagram(TftpErrorPacket(ecUnknownTid, QStringLiteral("Unknown transfer ID")), from,
-                                 fromPort);
-            continue;
-        }
+        TRunning& running = *found->second;
+        TTftpTransfer::TDatagrams answers = running.Transfer.Receive(datagram.Data);
         // Only a datagram that moved the transfer on restarts the time-out.
-        if (send(transfer.Receive(QByteArray::fromRawData(buffer.constData(), size))))
-            quiet.restart();
+        if (!answers.empty())
+            running.DeadlineMs = now + running.Transfer.TimeoutMs();
+        for (QByteArray& answer : answers)
+            AAnswers.push_back({datagram.PeerIp, datagram.PeerPort, std::move(answer)});
     }
-    const bool success = transfer.Succeeded();
-    if (!success)
+}
+
+void TTftpServer::ExpireAndCollect(std::vector<TFinished>& AFinished)
+{
+    QMutexLocker lock(&FLock);
+    const qint64 now = NowMs();
+    std::vector<TTftpDatagram> resent;
+    for (auto it = FRunning.begin(); it != FRunning.end();) {
+        TRunning& running = *it->second;
+        if (!FbStop && !running.Transfer.Finished() && now >= running.DeadlineMs) {
+            resent.clear();
+            for (QByteArray& datagram : running.Transfer.Expire())
+                resent.push_back({running.PeerIp, running.PeerPort, std::move(datagram)});
+            running.Socket->Send(resent);
+            running.DeadlineMs = now + running.Transfer.TimeoutMs();
+        }
+        if (!FbStop && !running.Transfer.Finished()) {
+            ++it;
+            continue;
+        }
+        AFinished.push_back({running.Transfer.Succeeded(), running.PeerIp, running.PeerPort,
+                             running.Transfer.Finished() ? running.Transfer.FailureText()
+                                                         : QStringLiteral("server stopped")});
+        it = FRunning.erase(it);
+    }
+    FiReporting += int(AFinished.size());
+}
+
+void TTftpServer::Finish(const TFinished& AFinished)
+{
+    if (!AFinished.Success)
         Status(QStringLiteral("%1 transfer failed: %2")
-                   .arg(PeerText(peer, peerPort),
-                        ARunning.Stop ? QStringLiteral("server stopped") : transfer.FailureText()));
+                   .arg(PeerText(AFinished.PeerIp, AFinished.PeerPort), AFinished.Failure));
     if (FOnTransferComplete)
-        FOnTransferComplete(success, TPeerInfo{peer.toString(), peerPort});
+        FOnTransferComplete(AFinished.Success, TPeerInfo{QHostAddress(AFinished.PeerIp).toString(),
+                                                         AFinished.PeerPort});
 }
 
 void TTftpServer::Status(const QString& AsText)

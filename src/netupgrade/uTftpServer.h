@@ -1,15 +1,16 @@
 #pragma once
 
+#include "uTftpSocket.h"
 #include "uTftpTransfer.h"
 #include "uUdpBindingSet.h"
 
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
-#include <atomic>
 #include <functional>
-#include <list>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class QIODevice;
 class QThread;
@@ -21,9 +22,10 @@ struct TPeerInfo
     quint16 PeerPort = 0;
 };
 
-// A read-only TFTP server: requests come in on one port per local address, each granted read runs on
-// a thread and a port of its own. It serves only what the read-file event hands it, never a file
-// named by the request, and refuses every write.
+// A read-only TFTP server: requests come in on one port per local address; the granted reads are
+// served together by one transfer thread, through one socket per local address on a port the system
+// chooses. Each transfer is told apart by its client's address and port. It serves only what the
+// read-file event hands it, never a file named by the request, and refuses every write.
 class TTftpServer : public QObject
 {
     Q_OBJECT
@@ -32,13 +34,13 @@ public:
     // without a grant is released.
     using TReadFileEvent = std::function<void(const QString& AsFileName, const TPeerInfo& APeer, bool& AGrant,
                                               std::unique_ptr<QIODevice>& AStream)>;
-    // Raised on the transfer's own thread.
+    // Raised on the transfer thread.
     using TTransferCompleteEvent = std::function<void(bool ASuccess, const TPeerInfo& APeer)>;
     // Refusals and failures, as one line each; raised on the thread that noticed them.
     using TStatusEvent = std::function<void(const QString& AsText)>;
 
     explicit TTftpServer(quint16 APort = 69, QObject* AParent = nullptr);
-    // Ends the running transfers and waits for their threads.
+    // Ends the running transfers and waits for the transfer thread.
     ~TTftpServer() override;
 
     // The request port's bindings: set their addresses, activate and deactivate through them.
@@ -54,20 +56,20 @@ public:
     int RunningTransfers() const;
 
 private:
-    struct TRunning
-    {
-        QHostAddress PeerIP;
-        quint16 PeerPort = 0;
-        std::atomic_bool Stop{false};
-        QThread* Thread = nullptr;
-    };
+    struct TRunning;
+    struct TFinished;
 
     void Request(const QByteArray& AData, const TrSocketBinding& ABinding);
     void Refuse(const TrSocketBinding& ABinding, TTftpErrorCode ACode, const QString& AsText,
                 const QString& AsStatus);
-    bool IsRunning(const QHostAddress& APeer, quint16 APort) const;
-    void Run(TRunning& ARunning, const QHostAddress& ALocal, std::unique_ptr<QIODevice> AStream,
-             const TTftpRequest& ARequest, const TTftpLimits& ALimits);
+    void Start(quint32 ALocalIp, quint32 APeerIp, quint16 APeerPort, std::unique_ptr<QIODevice> AStream,
+               const TTftpRequest& ARequest);
+    TTftpSocket* SocketFor(quint32 ALocalIp, QString* AsError);
+    void Pump();
+    void Receive(TTftpSocket& ASocket, std::vector<TTftpDatagram>& AReceived,
+                 std::vector<TTftpDatagram>& AAnswers);
+    void ExpireAndCollect(std::vector<TFinished>& AFinished);
+    void Finish(const TFinished& AFinished);
     void Status(const QString& AsText);
 
     TUdpBindingSet FBindings;
@@ -76,6 +78,15 @@ private:
     TTransferCompleteEvent FOnTransferComplete;
     TStatusEvent FOnStatus;
     TUdpBindingSet::TReadEvent FOnUdpRead;
-    mutable QMutex FRunningLock;
-    std::list<TRunning> FRunning;
+
+    // Guards everything below; the transfer thread holds it only between system calls.
+    mutable QMutex FLock;
+    // Keyed by the client's address and port.
+    std::unordered_map<quint64, std::unique_ptr<TRunning>> FRunning;
+    // Ended transfers whose end is being reported; they count as running until then.
+    int FiReporting = 0;
+    std::vector<std::unique_ptr<TTftpSocket>> FSockets;
+    std::unique_ptr<QThread> FPump;
+    bool FbPumping = false;
+    bool FbStop = false;
 };

@@ -37,14 +37,15 @@ public:
         ckRepeatsPreviousAck       // acknowledges, over and over, the block before the window it got
     };
 
-    TTftpClient(TKind AKind, quint16 AServerPort, const TTftpOptions& AOptions)
+    TTftpClient(TKind AKind, quint16 AServerPort, const TTftpOptions& AOptions,
+                const QHostAddress& AServer = Loopback)
         : FKind(AKind)
     {
         FQuiet.start();
-        FSocket.bind(Loopback, 0);
+        FSocket.bind(AServer, 0);
         connect(&FSocket, &QUdpSocket::readyRead, this, &TTftpClient::Read);
         FSocket.writeDatagram(
-            TftpRequestPacket(opRrq, QStringLiteral("fw.bin"), QStringLiteral("octet"), AOptions), Loopback,
+            TftpRequestPacket(opRrq, QStringLiteral("fw.bin"), QStringLiteral("octet"), AOptions), AServer,
             AServerPort);
     }
 
@@ -55,6 +56,9 @@ public:
     // As a real client does, it gives up when the server has been silent for a while.
     bool GaveUp() const { return !Complete && Error.isNull() && FQuiet.elapsed() > 5000; }
     bool Ended() const { return Complete || !Error.isNull() || GaveUp(); }
+    // Where the transfer's datagrams came from.
+    QHostAddress Server() const { return FServer; }
+    quint16 ServerPort() const { return FServerPort; }
 
 private:
     void Read()
@@ -162,8 +166,11 @@ private slots:
     void cleanup()
     {
         // Every transfer has ended by now; the server is left as a user leaves it.
-        QTRY_COMPARE_WITH_TIMEOUT(server->RunningTransfers(), 0, 5000);
+        if (server)
+            QTRY_COMPARE_WITH_TIMEOUT(server->RunningTransfers(), 0, 5000);
         server.reset();
+        // Ends reported before the last transfer left are on their way here; none may reach the next test.
+        QCoreApplication::sendPostedEvents(this);
     }
 
     void misbehavingClientEndsItsTransfer_data()
@@ -224,6 +231,55 @@ private slots:
         QVERIFY(whole >= limits.MaxTransfers);
         QTRY_COMPARE_WITH_TIMEOUT(server->RunningTransfers(), 0, 5000);
         QVERIFY(fetchesWhole());
+    }
+
+    void strangerOnATransferPortIsToldOffAndTransfersGoOn()
+    {
+        // The transfers of one local address share a port and are told apart by their clients. The
+        // silent one is given time to outlast the whole other one.
+        limits.TimeoutMs = 1000;
+        server->SetLimits(limits);
+        TTftpClient silent(TTftpClient::ckStopsAcknowledging, port(), {});
+        QTRY_VERIFY(silent.ServerPort() != 0);
+        QUdpSocket stranger;
+        stranger.bind(Loopback, 0);
+        stranger.writeDatagram(TftpAckPacket(1), Loopback, silent.ServerPort());
+        QTRY_VERIFY(stranger.hasPendingDatagrams());
+        const QByteArray answer = stranger.receiveDatagram().data();
+        QCOMPARE(TftpOpcode(answer), quint16(opError));
+        QCOMPARE(ParseTftpError(answer).first, quint16(ecUnknownTid));
+        QVERIFY(fetchesWhole());
+        QTRY_COMPARE_WITH_TIMEOUT(completions, QList<bool>{true}, 2000);
+        QCOMPARE(server->RunningTransfers(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(completions, (QList<bool>{true, false}), 10000);
+    }
+
+    void clientsOfTwoLocalAddressesAreServedFromTheirOwn()
+    {
+        const QHostAddress second(QStringLiteral("127.0.0.2"));
+        server->Bindings().Deactivate();
+        server->Bindings().SetAddresses({QStringLiteral("127.0.0.1"), second.toString()});
+        QString error;
+        QVERIFY2(server->Bindings().Activate(&error), qPrintable(error));
+        TTftpClient first(TTftpClient::ckWellBehaved, port(), {});
+        TTftpClient other(TTftpClient::ckWellBehaved, server->Bindings().Binding(1).Port, {}, second);
+        QVERIFY(QTest::qWaitFor([&] { return first.Ended() && other.Ended(); }, 10000));
+        QVERIFY(first.Complete && other.Complete);
+        QCOMPARE(first.Received, served);
+        QCOMPARE(other.Received, served);
+        QCOMPARE(first.Server(), Loopback);
+        QCOMPARE(other.Server(), second);
+    }
+
+    void stoppingTheServerEndsItsTransfersAsFailed()
+    {
+        QStringList status;
+        server->SetOnStatus([&status](const QString& AsText) { status << AsText; });
+        TTftpClient silent(TTftpClient::ckStopsAcknowledging, port(), {});
+        QTRY_COMPARE(server->RunningTransfers(), 1);
+        server.reset();
+        QTRY_COMPARE(completions, QList<bool>{false});
+        QVERIFY2(status.join(u'\n').contains(QStringLiteral("server stopped")), qPrintable(status.join(u'\n')));
     }
 
     void junkOnTheRequestPortIsRefusedOrIgnored()

@@ -6,7 +6,9 @@ TBootLoaderThread::TBootLoaderThread(const TBootLoaderFrontEnd::TConfig& AConfig
     , FReceiver(AReceiver)
     , FEvent(std::move(AEvent))
     , FFinished(std::move(AFinished))
-{}
+{
+    setObjectName(QStringLiteral("BootLoader"));
+}
 
 TBootLoaderThread::~TBootLoaderThread()
 {
