@@ -12,6 +12,7 @@ add_executable(tarvo-bootsim
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_frontend.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_frontend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_thread.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_thread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bootloader_fetch.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_fetch_unix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_raw.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_raw_unix.cpp
 )
 target_link_libraries(tarvo-bootsim PRIVATE tarvo_bootloader_core)

@@ -1,5 +1,6 @@
 #include "bootloader_frontend.h"
 
+#include "bootloader_fetch.h"
 #include "bootloader_raw.h"
 
 #include <QNetworkDatagram>
@@ -117,47 +118,17 @@ void TBootLoaderFrontEnd::StartTransfer()
 
 void TBootLoaderFrontEnd::SendReadRequest()
 {
-    delete FTftp;
-    FTftp = new QUdpSocket(this);
-    if (!FTftp->bind(QHostAddress(FLoader.YourIp()), 0)) {
-        emit Finished(false, QByteArray(), FTftp->errorString());
-        return;
-    }
-    connect(FTftp, &QUdpSocket::readyRead, this, &TBootLoaderFrontEnd::ReadTftp);
-    FServerPort = 0;
-    FTftp->writeDatagram(FLoader.ReadRequest(), FServer, TftpPort);
-    emit Event(QStringLiteral("TFTP READ %1").arg(FTftp->localPort()));
-}
-
-void TBootLoaderFrontEnd::ReadTftp()
-{
-    // One datagram per wake, as a module's receive interrupt takes them; another queued one wakes
-    // the event loop again at once.
-    QHostAddress sender;
-    quint16 senderPort = 0;
-    const qint64 size =
-        FTftp ? FTftp->readDatagram(FDatagram.data(), FDatagram.size(), &sender, &senderPort) : -1;
-    if (size < 0 || sender != FServer)
-        return;
-    // The server answers from the transfer's own port; that port is the transfer from then on.
-    if (FServerPort == 0)
-        FServerPort = senderPort;
-    if (senderPort != FServerPort)
-        return;
-    const QByteArray answer = FLoader.TftpDatagram(QByteArray::fromRawData(FDatagram.constData(), size));
-    if (!answer.isEmpty() && FConfig.AckDelayMs > 0 && FLoader.State() == TBootLoader::bsFetching) {
-        QTimer::singleShot(FConfig.AckDelayMs, FTftp, [socket = FTftp, answer, this] {
-            socket->writeDatagram(answer, FServer, FServerPort);
-        });
-    } else if (!answer.isEmpty()) {
-        FTftp->writeDatagram(answer, FServer, FServerPort);
-    }
-    if (FLoader.State() == TBootLoader::bsDone)
+    QString error;
+    const bool fetched = FetchFirmware(FLoader, FServer, FConfig.AckDelayMs, [this](quint16 ALocalPort) {
+        emit Event(QStringLiteral("TFTP READ %1").arg(ALocalPort));
+    }, &error);
+    // Wake-ups sent while it fetched are lost, as a module that restarts after its upgrade loses them.
+    while (FWakeUp->hasPendingDatagrams())
+        FWakeUp->receiveDatagram();
+    if (!fetched)
+        emit Finished(false, QByteArray(), error);
+    else if (FLoader.State() == TBootLoader::bsDone)
         emit Finished(true, FLoader.Image(), QString());
     else if (FLoader.State() == TBootLoader::bsFailed)
         emit Finished(false, QByteArray(), FLoader.Failure());
-    else
-        return;
-    FTftp->deleteLater();
-    FTftp = nullptr;
 }

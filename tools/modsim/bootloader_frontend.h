@@ -45,17 +45,13 @@ private:
     void ReadBootpReply();
     void StartTransfer();
     void SendReadRequest();
-    void ReadTftp();
 
     TConfig FConfig;
     TBootLoader FLoader;
     QUdpSocket* FWakeUp;
     QUdpSocket* FBootpClient;
-    QUdpSocket* FTftp = nullptr;
     QUdpSocket* FAbandoned = nullptr;
     QHostAddress FServer;
-    quint16 FServerPort = 0;
     QTimer FBootpRepeat;
-    QByteArray FDatagram = QByteArray(65536, Qt::Uninitialized);
     int FBootpSent = 0;
 };

@@ -12,6 +12,8 @@ TBootLoaderThread::TBootLoaderThread(const TBootLoaderFrontEnd::TConfig& AConfig
 
 TBootLoaderThread::~TBootLoaderThread()
 {
+    // A module fetching its firmware hears only the server; the request reaches it between blocks.
+    requestInterruption();
     quit();
     wait();
 }

@@ -8,7 +8,8 @@
 
 // One module's boot loader on a thread of its own, as each real module has its own processor: many
 // modules in one event loop would take their turns, and the tool would be measured against that.
-// Its events reach AReceiver's thread.
+// While it fetches its firmware the thread waits; the blocks of all modules are moved by one thread
+// (bootloader_fetch.h), which costs the shared processors least. Its events reach AReceiver's thread.
 class TBootLoaderThread : public QThread
 {
 public:
