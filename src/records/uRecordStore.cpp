@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
@@ -103,8 +105,19 @@ bool TRecordStore::Open(const TRecordsTarget& ATarget)
         Close();
         return Failed(QStringLiteral("records database %1: %2").arg(where, why));
     }
+    if (ATarget.IsServer())
+        WarmUpInsert();
     FsError.clear();
     return true;
+}
+
+void TRecordStore::WarmUpInsert()
+{
+    // Plans an insert without running it: the server then has the table and its indexes at hand, and
+    // the first delivery, which often comes at the end of a run that waits for it, does not load them.
+    QSqlQuery plan(FDb);
+    plan.exec(QStringLiteral("EXPLAIN INSERT INTO records (%1) VALUES %2 ON CONFLICT (id) DO NOTHING")
+                  .arg(RecordColumns, QuotedRow(TProvisionRecord())));
 }
 
 void TRecordStore::Close()
@@ -128,27 +141,49 @@ QSqlQuery TRecordStore::PreparedInsert(const QString& AsTable, const QString& As
     return query;
 }
 
-bool TRecordStore::InsertRecord(QSqlQuery& AInsert, const TProvisionRecord& ARecord)
+QStringList TRecordStore::RecordValues(const TProvisionRecord& ARecord)
 {
+    QStringList values;
     for (const QString& value :
          {ARecord.sId, RecordTimeText(ARecord.Time), ARecord.sStation, ARecord.sOperator, ARecord.sTool,
           ARecord.sToolVersion, ARecord.sKind, ARecord.sLink, ARecord.sMac, ARecord.sNodeId, ARecord.sVersion,
           ARecord.sResult, ARecord.sError, CompactJson(ARecord.DetailsJson())})
-        AInsert.addBindValue(value.isNull() ? QStringLiteral("") : value);
+        values << (value.isNull() ? QStringLiteral("") : value);
+    return values;
+}
+
+bool TRecordStore::InsertRecord(QSqlQuery& AInsert, const TProvisionRecord& ARecord)
+{
+    for (const QString& value : RecordValues(ARecord))
+        AInsert.addBindValue(value);
     return AInsert.exec() || Failed(AInsert.lastError().text());
+}
+
+QString TRecordStore::QuotedRow(const TProvisionRecord& ARecord) const
+{
+    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    QStringList quoted;
+    for (const QString& value : RecordValues(ARecord)) {
+        field.setValue(value);
+        quoted << FDb.driver()->formatValue(field);
+    }
+    return QStringLiteral("(%1)").arg(quoted.join(QStringLiteral(", ")));
 }
 
 bool TRecordStore::Insert(const QList<TProvisionRecord>& ARecords)
 {
-    if (!FDb.transaction())
-        return Failed(FDb.lastError().text());
-    QSqlQuery insert = PreparedInsert(QStringLiteral("records"), RecordColumns, RecordColumnCount);
+    // One plain statement, all or nothing, with the values quoted by the database's own driver: a
+    // server answers every statement with a round trip, and takes the bound values of a prepared one
+    // as parameters it converts one by one, several times slower for a batch.
+    if (ARecords.isEmpty())
+        return true;
+    QStringList rows;
     for (const TProvisionRecord& record : ARecords)
-        if (!InsertRecord(insert, record)) {
-            FDb.rollback();
-            return false;
-        }
-    return FDb.commit() || Failed(FDb.lastError().text());
+        rows << QuotedRow(record);
+    QSqlQuery insert(FDb);
+    return insert.exec(QStringLiteral("INSERT INTO records (%1) VALUES %2 ON CONFLICT (id) DO NOTHING")
+                           .arg(RecordColumns, rows.join(QStringLiteral(", ")))) ||
+           Failed(insert.lastError().text());
 }
 
 bool TRecordStore::Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue)

@@ -45,8 +45,8 @@ public:
     bool IsOpen() const { return FDb.isOpen(); }
     QString LastError() const { return FsError; }
 
-    // Adds the records in their order, in one transaction; one whose id is there already is skipped,
-    // so a delivery that is repeated after a lost answer leaves no double.
+    // Adds the records (a few hundred at most) in their order, all or none; one whose id is there
+    // already is skipped, so a delivery that is repeated after a lost answer leaves no double.
     bool Insert(const QList<TProvisionRecord>& ARecords);
     // The station's file: keeps the records and, with AbQueue, puts them in the outbox in the same
     // transaction, so none is kept without being queued.
@@ -62,8 +62,13 @@ public:
 
 private:
     bool Failed(const QString& AsError);
+    void WarmUpInsert();
     QSqlQuery PreparedInsert(const QString& AsTable, const QString& AsColumns, int AiValues);
+    // The values of the record's columns, in their order.
+    static QStringList RecordValues(const TProvisionRecord& ARecord);
     bool InsertRecord(QSqlQuery& AInsert, const TProvisionRecord& ARecord);
+    // "(v1, v2, ...)" with each value quoted by the driver.
+    QString QuotedRow(const TProvisionRecord& ARecord) const;
 
     QSqlDatabase FDb;
     QString FsConnection;

@@ -9,9 +9,12 @@
 
 namespace {
 
-// Records handed to the server in one transaction.
+// Records handed to the server in one statement.
 constexpr int DeliveryBatch = 200;
 constexpr int FlushPollMs = 50;
+// A delivery waits this long for more records: each costs the server a commit of some milliseconds,
+// and the modules of a batch end within a few. A flush or the end delivers at once.
+constexpr int DeliveryGatherMs = 100;
 
 } // namespace
 
@@ -33,7 +36,7 @@ public:
         FRetry.setInterval(AiRetryMs);
         connect(&FRetry, &QTimer::timeout, this, &TRecordWorker::Deliver);
         FDeliverSoon.setSingleShot(true);
-        FDeliverSoon.setInterval(0);
+        FDeliverSoon.setInterval(DeliveryGatherMs);
         connect(&FDeliverSoon, &QTimer::timeout, this, &TRecordWorker::Deliver);
         FKeepSoon.setSingleShot(true);
         FKeepSoon.setInterval(0);
@@ -70,8 +73,8 @@ public:
         }
         for (const TProvisionRecord& record : records)
             emit FOwner.Kept(record.sId);
-        // After the records handed over meanwhile are kept too, so they travel together.
-        if (FServerTarget)
+        // Not restarted by later records, so a steady stream is still delivered every so often.
+        if (FServerTarget && !FDeliverSoon.isActive())
             FDeliverSoon.start();
     }
 

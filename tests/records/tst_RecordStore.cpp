@@ -226,7 +226,8 @@ void TestRecordStore::theOutboxReachesTheServerInOrderOnceItIsThere()
         writer.Write(written.last());
     }
     QTRY_COMPARE(kept.size(), 5);
-    QVERIFY(!problems.isEmpty());
+    // A delivery gathers what is kept within a moment; then it finds the server missing.
+    QTRY_VERIFY(!problems.isEmpty());
     QVERIFY(!writer.Flush(100));
 
     QVERIFY(QFile::remove(blocker));

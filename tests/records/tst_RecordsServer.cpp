@@ -57,6 +57,7 @@ private slots:
     void eightWritersAtOnceLeaveEveryRecordOnce();
     void recordsWaitWhileTheServerIsDownAndArriveOnce();
     void aKilledWriterLeavesEachRecordThereOrQueued();
+    void awkwardTextsArriveUnchanged();
 
 private:
     QList<TProvisionRecord> OnServer();
@@ -188,6 +189,44 @@ void TestRecordsServer::aKilledWriterLeavesEachRecordThereOrQueued()
     const QStringList nodeIds = NodeIdsOfTag(records, QStringLiteral("KILL"));
     QVERIFY(nodeIds.size() >= kept.size());
     QCOMPARE(nodeIds, Counting(int(nodeIds.size())));
+}
+
+
+void TestRecordsServer::awkwardTextsArriveUnchanged()
+{
+    // What a module answers ends up in the record: quotes, backslashes, SQL, line breaks, Chinese.
+    const QStringList texts{QStringLiteral("O'Brien's \"module\""), QStringLiteral("C:\\path\\n\\'"),
+                            QStringLiteral("'); DROP TABLE records; --"), QStringLiteral("line\nbreak\ttab"),
+                            QStringLiteral("固件升级 失败"), QStringLiteral("$1 ? :name %s")};
+    QList<TProvisionRecord> records;
+    for (int i = 0; i < texts.size(); ++i) {
+        TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindConfig, texts[i]);
+        record.sMac = QStringLiteral("AWKWARD");
+        record.sNodeId = QString::number(i);
+        record.sVersion = texts[(i + 1) % texts.size()];
+        record.sResult = QStringLiteral("failed");
+        record.sError = texts[(i + 2) % texts.size()];
+        record.Words.append({QStringLiteral("CH"), texts[i], texts[(i + 3) % texts.size()], QString(),
+                             QStringLiteral("refused")});
+        records << record;
+    }
+    {
+        TRecordWriter writer(LocalRecordsTarget(), FServer.Target());
+        for (const TProvisionRecord& record : records)
+            writer.Write(record);
+        QVERIFY(writer.Flush(20000));
+    }
+    QList<TProvisionRecord> arrived;
+    for (const TProvisionRecord& record : OnServer())
+        if (record.sMac == QLatin1String("AWKWARD"))
+            arrived << record;
+    QCOMPARE(arrived.size(), records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        QCOMPARE(arrived[i].sTool, records[i].sTool);
+        QCOMPARE(arrived[i].sVersion, records[i].sVersion);
+        QCOMPARE(arrived[i].sError, records[i].sError);
+        QCOMPARE(arrived[i].DetailsJson(), records[i].DetailsJson());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordsServer)
