@@ -221,6 +221,10 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
 
     plan.Server = std::make_shared<TRenovaSvr>();
     plan.Server->CreatLogCtrl(&log);
+    // Every module in flight may be fetching its image at the same time.
+    TTftpLimits limits;
+    limits.MaxTransfers = qMax(limits.MaxTransfers, fleet.Jobs());
+    plan.Server->SetTftpLimits(limits);
     plan.iWaitSeconds = waitSeconds;
     plan.bNoChkMac = AArgs.IsSet(QStringLiteral("no-check-mac"));
     plan.OnStep = [&fleet](int AiUnit, const QString& AsLink, const QString& AsStep) {

@@ -28,6 +28,7 @@ const QString LocalIp = QStringLiteral("198.18.1.1");
 constexpr int ModuleCount = 50;
 const QString FirstModuleIp = QStringLiteral("198.18.1.100");
 constexpr int BootLoaderCount = 20;
+constexpr int BootLoaderAddresses = 40; // more than the TFTP server's usual limit of transfers at once
 constexpr int FirstBootLoader = 160; // last part of the first boot loader's address
 const QString FirstBootMac = QStringLiteral("0A1B2C3D4E00");
 
@@ -208,7 +209,7 @@ private slots:
         QStringList modules;
         for (int i = 0; i < ModuleCount; ++i)
             modules << QStringLiteral("198.18.1.%1/24").arg(100 + i);
-        for (int i = 0; i < BootLoaderCount; ++i)
+        for (int i = 0; i < BootLoaderAddresses; ++i)
             modules << QStringLiteral("198.18.1.%1/24").arg(FirstBootLoader + i);
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{{LocalIp + "/24", modules}});
         QVERIFY2(lan->Error().isEmpty(), qPrintable(lan->Error()));
@@ -376,6 +377,22 @@ private slots:
             if (i != wrongTag && i != neverAcknowledges)
                 QVERIFY2(printed.contains(BootMacOf(i).toLatin1() + " " + wanted), qPrintable(BootMacOf(i)));
         QCOMPARE(printed.count("BOOT OK"), 18);
+        bootLoaders.kill();
+        bootLoaders.waitForFinished();
+    }
+
+    void everyModuleInFlightIsServedAtOnce()
+    {
+        // Slow flash writes keep all forty transfers open together.
+        QByteArray image;
+        const QString firmware = this->firmware(&image);
+        QProcess bootLoaders;
+        QVERIFY(startBootLoaders(bootLoaders, BootLoaderAddresses, {"--ack-delay", "5"}));
+        const CliRun run = RunTarvo({"upgrade", "--macs-from", bootLoaderList(BootLoaderAddresses), "--local-ip",
+                                     LocalIp, "--file", firmware, "--jobs", QString::number(BootLoaderAddresses)});
+        QVERIFY2(run.code == 0, Printed(run));
+        QVERIFY2(run.err.contains(QStringLiteral("%1 module(s): %1 ok, 0 failed").arg(BootLoaderAddresses)),
+                 Printed(run));
         bootLoaders.kill();
         bootLoaders.waitForFinished();
     }
