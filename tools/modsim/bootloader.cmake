@@ -15,4 +15,5 @@ add_executable(tarvo-bootsim
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_fetch.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_fetch_unix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_raw.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_raw_unix.cpp
 )
-target_link_libraries(tarvo-bootsim PRIVATE tarvo_bootloader_core)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+target_link_libraries(tarvo-bootsim PRIVATE tarvo_bootloader_core OpenSSL::Crypto)

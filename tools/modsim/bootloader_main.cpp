@@ -4,12 +4,28 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <openssl/evp.h>
 #include <vector>
+
+namespace {
+
+// OpenSSL's SHA-256 uses the processor's SHA instructions, ten times faster here than Qt's own: many
+// modules end within a few milliseconds, and the digests must not take the processors from the tool.
+QByteArray ImageSha256(const QByteArray& AImage)
+{
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int size = 0;
+    EVP_Digest(AImage.constData(), size_t(AImage.size()), reinterpret_cast<unsigned char*>(digest.data()), &size,
+               EVP_sha256(), nullptr);
+    digest.truncate(int(size));
+    return digest;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -89,7 +105,7 @@ int main(int argc, char* argv[])
         print(AMac, ASuccess ? QStringLiteral("BOOT OK %1 %2")
                                    .arg(AImage.size())
                                    .arg(QString::fromLatin1(
-                                       QCryptographicHash::hash(AImage, QCryptographicHash::Sha256).toHex()))
+                                       ImageSha256(AImage).toHex()))
                              : QStringLiteral("BOOT FAIL ") + AsWhy);
         allOk = allOk && ASuccess;
         if (--running == 0)
