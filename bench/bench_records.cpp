@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int Runs = 7;
-constexpr int BatchRuns = 5;
+constexpr int BatchRuns = 9; // the median of nine rides out a slow disk sync or two
 constexpr int NetworkModules = 50;
 const QString ToolIp = QStringLiteral("198.18.1.1");
 
