@@ -79,7 +79,7 @@ private:
     TStatusEvent FOnStatus;
     TUdpBindingSet::TReadEvent FOnUdpRead;
 
-    // Guards everything below; the transfer thread holds it only between system calls.
+    // Guards everything below.
     mutable QMutex FLock;
     // Keyed by the client's address and port.
     std::unordered_map<quint64, std::unique_ptr<TRunning>> FRunning;
