@@ -83,7 +83,7 @@ inline constexpr TResString resNameRowEnter{"resNameRowEnter", "Row %1 line end"
 inline constexpr TResString resNameRowDelay{"resNameRowDelay", "Row %1 delay ms"};
 inline constexpr TResString resNameRowNumber{"resNameRowNumber", "Row %1 number"};
 
-// Window texts beyond the specified translation targets.
+// Window texts beyond the original translation tables.
 inline constexpr TResString resCptActionSetCare{"resCptActionSetCare", "Command set"};
 inline constexpr TResString resSetCareMessage{"resSetCareMessage", "AT command set maintenance"};
 inline constexpr TResString resCptActionParamsIE{"resCptActionParamsIE", "Params import/export"};

@@ -2,7 +2,7 @@
 // the hex logging it brings, and the UI inspector that lists the window's objects and edits their
 // properties live.
 #include "WindowFixture.h"
-#include "uPropertyInspector.h"
+#include "uPropertyTable.h"
 #include "uSwitches.h"
 
 #include <QCheckBox>
@@ -167,7 +167,7 @@ private slots:
         QWidget* inspector = openInspector();
         auto* list = FindControl<QListWidget>(inspector, "cxListBoxComponents");
         auto* filter = FindControl<QLineEdit>(inspector, "cxTextEdit1");
-        auto* table = FindControl<TPropertyInspector>(inspector, "Inspector");
+        auto* table = FindControl<TPropertyTable>(inspector, "Inspector");
         const QStringList listed = names(list);
         QCOMPARE(listed.value(0), QString("frmMain"));
         for (const char* name : {"btnSet", "cxRichEditSend", "ActionImport", "cxGroupBoxImport"})
@@ -206,7 +206,7 @@ private slots:
         openWindow();
         QWidget* inspector = openInspector();
         auto* list = FindControl<QListWidget>(inspector, "cxListBoxComponents");
-        auto* table = FindControl<TPropertyInspector>(inspector, "Inspector");
+        auto* table = FindControl<TPropertyTable>(inspector, "Inspector");
         auto* button = fx.Child<QPushButton>("btnSet");
 
         QListWidgetItem* item = list->findItems("btnSet", Qt::MatchExactly).value(0);

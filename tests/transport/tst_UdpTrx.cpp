@@ -214,7 +214,7 @@ private slots:
                                {"--udp-addr", "198.18.1.21", "--udp-addr", "198.18.1.22", "--udp-mute", "1",
                                 "--late-ms", "900"}));
 
-        trx = std::make_unique<TUdpTrx>(); // the specified interval and re-sends
+        trx = std::make_unique<TUdpTrx>(); // the default interval and re-sends
         trx->SetTrxParam(TrUdpTrxParam{lan.SearchWord, SimPort, SimPort});
         trx->Search();
         QTRY_COMPARE_WITH_TIMEOUT(trx->Devices().Count(), 2, 3000);

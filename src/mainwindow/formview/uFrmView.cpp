@@ -2,7 +2,7 @@
 
 #include "uMainRes.h"
 #include "uOutlineFlash.h"
-#include "uPropertyInspector.h"
+#include "uPropertyTable.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,7 +49,7 @@ TfrmView::TfrmView(QWidget* AMainWindow)
     leftLayout->setSpacing(0);
     leftLayout->addWidget(cxTextEdit1);
     leftLayout->addWidget(cxListBoxComponents, 1);
-    Inspector = new TPropertyInspector(splitter);
+    Inspector = new TPropertyTable(splitter);
     splitter->addWidget(left);
     splitter->addWidget(Inspector);
     splitter->setSizes({ListWidth, ClientWidth - ListWidth});

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 class QListWidget;
-class TPropertyInspector;
+class TPropertyTable;
 
 // The UI inspector: the named objects of the main window in a list, with a filter box, and the
 // properties of the chosen one, editable while the program runs. A window of its own, with no
@@ -34,7 +34,7 @@ private:
     bool placed = false;
     QLineEdit* cxTextEdit1;
     QListWidget* cxListBoxComponents;
-    TPropertyInspector* Inspector;
+    TPropertyTable* Inspector;
     // The object of each list row, in list order; an entry empties when its object goes.
     QVector<QPointer<QObject>> components;
 };

@@ -1,4 +1,4 @@
-#include "uPropertyInspector.h"
+#include "uPropertyTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +52,7 @@ QString DescribeValue(const QVariant& value)
 
 } // namespace
 
-TPropertyInspector::TPropertyInspector(QWidget* parent)
+TPropertyTable::TPropertyTable(QWidget* parent)
     : QTableWidget(0, 2, parent)
 {
     setObjectName(QStringLiteral("Inspector"));
@@ -64,7 +64,7 @@ TPropertyInspector::TPropertyInspector(QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
 }
 
-void TPropertyInspector::Inspect(QObject* AObject)
+void TPropertyTable::Inspect(QObject* AObject)
 {
     disconnect(inspectedGone);
     inspected = AObject;
@@ -81,12 +81,12 @@ void TPropertyInspector::Inspect(QObject* AObject)
     }
 }
 
-QMetaProperty TPropertyInspector::PropertyOf(int row) const
+QMetaProperty TPropertyTable::PropertyOf(int row) const
 {
     return inspected->metaObject()->property(row);
 }
 
-TPropertyInspector::TEditKind TPropertyInspector::KindOf(const QMetaProperty& property)
+TPropertyTable::TEditKind TPropertyTable::KindOf(const QMetaProperty& property)
 {
     if (property.isEnumType() && property.enumerator().isValid())
         return property.enumerator().isFlag() ? TEditKind::Flags : TEditKind::Enum;
@@ -99,7 +99,7 @@ TPropertyInspector::TEditKind TPropertyInspector::KindOf(const QMetaProperty& pr
     return TEditKind::Shown;
 }
 
-QWidget* TPropertyInspector::CreateEditor(int row)
+QWidget* TPropertyTable::CreateEditor(int row)
 {
     const QMetaProperty property = PropertyOf(row);
     QWidget* editor = nullptr;
@@ -152,7 +152,7 @@ QWidget* TPropertyInspector::CreateEditor(int row)
     return editor;
 }
 
-void TPropertyInspector::ShowValue(int row)
+void TPropertyTable::ShowValue(int row)
 {
     const QMetaProperty property = PropertyOf(row);
     const QVariant value = property.read(inspected);
@@ -180,7 +180,7 @@ void TPropertyInspector::ShowValue(int row)
     }
 }
 
-void TPropertyInspector::Apply(int row, const QVariant& value)
+void TPropertyTable::Apply(int row, const QVariant& value)
 {
     if (!inspected)
         return;

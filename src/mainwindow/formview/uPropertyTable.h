@@ -10,11 +10,11 @@ class QMetaProperty;
 // keys joined by "|", and every value that reads and writes as text a text box. A change is
 // written to the object at once and the value is read back, so the table shows what the object
 // took. Values of other kinds are shown, not edited.
-class TPropertyInspector : public QTableWidget
+class TPropertyTable : public QTableWidget
 {
     Q_OBJECT
 public:
-    explicit TPropertyInspector(QWidget* parent = nullptr);
+    explicit TPropertyTable(QWidget* parent = nullptr);
 
     // Shows the object's properties; nullptr empties the table.
     void Inspect(QObject* AObject);
