@@ -28,6 +28,14 @@ qint64 NowMs()
     return QDeadlineTimer::current().deadline();
 }
 
+// A transfer's answers, addressed to its client.
+void AddressTo(quint32 APeerIp, quint16 APeerPort, TTftpTransfer::TDatagrams&& AAnswers,
+               std::vector<TTftpDatagram>& AInto)
+{
+    for (QByteArray& answer : AAnswers)
+        AInto.push_back({APeerIp, APeerPort, std::move(answer)});
+}
+
 // The thread's wake-up call: an empty datagram to a socket it waits on. No TFTP packet is empty, so
 // the thread drops empty ones without an answer.
 void WakeUp(TTftpSocket& AFrom, const TTftpSocket& ATo)
@@ -88,6 +96,11 @@ TTftpServer::~TTftpServer()
 int TTftpServer::RunningTransfers() const
 {
     QMutexLocker lock(&FLock);
+    return RunningHeld();
+}
+
+int TTftpServer::RunningHeld() const
+{
     return int(FRunning.size()) + FiReporting;
 }
 
@@ -108,13 +121,15 @@ void TTftpServer::Request(const QByteArray& AData, const TrSocketBinding& ABindi
     if (request->Mode != QLatin1String("octet"))
         return Refuse(ABinding, ecNotDefined, QStringLiteral("Only octet mode is served"),
                       QStringLiteral("%1 %2 mode refused").arg(peer, request->Mode));
+    bool busy = false;
     {
         QMutexLocker lock(&FLock);
         // A client repeats its request when our first answer is slow; the running transfer answers it.
         if (FRunning.count(PeerKey(peerIp, ABinding.PeerPort)))
             return;
+        busy = RunningHeld() >= FLimits.MaxTransfers;
     }
-    if (RunningTransfers() >= FLimits.MaxTransfers)
+    if (busy)
         return Refuse(ABinding, ecNotDefined, QStringLiteral("Server busy"),
                       QStringLiteral("%1 refused: too many transfers").arg(peer));
 
@@ -156,8 +171,7 @@ void TTftpServer::Start(quint32 ALocalIp, quint32 APeerIp, quint16 APeerPort, st
         return Finish({false, APeerIp, APeerPort, QStringLiteral("transfer port cannot be opened: ") + error});
     }
     std::vector<TTftpDatagram> first;
-    for (QByteArray& datagram : running->Transfer.Start())
-        first.push_back({APeerIp, APeerPort, std::move(datagram)});
+    AddressTo(APeerIp, APeerPort, running->Transfer.Start(), first);
     running->Socket->Send(first);
     running->DeadlineMs = NowMs() + running->Transfer.TimeoutMs();
     if (running->Transfer.Finished()) {
@@ -253,8 +267,7 @@ void TTftpServer::Receive(TTftpSocket& ASocket, std::vector<TTftpDatagram>& ARec
         // Only a datagram that moved the transfer on restarts the time-out.
         if (!answers.empty())
             running.DeadlineMs = now + running.Transfer.TimeoutMs();
-        for (QByteArray& answer : answers)
-            AAnswers.push_back({datagram.PeerIp, datagram.PeerPort, std::move(answer)});
+        AddressTo(datagram.PeerIp, datagram.PeerPort, std::move(answers), AAnswers);
     }
 }
 
@@ -267,8 +280,7 @@ void TTftpServer::ExpireAndCollect(std::vector<TFinished>& AFinished)
         TRunning& running = *it->second;
         if (!FbStop && !running.Transfer.Finished() && now >= running.DeadlineMs) {
             resent.clear();
-            for (QByteArray& datagram : running.Transfer.Expire())
-                resent.push_back({running.PeerIp, running.PeerPort, std::move(datagram)});
+            AddressTo(running.PeerIp, running.PeerPort, running.Transfer.Expire(), resent);
             running.Socket->Send(resent);
             running.DeadlineMs = now + running.Transfer.TimeoutMs();
         }

@@ -59,6 +59,8 @@ private:
     struct TRunning;
     struct TFinished;
 
+    // RunningTransfers() for a caller that holds FLock.
+    int RunningHeld() const;
     void Request(const QByteArray& AData, const TrSocketBinding& ABinding);
     void Refuse(const TrSocketBinding& ABinding, TTftpErrorCode ACode, const QString& AsText,
                 const QString& AsStatus);

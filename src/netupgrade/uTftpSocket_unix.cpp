@@ -23,6 +23,24 @@ sockaddr_in Address(quint32 AIp, quint16 APort)
 // The most datagrams one system call moves.
 constexpr int BatchLimit = 64;
 
+// The headers of one system call's datagrams, each with its bytes and its peer's address.
+struct TBatch
+{
+    mmsghdr Headers[BatchLimit]{};
+    iovec Parts[BatchLimit];
+    sockaddr_in Peers[BatchLimit];
+
+    void Describe(size_t AIndex, char* AData, size_t ASize)
+    {
+        Parts[AIndex] = {AData, ASize};
+        msghdr& header = Headers[AIndex].msg_hdr;
+        header.msg_iov = &Parts[AIndex];
+        header.msg_iovlen = 1;
+        header.msg_name = &Peers[AIndex];
+        header.msg_namelen = sizeof Peers[AIndex];
+    }
+};
+
 } // namespace
 
 TTftpSocket::~TTftpSocket()
@@ -58,22 +76,16 @@ void TTftpSocket::Receive(std::vector<TTftpDatagram>& AInto, int AMax, int AMaxS
         FArea.resize(qsizetype(BatchLimit) * AMaxSize);
     while (AMax > 0) {
         const int count = qMin(AMax, BatchLimit);
-        mmsghdr headers[BatchLimit]{};
-        iovec parts[BatchLimit];
-        sockaddr_in peers[BatchLimit];
-        for (int i = 0; i < count; ++i) {
-            parts[i] = {FArea.data() + qsizetype(i) * AMaxSize, size_t(AMaxSize)};
-            headers[i].msg_hdr.msg_iov = &parts[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-            headers[i].msg_hdr.msg_name = &peers[i];
-            headers[i].msg_hdr.msg_namelen = sizeof peers[i];
-        }
-        const int received = ::recvmmsg(int(FHandle), headers, unsigned(count), MSG_DONTWAIT, nullptr);
+        TBatch batch;
+        for (int i = 0; i < count; ++i)
+            batch.Describe(size_t(i), FArea.data() + qsizetype(i) * AMaxSize, size_t(AMaxSize));
+        const int received = ::recvmmsg(int(FHandle), batch.Headers, unsigned(count), MSG_DONTWAIT, nullptr);
         if (received <= 0)
             return;
         for (int i = 0; i < received; ++i)
-            AInto.push_back({ntohl(peers[i].sin_addr.s_addr), ntohs(peers[i].sin_port),
-                             QByteArray(static_cast<const char*>(parts[i].iov_base), int(headers[i].msg_len))});
+            AInto.push_back({ntohl(batch.Peers[i].sin_addr.s_addr), ntohs(batch.Peers[i].sin_port),
+                             QByteArray(static_cast<const char*>(batch.Parts[i].iov_base),
+                                        int(batch.Headers[i].msg_len))});
         // A short batch emptied the queue; asking again would only cost a system call.
         if (received < count)
             return;
@@ -85,19 +97,13 @@ void TTftpSocket::Send(const std::vector<TTftpDatagram>& ADatagrams)
 {
     for (size_t first = 0; first < ADatagrams.size();) {
         const size_t count = qMin(ADatagrams.size() - first, size_t(BatchLimit));
-        mmsghdr headers[BatchLimit]{};
-        iovec parts[BatchLimit];
-        sockaddr_in peers[BatchLimit];
+        TBatch batch;
         for (size_t i = 0; i < count; ++i) {
             const TTftpDatagram& datagram = ADatagrams[first + i];
-            peers[i] = Address(datagram.PeerIp, datagram.PeerPort);
-            parts[i] = {const_cast<char*>(datagram.Data.constData()), size_t(datagram.Data.size())};
-            headers[i].msg_hdr.msg_iov = &parts[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-            headers[i].msg_hdr.msg_name = &peers[i];
-            headers[i].msg_hdr.msg_namelen = sizeof peers[i];
+            batch.Describe(i, const_cast<char*>(datagram.Data.constData()), size_t(datagram.Data.size()));
+            batch.Peers[i] = Address(datagram.PeerIp, datagram.PeerPort);
         }
-        const int sent = ::sendmmsg(int(FHandle), headers, unsigned(count), MSG_DONTWAIT);
+        const int sent = ::sendmmsg(int(FHandle), batch.Headers, unsigned(count), MSG_DONTWAIT);
         // The first datagram the system refused is dropped; the rest go in the next call.
         first += sent > 0 ? size_t(sent) : 1;
     }
