@@ -2,9 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
-#include <QSemaphore>
 #include <QThread>
 #include <algorithm>
+#include <future>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -46,7 +46,7 @@ struct TFetch
     bool PortKnown = false;
     QByteArray PendingAck; // an acknowledgement waiting for the round's end or its flash write
     qint64 AckDueMs = 0;
-    QSemaphore Ended;
+    std::promise<void> Ended; // standard, so that a thread sanitizer sees the hand-over
 };
 
 // One datagram's header with room for the address it was sent to or is to be sent from.
@@ -153,7 +153,7 @@ private:
                     ++it;
                     continue;
                 }
-                it->second->Ended.release();
+                it->second->Ended.set_value();
                 it = FFetches.erase(it);
             }
         }
@@ -263,9 +263,10 @@ bool FetchFirmware(TBootLoader& ALoader, const QHostAddress& AServer, int AAckDe
     server.sin_addr.s_addr = htonl(AServer.toIPv4Address());
     server.sin_port = htons(TftpPort);
     TFetch fetch(ALoader, in_addr{htonl(QHostAddress(ALoader.YourIp()).toIPv4Address())}, server, AAckDelayMs);
+    const std::future<void> ended = fetch.Ended.get_future();
     hub->Add(&fetch);
     AOnRequestSent(hub->Port());
-    while (!fetch.Ended.tryAcquire(1, StopCheckMs))
+    while (ended.wait_for(std::chrono::milliseconds(StopCheckMs)) != std::future_status::ready)
         if (QThread::currentThread()->isInterruptionRequested()) {
             hub->Remove(&fetch);
             break;

@@ -20,8 +20,9 @@ TBootLoaderThread::~TBootLoaderThread()
 
 bool TBootLoaderThread::StartModule(QString* AsError)
 {
+    std::future<void> started = FStarted.get_future();
     start();
-    FStarted.acquire();
+    started.wait();
     *AsError = FsError;
     return FbListening;
 }
@@ -34,7 +35,7 @@ void TBootLoaderThread::run()
     QObject::connect(&loader, &TBootLoaderFrontEnd::Finished, FReceiver, FFinished);
     FbListening = loader.Start(&FsError);
     const bool listening = FbListening;
-    FStarted.release();
+    FStarted.set_value();
     if (listening)
         exec();
 }

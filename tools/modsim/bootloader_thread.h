@@ -2,9 +2,9 @@
 
 #include "bootloader_frontend.h"
 
-#include <QSemaphore>
 #include <QThread>
 #include <functional>
+#include <future>
 
 // One module's boot loader on a thread of its own, as each real module has its own processor: many
 // modules in one event loop would take their turns, and the tool would be measured against that.
@@ -32,8 +32,9 @@ private:
     QObject* FReceiver;
     TEvent FEvent;
     TFinished FFinished;
-    // Released once the module listens or has failed to; then the two below are set.
-    QSemaphore FStarted;
+    // Set once the module listens or has failed to; then the two below are set. A standard promise,
+    // so that a thread sanitizer sees the hand-over.
+    std::promise<void> FStarted;
     bool FbListening = false;
     QString FsError;
 };
