@@ -122,26 +122,6 @@ QJsonObject TProvisionRecord::ToJson() const
     return json;
 }
 
-TProvisionRecord TProvisionRecord::FromJson(const QJsonObject& AJson)
-{
-    TProvisionRecord record;
-    record.sId = AJson.value("id").toString();
-    record.Time = QDateTime::fromString(AJson.value("time").toString(), Qt::ISODateWithMs);
-    record.sStation = AJson.value("station").toString();
-    record.sOperator = AJson.value("operator").toString();
-    record.sTool = AJson.value("tool").toString();
-    record.sToolVersion = AJson.value("tool_version").toString();
-    record.sKind = AJson.value("kind").toString();
-    record.sLink = AJson.value("link").toString();
-    record.sMac = AJson.value("mac").toString();
-    record.sNodeId = AJson.value("node_id").toString();
-    record.sVersion = AJson.value("version").toString();
-    record.sResult = AJson.value("result").toString();
-    record.sError = AJson.value("error").toString();
-    record.TakeDetailsJson(AJson);
-    return record;
-}
-
 QString FileSha256(const QString& AsFileName)
 {
     QFile file(AsFileName);

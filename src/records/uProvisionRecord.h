@@ -60,7 +60,6 @@ struct TProvisionRecord
     QJsonObject DetailsJson() const;
     void TakeDetailsJson(const QJsonObject& ADetails);
     QJsonObject ToJson() const;
-    static TProvisionRecord FromJson(const QJsonObject& AJson);
 };
 
 // How records store their time: ISO 8601 in UTC with milliseconds, so text order is time order.

@@ -29,6 +29,7 @@ const TMigration Migrations[] = {
     {1,
      true,
      {QStringLiteral("CREATE TABLE outbox (seq %SEQ%, id TEXT NOT NULL UNIQUE, record TEXT NOT NULL)")}},
+    {2, true, {QStringLiteral("ALTER TABLE outbox DROP COLUMN record")}},
 };
 
 bool IsPostgres(const QSqlDatabase& ADb)
@@ -70,6 +71,11 @@ int StoredVersion(QSqlDatabase& ADb, QString* AsError)
     return query.next() ? query.value(0).toInt() : 0;
 }
 
+int TargetVersion(const QSqlDatabase& ADb)
+{
+    return IsPostgres(ADb) ? ServerSchemaVersion : StationSchemaVersion;
+}
+
 bool Migrate(QSqlDatabase& ADb, int AiFrom, QString* AsError)
 {
     const QString seq = IsPostgres(ADb) ? QStringLiteral("BIGSERIAL PRIMARY KEY")
@@ -83,7 +89,7 @@ bool Migrate(QSqlDatabase& ADb, int AiFrom, QString* AsError)
     }
     return Exec(ADb, QStringLiteral("DELETE FROM schema_version"), AsError) &&
            Exec(ADb,
-                QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(RecordSchemaVersion),
+                QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(TargetVersion(ADb)),
                 AsError);
 }
 
@@ -94,16 +100,17 @@ bool PrepareRecordSchema(QSqlDatabase& ADb, QString* AsError)
     if (!BeginExclusive(ADb, AsError))
         return false;
     const int stored = StoredVersion(ADb, AsError);
+    const int target = TargetVersion(ADb);
     bool ok = stored >= 0;
-    if (ok && stored > RecordSchemaVersion) {
+    if (ok && stored > target) {
         if (AsError)
             *AsError =
                 QStringLiteral("the records database has schema version %1, newer than version %2 that "
                                "this program knows; use a newer program with it")
                     .arg(stored)
-                    .arg(RecordSchemaVersion);
+                    .arg(target);
         ok = false;
-    } else if (ok && stored < RecordSchemaVersion) {
+    } else if (ok && stored < target) {
         ok = Migrate(ADb, stored, AsError);
     }
     QString ignored;

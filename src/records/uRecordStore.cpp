@@ -21,6 +21,10 @@ constexpr int ServerConnectTimeoutSeconds = 3;
 const QString RecordColumns = QStringLiteral("id, time_utc, station, operator, tool, tool_version, kind, "
                                              "link, mac, node_id, version, result, error, details");
 constexpr int RecordColumnCount = 14;
+// The outbox names the records it holds; the station's records table has their columns.
+const QString QueuedRecords = QStringLiteral("outbox o JOIN records r ON r.id = o.id");
+const QString QueuedColumns =
+    QStringLiteral("r.") + RecordColumns.split(QStringLiteral(", ")).join(QStringLiteral(", r."));
 
 QString NextConnectionName()
 {
@@ -117,7 +121,7 @@ void TRecordStore::WarmUpInsert()
     // the first delivery, which often comes at the end of a run that waits for it, does not load them.
     QSqlQuery plan(FDb);
     plan.exec(QStringLiteral("EXPLAIN INSERT INTO records (%1) VALUES %2 ON CONFLICT (id) DO NOTHING")
-                  .arg(RecordColumns, QuotedRow(TProvisionRecord())));
+                  .arg(RecordColumns, QuotedRow(ColumnValues(TProvisionRecord()))));
 }
 
 void TRecordStore::Close()
@@ -141,7 +145,7 @@ QSqlQuery TRecordStore::PreparedInsert(const QString& AsTable, const QString& As
     return query;
 }
 
-QStringList TRecordStore::RecordValues(const TProvisionRecord& ARecord)
+QStringList TRecordStore::ColumnValues(const TProvisionRecord& ARecord)
 {
     QStringList values;
     for (const QString& value :
@@ -154,32 +158,32 @@ QStringList TRecordStore::RecordValues(const TProvisionRecord& ARecord)
 
 bool TRecordStore::InsertRecord(QSqlQuery& AInsert, const TProvisionRecord& ARecord)
 {
-    for (const QString& value : RecordValues(ARecord))
+    for (const QString& value : ColumnValues(ARecord))
         AInsert.addBindValue(value);
     return AInsert.exec() || Failed(AInsert.lastError().text());
 }
 
-QString TRecordStore::QuotedRow(const TProvisionRecord& ARecord) const
+QString TRecordStore::QuotedRow(const QStringList& AValues) const
 {
     QSqlField field(QString(), QMetaType(QMetaType::QString));
     QStringList quoted;
-    for (const QString& value : RecordValues(ARecord)) {
+    for (const QString& value : AValues) {
         field.setValue(value);
         quoted << FDb.driver()->formatValue(field);
     }
     return QStringLiteral("(%1)").arg(quoted.join(QStringLiteral(", ")));
 }
 
-bool TRecordStore::Insert(const QList<TProvisionRecord>& ARecords)
+bool TRecordStore::Insert(const QList<QStringList>& ARows)
 {
     // One plain statement, all or nothing, with the values quoted by the database's own driver: a
     // server answers every statement with a round trip, and takes the bound values of a prepared one
     // as parameters it converts one by one, several times slower for a batch.
-    if (ARecords.isEmpty())
+    if (ARows.isEmpty())
         return true;
     QStringList rows;
-    for (const TProvisionRecord& record : ARecords)
-        rows << QuotedRow(record);
+    for (const QStringList& row : ARows)
+        rows << QuotedRow(row);
     QSqlQuery insert(FDb);
     return insert.exec(QStringLiteral("INSERT INTO records (%1) VALUES %2 ON CONFLICT (id) DO NOTHING")
                            .arg(RecordColumns, rows.join(QStringLiteral(", ")))) ||
@@ -191,13 +195,12 @@ bool TRecordStore::Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue)
     if (!FDb.transaction())
         return Failed(FDb.lastError().text());
     QSqlQuery insert = PreparedInsert(QStringLiteral("records"), RecordColumns, RecordColumnCount);
-    QSqlQuery queue = PreparedInsert(QStringLiteral("outbox"), QStringLiteral("id, record"), 2);
+    QSqlQuery queue = PreparedInsert(QStringLiteral("outbox"), QStringLiteral("id"), 1);
     bool ok = true;
     for (const TProvisionRecord& record : ARecords) {
         ok = InsertRecord(insert, record);
         if (ok && AbQueue) {
             queue.addBindValue(record.sId);
-            queue.addBindValue(CompactJson(record.ToJson()));
             ok = queue.exec() || Failed(queue.lastError().text());
         }
         if (!ok)
@@ -212,25 +215,31 @@ bool TRecordStore::Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue)
 
 QList<TQueuedRecord> TRecordStore::Queued(int AiMax)
 {
+    // The columns as the station keeps them, handed on as they are: no record is rebuilt to be
+    // written out again.
     QList<TQueuedRecord> queued;
     QSqlQuery query(FDb);
-    query.prepare(QStringLiteral("SELECT seq, record FROM outbox ORDER BY seq LIMIT ?"));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT o.seq, %1 FROM %2 ORDER BY o.seq LIMIT ?").arg(QueuedColumns, QueuedRecords));
     query.addBindValue(AiMax);
     if (!query.exec()) {
         Failed(query.lastError().text());
         return queued;
     }
-    while (query.next())
-        queued.append({query.value(0).toLongLong(),
-                       TProvisionRecord::FromJson(
-                           QJsonDocument::fromJson(query.value(1).toString().toUtf8()).object())});
+    while (query.next()) {
+        TQueuedRecord record{query.value(0).toLongLong(), {}};
+        for (int column = 1; column <= RecordColumnCount; ++column)
+            record.Values << query.value(column).toString();
+        queued.append(record);
+    }
     return queued;
 }
 
 int TRecordStore::QueuedCount()
 {
     QSqlQuery query(FDb);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM outbox")) || !query.next()) {
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QueuedRecords)) || !query.next()) {
         Failed(query.lastError().text());
         return -1;
     }

@@ -22,11 +22,12 @@ struct TRecordFilter
     TResult Result = TResult::Any;
 };
 
-// A record waiting in the station's outbox for the line's server.
+// A record waiting in the station's outbox for the line's server: its place in the queue and its
+// column values, as Insert takes them.
 struct TQueuedRecord
 {
     qint64 iSeq = 0;
-    TProvisionRecord Record;
+    QStringList Values;
 };
 
 // One connection to a records database, used on the thread that opened it. Every method answers
@@ -45,9 +46,11 @@ public:
     bool IsOpen() const { return FDb.isOpen(); }
     QString LastError() const { return FsError; }
 
-    // Adds the records (a few hundred at most) in their order, all or none; one whose id is there
-    // already is skipped, so a delivery that is repeated after a lost answer leaves no double.
-    bool Insert(const QList<TProvisionRecord>& ARecords);
+    // The values of a record's columns, in their order: one row for Insert.
+    static QStringList ColumnValues(const TProvisionRecord& ARecord);
+    // Adds the records' rows (a few hundred at most) in their order, all or none; one whose id is
+    // there already is skipped, so a delivery that is repeated after a lost answer leaves no double.
+    bool Insert(const QList<QStringList>& ARows);
     // The station's file: keeps the records and, with AbQueue, puts them in the outbox in the same
     // transaction, so none is kept without being queued.
     bool Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue);
@@ -64,11 +67,9 @@ private:
     bool Failed(const QString& AsError);
     void WarmUpInsert();
     QSqlQuery PreparedInsert(const QString& AsTable, const QString& AsColumns, int AiValues);
-    // The values of the record's columns, in their order.
-    static QStringList RecordValues(const TProvisionRecord& ARecord);
     bool InsertRecord(QSqlQuery& AInsert, const TProvisionRecord& ARecord);
     // "(v1, v2, ...)" with each value quoted by the driver.
-    QString QuotedRow(const TProvisionRecord& ARecord) const;
+    QString QuotedRow(const QStringList& AValues) const;
 
     QSqlDatabase FDb;
     QString FsConnection;

@@ -133,10 +133,10 @@ private:
 
     bool SendToServer(const QList<TQueuedRecord>& AQueued)
     {
-        QList<TProvisionRecord> records;
+        QList<QStringList> rows;
         for (const TQueuedRecord& queued : AQueued)
-            records.append(queued.Record);
-        if (FServer.Insert(records))
+            rows.append(queued.Values);
+        if (FServer.Insert(rows))
             return true;
         // The connection may be broken; the next attempt opens a fresh one.
         emit FOwner.Problem(FServer.LastError());

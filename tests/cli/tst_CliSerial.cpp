@@ -3,6 +3,7 @@
 #include "CliRun.h"
 #include "ModuleSimulator.h"
 #include "uParamProfile.h"
+#include "uRecordSchema.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -278,8 +279,9 @@ private slots:
         const CliRun run = RunTarvo({"records"});
         QCOMPARE(run.code, 1);
         QVERIFY2(
-            run.err.contains("has schema version 99, newer than version 1 that this program knows; use a "
-                             "newer program with it"),
+            run.err.contains(QStringLiteral("has schema version 99, newer than version %1 that this program "
+                                            "knows; use a newer program with it")
+                                 .arg(StationSchemaVersion)),
             Printed(run));
     }
 

@@ -52,6 +52,22 @@ void ExecOn(const QString& AsFile, const QString& AsSql)
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 }
 
+// The first value that SQL answers on a file, through a connection of its own; invalid when the
+// statement fails or answers nothing.
+QVariant FirstValueOn(const QString& AsFile, const QString& AsSql)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(AsFile);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(AsSql) && query.next())
+            value = query.value(0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return value;
+}
+
 } // namespace
 
 class TestRecordStore : public QObject
@@ -64,6 +80,7 @@ private slots:
     void readersFilter();
     void theStationFileIsJournaledAndVersioned();
     void aNewerSchemaIsRefusedAndLeftAlone();
+    void anOlderStationKeepsItsQueue();
     void aRepeatedDeliveryLeavesNoDouble();
     void theOutboxReachesTheServerInOrderOnceItIsThere();
     void recordsUrls_data();
@@ -154,22 +171,12 @@ void TestRecordStore::theStationFileIsJournaledAndVersioned()
         TRecordStore store;
         QVERIFY2(store.Open(SqliteTarget(file)), qPrintable(store.LastError()));
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-    db.setDatabaseName(file);
-    QVERIFY(db.open());
-    QSqlQuery query(db);
-    QVERIFY(query.exec("PRAGMA journal_mode") && query.next());
-    QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
-    QVERIFY(query.exec("SELECT version FROM schema_version") && query.next());
-    QCOMPARE(query.value(0).toInt(), RecordSchemaVersion);
-    QVERIFY(!query.next());
-    query.finish();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    QCOMPARE(FirstValueOn(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+    QCOMPARE(FirstValueOn(file, QStringLiteral("SELECT version FROM schema_version")), StationSchemaVersion);
     // Opening again migrates nothing and keeps one version row.
     TRecordStore again;
     QVERIFY(again.Open(SqliteTarget(file)));
+    QCOMPARE(FirstValueOn(file, QStringLiteral("SELECT COUNT(*) FROM schema_version")), 1);
 }
 
 void TestRecordStore::aNewerSchemaIsRefusedAndLeftAlone()
@@ -180,17 +187,41 @@ void TestRecordStore::aNewerSchemaIsRefusedAndLeftAlone()
         QVERIFY(store.Open(SqliteTarget(file)));
         QVERIFY(store.Keep(Sample("A", "ok", "2024-05-01T00:00:00Z"), false));
     }
-    ExecOn(file, QStringLiteral("UPDATE schema_version SET version = %1").arg(RecordSchemaVersion + 1));
+    ExecOn(file, QStringLiteral("UPDATE schema_version SET version = %1").arg(StationSchemaVersion + 1));
     TRecordStore store;
     QVERIFY(!store.Open(SqliteTarget(file)));
     QVERIFY2(
-        store.LastError().contains(QStringLiteral("schema version %1, newer").arg(RecordSchemaVersion + 1)),
+        store.LastError().contains(QStringLiteral("schema version %1, newer").arg(StationSchemaVersion + 1)),
         qPrintable(store.LastError()));
     QVERIFY(store.LastError().contains(file));
     QVERIFY(!store.IsOpen());
-    ExecOn(file, QStringLiteral("UPDATE schema_version SET version = %1").arg(RecordSchemaVersion));
+    ExecOn(file, QStringLiteral("UPDATE schema_version SET version = %1").arg(StationSchemaVersion));
     QVERIFY(store.Open(SqliteTarget(file)));
     QCOMPARE(store.Find({})->size(), 1);
+}
+
+void TestRecordStore::anOlderStationKeepsItsQueue()
+{
+    // A station file of version 1 kept a copy of each queued record in its outbox; it is migrated
+    // and its queue still delivers the record, with the columns the records table has.
+    const QString file = File("old.sqlite");
+    const TProvisionRecord record = Sample("A", "ok", "2024-05-01T00:00:00Z");
+    {
+        TRecordStore store;
+        QVERIFY(store.Open(SqliteTarget(file)));
+        QVERIFY(store.Keep(record, true));
+    }
+    ExecOn(file, QStringLiteral("ALTER TABLE outbox ADD COLUMN record TEXT NOT NULL DEFAULT '{}'"));
+    ExecOn(file, QStringLiteral("UPDATE schema_version SET version = 1"));
+    TRecordStore store;
+    QVERIFY2(store.Open(SqliteTarget(file)), qPrintable(store.LastError()));
+    const QList<TQueuedRecord> queued = store.Queued(10);
+    QCOMPARE(queued.size(), 1);
+    QCOMPARE(queued.first().Values, TRecordStore::ColumnValues(record));
+    QCOMPARE(store.QueuedCount(), 1);
+    store.Close();
+    QCOMPARE(FirstValueOn(file, QStringLiteral("SELECT version FROM schema_version")), StationSchemaVersion);
+    QVERIFY(!FirstValueOn(file, QStringLiteral("SELECT COUNT(record) FROM outbox")).isValid());
 }
 
 void TestRecordStore::aRepeatedDeliveryLeavesNoDouble()
@@ -199,8 +230,8 @@ void TestRecordStore::aRepeatedDeliveryLeavesNoDouble()
     QVERIFY(server.Open(SqliteTarget(File("server.sqlite"))));
     const TProvisionRecord first = Sample("A", "ok", "2024-05-01T00:00:00Z");
     const TProvisionRecord second = Sample("B", "ok", "2024-05-01T00:00:01Z");
-    QVERIFY(server.Insert({first}));
-    QVERIFY(server.Insert({first, second}));
+    QVERIFY(server.Insert({TRecordStore::ColumnValues(first)}));
+    QVERIFY(server.Insert({TRecordStore::ColumnValues(first), TRecordStore::ColumnValues(second)}));
     QCOMPARE(Ids(*server.Find({})), (QStringList{first.sId, second.sId}));
 }
 
@@ -234,7 +265,7 @@ void TestRecordStore::theOutboxReachesTheServerInOrderOnceItIsThere()
     {
         TRecordStore early;
         QVERIFY(early.Open(server));
-        QVERIFY(early.Insert({written.first()}));
+        QVERIFY(early.Insert({TRecordStore::ColumnValues(written.first())}));
     }
     QVERIFY(writer.Flush(5000));
     TRecordStore check;

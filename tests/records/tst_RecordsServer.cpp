@@ -1,6 +1,7 @@
 // Records delivered to a PostgreSQL server the test runs itself: many writers at once, the server
 // going away in the middle, and a writer killed while writing.
 #include "PostgresServer.h"
+#include "uRecordSchema.h"
 #include "uRecordStore.h"
 #include "uRecordWriter.h"
 
@@ -114,6 +115,20 @@ void TestRecordsServer::eightWritersAtOnceLeaveEveryRecordOnce()
     QVERIFY(station.Open(LocalRecordsTarget()));
     QCOMPARE(station.Find({})->size(), writers * each);
     QCOMPARE(station.QueuedCount(), 0);
+    // The server keeps the version its tables have, so stations with older programs still deliver.
+    {
+        const TRecordsTarget target = FServer.Target();
+        QSqlDatabase db = QSqlDatabase::addDatabase(target.sDriver, QStringLiteral("check"));
+        db.setHostName(target.sHost);
+        db.setPort(target.iPort);
+        db.setUserName(target.sUser);
+        db.setDatabaseName(target.sDatabase);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT version FROM schema_version")) && query.next());
+        QCOMPARE(query.value(0).toInt(), ServerSchemaVersion);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
 void TestRecordsServer::recordsWaitWhileTheServerIsDownAndArriveOnce()
@@ -173,7 +188,7 @@ void TestRecordsServer::aKilledWriterLeavesEachRecordThereOrQueued()
         TRecordStore station;
         QVERIFY(station.Open(LocalRecordsTarget()));
         for (const TQueuedRecord& queued : station.Queued(1000000))
-            there << queued.Record.sId;
+            there << queued.Values.first(); // the id
     }
     there << Ids(OnServer());
     for (const QString& id : kept)
@@ -191,13 +206,15 @@ void TestRecordsServer::aKilledWriterLeavesEachRecordThereOrQueued()
     QCOMPARE(nodeIds, Counting(int(nodeIds.size())));
 }
 
-
 void TestRecordsServer::awkwardTextsArriveUnchanged()
 {
     // What a module answers ends up in the record: quotes, backslashes, SQL, line breaks, Chinese.
-    const QStringList texts{QStringLiteral("O'Brien's \"module\""), QStringLiteral("C:\\path\\n\\'"),
-                            QStringLiteral("'); DROP TABLE records; --"), QStringLiteral("line\nbreak\ttab"),
-                            QStringLiteral("固件升级 失败"), QStringLiteral("$1 ? :name %s")};
+    const QStringList texts{QStringLiteral("O'Brien's \"module\""),
+                            QStringLiteral("C:\\path\\n\\'"),
+                            QStringLiteral("'); DROP TABLE records; --"),
+                            QStringLiteral("line\nbreak\ttab"),
+                            QStringLiteral("固件升级 失败"),
+                            QStringLiteral("$1 ? :name %s")};
     QList<TProvisionRecord> records;
     for (int i = 0; i < texts.size(); ++i) {
         TProvisionRecord record = TProvisionRecord::Started(TProvisionRecord::KindConfig, texts[i]);
