@@ -147,6 +147,7 @@ private slots:
     {
         CreateSettings(cfgIni);
         auto window = openWindow();
+        window->resize(1366, window->height()); // as wide as a common laptop screen
         child<QAction>(window.get(), "ActionUseUdp")->trigger();
         QVERIFY(child<QGroupBox>(window.get(), "cxGroupBoxDevs")->isVisible());
         // The tool bar lays its buttons out on the next event-loop turn.
@@ -154,6 +155,12 @@ private slots:
         QVERIFY(!itemShown(window.get(), "dxBarLargeButtonUartSwitch"));
         // Query Params reads the selected network module too.
         QVERIFY(itemShown(window.get(), "dxBarLargeButtonUartQuery"));
+        // The device list makes room without squeezing the log's send bar: Clear and Import stay
+        // on it, not behind its overflow button.
+        for (const char* onSendBar : {"cxButton9", "cxButton10", "cxButtonImport"})
+            QTRY_VERIFY2(child<QWidget>(window.get(), onSendBar)->isVisible(), onSendBar);
+        auto* devices = child<QGroupBox>(window.get(), "cxGroupBoxDevs");
+        QVERIFY(devices->width() >= devices->minimumSizeHint().width());
         child<QAction>(window.get(), "ActionUseUart")->trigger();
         QVERIFY(!child<QGroupBox>(window.get(), "cxGroupBoxDevs")->isVisible());
         QTRY_VERIFY(itemShown(window.get(), "dxBarLargeButtonUartSwitch"));
