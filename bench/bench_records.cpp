@@ -109,18 +109,23 @@ void BenchNetworkBatch(const QString& AFolder)
     const auto share = [&](const QString& AHow, const std::vector<double>& AWith) {
         const bool failed = std::count(AWith.begin(), AWith.end(), -1.0) > 0 ||
                             std::count(without.begin(), without.end(), -1.0) > 0;
-        const double base = Median(without);
-        const double with = Median(AWith);
         if (failed) {
             PrintFigure(what.arg(NetworkModules).arg(AHow), QStringLiteral("failed"), QString(), QString(),
                         QStringLiteral("< 5 %"));
             return;
         }
-        PrintFigure(
-            what.arg(NetworkModules).arg(AHow), Fixed(with, 0) + QStringLiteral(" ms"),
-            Fixed(base, 0) + QStringLiteral(" ms"),
-            QStringLiteral("%1%2 %").arg(with >= base ? "+" : "").arg(Fixed(100.0 * (with - base) / base, 2)),
-            QStringLiteral("< 5 %"));
+        const double base = Median(without);
+        const double with = Median(AWith);
+        // Each round runs the kinds back to back: the difference within a round is free of the
+        // machine's slower and faster phases, which move them all alike.
+        std::vector<double> added;
+        for (size_t i = 0; i < AWith.size(); ++i)
+            added.push_back(AWith[i] - without[i]);
+        const double share = 100.0 * Median(added) / base;
+        PrintFigure(what.arg(NetworkModules).arg(AHow), Fixed(with, 0) + QStringLiteral(" ms"),
+                    Fixed(base, 0) + QStringLiteral(" ms"),
+                    QStringLiteral("%1%2 %").arg(share >= 0 ? "+" : "").arg(Fixed(share, 2)),
+                    QStringLiteral("< 5 %"));
     };
     share(QStringLiteral("station file"), kept);
     if (line)
