@@ -143,9 +143,18 @@ private slots:
         QCOMPARE(child<QGroupBox>(window.get(), "cxGroupBoxLog")->width(), 310);
     }
 
+    void networkModeShowsTheDeviceList_data()
+    {
+        QTest::addColumn<int>("locale");
+        QTest::newRow("English") << 1033;
+        QTest::newRow("Chinese") << 2052;
+    }
+
     void networkModeShowsTheDeviceList()
     {
+        QFETCH(int, locale);
         CreateSettings(cfgIni);
+        IniSys->SystemLocale = locale;
         auto window = openWindow();
         window->resize(1366, window->height()); // as wide as a common laptop screen
         child<QAction>(window.get(), "ActionUseUdp")->trigger();
