@@ -51,6 +51,7 @@ constexpr int ClientWidth = 1121;
 constexpr int ClientHeight = 732;
 constexpr int LogBoxWidth = 310;
 constexpr int SplitterMinimum = 80;
+constexpr int LogBoxSideMargin = 4;
 constexpr int IdleUpdateMs = 250;
 
 QFont tahoma(int pointSize, bool bold = false)
@@ -349,6 +350,10 @@ void TfrmMain::BuildLogBox()
     cxGroupBoxLog->setObjectName(QStringLiteral("cxGroupBoxLog"));
     cxGroupBoxLog->setMinimumWidth(SplitterMinimum);
     auto* layout = new QVBoxLayout(cxGroupBoxLog);
+    // Narrow side margins: beside the device list on a laptop screen, the send bar's buttons then
+    // fit the box's width instead of going behind the bar's overflow button.
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(LogBoxSideMargin, margins.top(), LogBoxSideMargin, margins.bottom());
 
     auto* logSplitter = new QSplitter(Qt::Vertical, cxGroupBoxLog);
     logSplitter->setObjectName(QStringLiteral("logSplitter"));
@@ -381,7 +386,9 @@ void TfrmMain::BuildLogBox()
                 &QShortcut::activated, ActionSend, &QAction::trigger);
     cxButton9 = sendBar->widgetForAction(ActionSend);
     cxButton9->setObjectName(QStringLiteral("cxButton9"));
-    cxButton10 = new QPushButton(QStringLiteral("清空"), sendBar);
+    // A tool button like its neighbours: a push button's least width is twice its caption's.
+    cxButton10 = new QToolButton(sendBar);
+    cxButton10->setText(QStringLiteral("清空"));
     cxButton10->setObjectName(QStringLiteral("cxButton10"));
     sendBar->addWidget(cxButton10);
     sendBar->addWidget(BuildImportEntry(sendBar));

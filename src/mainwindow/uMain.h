@@ -235,5 +235,5 @@ private:
     TLogBox* cxRichEditLog = nullptr;
     QPlainTextEdit* cxRichEditSend = nullptr;
     QWidget* cxButton9 = nullptr;
-    QPushButton* cxButton10 = nullptr;
+    QToolButton* cxButton10 = nullptr;
 };

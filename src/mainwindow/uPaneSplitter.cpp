@@ -2,7 +2,6 @@
 
 #include <QScreen>
 #include <algorithm>
-#include <functional>
 
 TPaneSplitter::TPaneSplitter(QWidget* parent)
     : QSplitter(Qt::Horizontal, parent)
@@ -50,8 +49,7 @@ void TPaneSplitter::SetPaneVisible(int AIndex, bool AVisible)
     pane->show();
     // A hidden pane may still hold its old size; that room is its own. The rest comes first from
     // the window, which grows as far as its screen allows, then from the other panes, widest
-    // first, down to the width each asks for; when that leaves the shown pane less than it needs,
-    // the others give more, down to what each needs.
+    // first, each keeping what its content needs.
     int missing = std::max(0, wanted - sizes.at(AIndex));
     QWidget* top = window();
     if (missing > 0 && top->isVisible() && top->screen()) {
@@ -65,25 +63,13 @@ void TPaneSplitter::SetPaneVisible(int AIndex, bool AVisible)
         if (i != AIndex)
             others << i;
     std::sort(others.begin(), others.end(), [&sizes](int a, int b) { return sizes.at(a) > sizes.at(b); });
-    // Takes up to AiAmount from the other panes, widest first, each down to AFloor of it.
-    const auto take = [&](int AiAmount, const std::function<int(const QWidget*)>& AFloor) {
-        int taken = 0;
-        for (int i : std::as_const(others)) {
-            const int given = std::clamp(sizes.at(i) - AFloor(widget(i)), 0, AiAmount - taken);
-            sizes[i] -= given;
-            taken += given;
-        }
-        return taken;
-    };
-    const auto needs = [](const QWidget* AWidget) {
-        return std::max(AWidget->minimumWidth(), AWidget->minimumSizeHint().width());
-    };
-    const auto asks = [&needs](const QWidget* AWidget) {
-        return std::max(needs(AWidget), AWidget->sizeHint().width());
-    };
-    missing -= take(missing, asks);
-    const int shortOfNeeds = needs(pane) - (wanted - missing);
-    missing -= take(std::clamp(shortOfNeeds, 0, missing), needs);
+    for (int i : std::as_const(others)) {
+        const QWidget* other = widget(i);
+        const int floor = std::max(other->minimumWidth(), other->minimumSizeHint().width());
+        const int given = std::clamp(sizes.at(i) - floor, 0, missing);
+        sizes[i] -= given;
+        missing -= given;
+    }
     sizes[AIndex] = wanted - missing;
     setSizes(sizes);
 }

@@ -17,8 +17,7 @@ public:
     void SetWidthsText(const QString& AText);
     // The pane's remembered width, or AFallback when it has none yet.
     int RememberedWidth(int AIndex, int AFallback) const;
-    // Shows or hides a pane; a shown pane takes its remembered width from the window and the other
-    // panes, each of which keeps the width it asks for as long as the shown pane gets what it needs.
+    // Shows or hides a pane; a shown pane takes its remembered width from the widest other pane.
     void SetPaneVisible(int AIndex, bool AVisible);
 
 private:

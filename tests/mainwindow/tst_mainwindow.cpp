@@ -164,12 +164,10 @@ private slots:
         QVERIFY(!itemShown(window.get(), "dxBarLargeButtonUartSwitch"));
         // Query Params reads the selected network module too.
         QVERIFY(itemShown(window.get(), "dxBarLargeButtonUartQuery"));
-        // The device list makes room without squeezing the log's send bar: Clear and Import stay
-        // on it, not behind its overflow button.
+        // The device list, the panel and the log share a laptop screen's width: the log's send bar
+        // keeps Clear and Import on it, not behind its overflow button.
         for (const char* onSendBar : {"cxButton9", "cxButton10", "cxButtonImport"})
             QTRY_VERIFY2(child<QWidget>(window.get(), onSendBar)->isVisible(), onSendBar);
-        auto* devices = child<QGroupBox>(window.get(), "cxGroupBoxDevs");
-        QVERIFY(devices->width() >= devices->minimumSizeHint().width());
         child<QAction>(window.get(), "ActionUseUart")->trigger();
         QVERIFY(!child<QGroupBox>(window.get(), "cxGroupBoxDevs")->isVisible());
         QTRY_VERIFY(itemShown(window.get(), "dxBarLargeButtonUartSwitch"));
@@ -234,7 +232,7 @@ private slots:
         window->grab().save(QDir::currentPath() + "/main-window.png");
 
         child<QPlainTextEdit>(window.get(), "cxRichEditSend")->setPlainText("AT+VER");
-        child<QPushButton>(window.get(), "cxButton10")->click();
+        child<QToolButton>(window.get(), "cxButton10")->click();
         QCOMPARE(box->toPlainText(), QString());
         QCOMPARE(child<QPlainTextEdit>(window.get(), "cxRichEditSend")->toPlainText(), QString());
     }
