@@ -386,7 +386,7 @@ void TfrmMain::BuildLogBox()
                 &QShortcut::activated, ActionSend, &QAction::trigger);
     cxButton9 = sendBar->widgetForAction(ActionSend);
     cxButton9->setObjectName(QStringLiteral("cxButton9"));
-    // A tool button like its neighbours: a push button's least width is twice its caption's.
+    // A tool button like its neighbours: a push button takes 80 pixels at least, whatever its caption.
     cxButton10 = new QToolButton(sendBar);
     cxButton10->setText(QStringLiteral("清空"));
     cxButton10->setObjectName(QStringLiteral("cxButton10"));
