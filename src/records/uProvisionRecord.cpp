@@ -2,6 +2,7 @@
 
 #include "uDelimitedText.h"
 #include "uFileVersion.h"
+#include "uOperatorName.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <QUuid>
 
 namespace {
-
-QString OperatorName()
-{
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
-}
 
 QJsonObject MapJson(const QMap<QString, QString>& AValues)
 {

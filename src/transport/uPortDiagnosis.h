@@ -4,8 +4,9 @@
 #include <QString>
 
 // Why a serial port would not open, as one plain sentence for the log and the command line: no
-// such port; busy, and by which program where the system tells; permission denied, with the group
-// to join; not a serial device. Asked after an open failed, so it looks at the port as it is now.
+// such port; not a serial device; permission denied, with the group to join or how to give the port
+// one; busy, and by which program where the system tells. Asked after an open failed, so it looks at
+// the port as it is now.
 QString DiagnosePortOpenFailure(const QString& APortName);
 
 // The pieces of the diagnosis where the system keeps device files and a /proc (Unix), apart so that
@@ -16,8 +17,15 @@ struct TPortFileState
 {
     bool Exists = false;
     bool CharacterDevice = false;
-    bool Accessible = false; // this process may read and write it
-    QString Group;           // the group that owns it
+    // False only when the device opened and is no terminal (/dev/null, /dev/zero): one that cannot
+    // be opened is taken for a serial device.
+    bool Terminal = true;
+    bool Accessible = false;  // this process may read and write it
+    QString Owner;            // the user that owns it
+    QString Group;            // the group that owns it
+    bool GroupMayUse = false; // its mode lets that group read and write it
+    bool AdminGroup = false;  // the group is the administrators' own (gid 0), not one for users
+    unsigned Mode = 0;        // the permission bits
 };
 
 // A program that holds the port open.

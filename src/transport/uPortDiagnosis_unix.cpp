@@ -4,11 +4,28 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The group a port is usually given so that its users may join it.
+const QString SerialGroup = QStringLiteral("dialout");
+
+// Whether the device answers as a terminal; a device that will not open is given the benefit of
+// the doubt. Opened without waiting for a carrier and without becoming this process's terminal.
+bool OpensAsTerminal(const QByteArray& APath)
+{
+    const int fd = open(APath.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool terminal = isatty(fd) == 1;
+    close(fd);
+    return terminal;
+}
 
 TPortFileState ReadPortFileState(const QString& APath)
 {
@@ -19,12 +36,41 @@ TPortFileState ReadPortFileState(const QString& APath)
         return state;
     state.Exists = true;
     state.CharacterDevice = S_ISCHR(info.st_mode);
+    state.Terminal = !state.CharacterDevice || OpensAsTerminal(path);
     state.Accessible = access(path.constData(), R_OK | W_OK) == 0;
+    if (const struct passwd* owner = getpwuid(info.st_uid))
+        state.Owner = QString::fromLocal8Bit(owner->pw_name);
+    else
+        state.Owner = QString::number(info.st_uid);
     if (const struct group* owner = getgrgid(info.st_gid))
         state.Group = QString::fromLocal8Bit(owner->gr_name);
     else
         state.Group = QString::number(info.st_gid);
+    state.GroupMayUse = (info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    state.AdminGroup = info.st_gid == 0;
+    state.Mode = info.st_mode & 07777;
     return state;
+}
+
+// Joining the group helps only where the group may use the port and is one for users; otherwise
+// the port needs a group of its own first.
+QString PermissionAdvice(const QString& APath, const TPortFileState& AState)
+{
+    if (AState.GroupMayUse && !AState.AdminGroup)
+        return QStringLiteral("Permission denied: %1 belongs to the group %2; add your user to the %2 group: "
+                              "sudo usermod -aG %2 $USER, then log out and in.")
+            .arg(APath, AState.Group);
+    const QString group = AState.AdminGroup ? SerialGroup : AState.Group;
+    const QString who =
+        AState.GroupMayUse
+            ? QStringLiteral("its owner %1 and the administrators' group %2").arg(AState.Owner, AState.Group)
+            : QStringLiteral("its owner %1").arg(AState.Owner);
+    return QStringLiteral(
+               "Permission denied: %2 (mode %3) may be used by %1 only. Give the port to the group %4: "
+               "sudo chgrp %4 %2 && sudo chmod g+rw %2 (for good: a udev rule with GROUP=\"%4\", "
+               "MODE=\"0660\"), then add your user to it: sudo usermod -aG %4 $USER, and log "
+               "out and in.")
+        .arg(who, APath, QStringLiteral("%1").arg(AState.Mode, 4, 8, QLatin1Char('0')), group);
 }
 
 QString HolderList(const QList<TPortHolder>& AHolders)
@@ -47,12 +93,10 @@ QString PortFailureReason(const QString& APath, const TPortFileState& AState,
 {
     if (!AState.Exists)
         return QStringLiteral("No such port: %1 does not exist (unplugged, or another name).").arg(APath);
-    if (!AState.CharacterDevice)
+    if (!AState.CharacterDevice || !AState.Terminal)
         return QStringLiteral("%1 is not a serial device.").arg(APath);
     if (!AState.Accessible)
-        return QStringLiteral("Permission denied: %1 belongs to the group %2; add your user to the %2 group: "
-                              "sudo usermod -aG %2 $USER, then log out and in.")
-            .arg(APath, AState.Group);
+        return PermissionAdvice(APath, AState);
     if (!AHolders.isEmpty())
         return QStringLiteral("%1 is busy: held open by %2.").arg(APath, HolderList(AHolders));
     return {};

@@ -393,6 +393,11 @@ private slots:
         QTest::newRow("missing port")
             << QStringList{"read", "--port", "/nonexistent/tty"} << 3
             << "tarvo read: cannot open serial port \"/nonexistent/tty\": No such port";
+        // Every process holds /dev/null; none of them is why it is no port.
+        QTest::newRow("no serial device")
+            << QStringList{"read", "--port", "/dev/null"} << 3
+            << "tarvo read: cannot open serial port \"/dev/null\": /dev/null is "
+               "not a serial device.\n";
         QTest::newRow("baud no number")
             << QStringList{"read", "--port", "x", "--baud", "fast"} << 2
             << "tarvo read: --baud must be a whole number from 1 to 4000000, not \"fast\"";

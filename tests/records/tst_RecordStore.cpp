@@ -1,15 +1,19 @@
 // Records in SQLite files: what is kept comes back whole, readers filter it, the schema is guarded,
-// and a station's outbox reaches its server exactly once and in order.
+// and a station's outbox reaches its server exactly once and in order. A record names its operator
+// also where no login did.
 #include "uRecordSchema.h"
 #include "uRecordStore.h"
 #include "uRecordWriter.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +80,7 @@ class TestRecordStore : public QObject
 private slots:
     void init();
     void aRecordComesBackWhole();
+    void theOperatorIsTheAccountWhereNoLoginNamedIt();
     void readersFilter_data();
     void readersFilter();
     void theStationFileIsJournaledAndVersioned();
@@ -122,6 +127,21 @@ void TestRecordStore::aRecordComesBackWhole()
     QCOMPARE(found->first().Time, record.Time);
     QVERIFY(!record.sStation.isEmpty() && !record.sToolVersion.isEmpty() && !record.sId.isEmpty());
     QCOMPARE(record.Time.timeSpec(), Qt::UTC);
+}
+
+void TestRecordStore::theOperatorIsTheAccountWhereNoLoginNamedIt()
+{
+    // A service or a cron job runs without $USER.
+    const QByteArray user = qgetenv("USER");
+    const auto restore = qScopeGuard([user] { qputenv("USER", user); });
+    qputenv("USER", "line-operator");
+    QCOMPARE(TProvisionRecord::Started(TProvisionRecord::KindRead, "tarvo").sOperator,
+             QString("line-operator"));
+    qunsetenv("USER");
+    const struct passwd* account = getpwuid(getuid());
+    QVERIFY(account);
+    QCOMPARE(TProvisionRecord::Started(TProvisionRecord::KindRead, "tarvo").sOperator,
+             QString::fromLocal8Bit(account->pw_name));
 }
 
 void TestRecordStore::readersFilter_data()
