@@ -119,6 +119,11 @@ private slots:
             << QByteArray("UDP 127.0.0.1 69 SHARED now") << QByteArray("REFUSED malformed request");
         QTest::newRow("unknown mode")
             << QByteArray("UDP 127.0.0.1 69 RAW") << QByteArray("REFUSED the mode is SHARED or EXCLUSIVE");
+        // An empty packet is a request too, not the caller's end.
+        QTest::newRow("empty") << QByteArray() << QByteArray("REFUSED malformed request");
+        // Read as text up to the NUL, the request would be a valid one.
+        QTest::newRow("NUL inside") << QByteArray("UDP 127.0.0.1 69 SHARED\0 80", 27)
+                                    << QByteArray("REFUSED malformed request");
         // Cut at the helper's buffer, the first bytes alone would be a valid request.
         QTest::newRow("overlong") << QByteArray("UDP 127.0.0.1 69 SHARED" + QByteArray(100, ' '))
                                   << QByteArray("REFUSED malformed request");

@@ -45,6 +45,10 @@ echo "== build and check the package"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/package/${package}_*_amd64.deb)
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+# Every program carries the distribution's hardening; lintian names each one that does not.
+hardening=$(lintian --tags hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie \
+  "$deb" 2>/dev/null) || fail "lintian cannot check the hardening"
+[ -z "$hardening" ] || fail "programs built without hardening: $hardening"
 mkdir "$work/contents"
 dpkg-deb -x "$deb" "$work/contents"
 desktop-file-validate "$work"/contents/usr/share/applications/*.desktop || fail "desktop entry invalid"

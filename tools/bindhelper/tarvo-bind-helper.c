@@ -8,7 +8,10 @@
  * per packet:
  *     UDP <IPv4 address> <port> SHARED|EXCLUSIVE
  * The address is one of this computer's interface addresses or 0.0.0.0; SHARED lets other sockets
- * bind the same port (SO_REUSEADDR). Each request gets one reply packet:
+ * of the same user bind the same port (SO_REUSEPORT), such as the caller's own pair of a station
+ * address and the wildcard. SO_REUSEADDR would also share it with another user's socket that set
+ * it, a root DHCP service's for one, whose unicast requests would then come here. Each request,
+ * an empty or malformed one too, gets one reply packet:
  *     OK                  with the bound socket attached (SCM_RIGHTS)
  *     ERR <errno>         when the system refused the bind
  *     REFUSED <reason>    when the request is not one this helper serves
@@ -123,7 +126,7 @@ static void Serve(char* request)
     }
     const int one = 1;
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (fd < 0 || (shared && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) ||
+    if (fd < 0 || (shared && setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0) ||
         setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0 ||
         bind(fd, (const struct sockaddr*)&where, sizeof where) != 0) {
         char text[32];
@@ -148,16 +151,37 @@ int main(void)
               stderr);
         return 2;
     }
+    /* With the sender's credentials attached to every packet, an empty request (which carries
+       them) is told apart from the caller closing its end (which does not). */
+    const int one = 1;
+    if (setsockopt(ChannelFd, SOL_SOCKET, SO_PASSCRED, &one, sizeof one) != 0)
+        return 1;
     for (;;) {
         char request[MaxRequest + 1];
+        struct iovec part = {request, MaxRequest};
+        /* Room for the credentials alone: descriptors a caller attaches are discarded unopened. */
+        union {
+            char buffer[CMSG_SPACE(sizeof(struct ucred))];
+            struct cmsghdr align;
+        } control;
+        struct msghdr message = {0};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control.buffer;
+        message.msg_controllen = sizeof control.buffer;
         /* With MSG_TRUNC the packet's full size comes back, so an overlong one is never cut to a
            valid-looking request. */
-        const ssize_t size = recv(ChannelFd, request, MaxRequest, MSG_TRUNC);
+        const ssize_t size = recvmsg(ChannelFd, &message, MSG_TRUNC | MSG_CMSG_CLOEXEC);
         if (size < 0 && errno == EINTR)
             continue;
-        if (size <= 0)
-            return size == 0 ? 0 : 1;
-        if (size > MaxRequest) {
+        if (size < 0)
+            return 1;
+        if (size == 0 && message.msg_controllen == 0)
+            return 0;
+        /* A NUL inside would end the text early: the part before it is never taken for the
+           request. */
+        if (size == 0 || size > MaxRequest || (message.msg_flags & MSG_CTRUNC) ||
+            memchr(request, '\0', (size_t)size)) {
             Reply("REFUSED malformed request", -1);
             continue;
         }
