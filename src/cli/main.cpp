@@ -4,6 +4,7 @@
 #include "uConsole.h"
 #include "uFileVersion.h"
 #include "uQuitScope.h"
+#include "uTerminalText.h"
 
 #include <QCoreApplication>
 #include <exception>
@@ -58,13 +59,14 @@ int main(int argc, char* argv[])
     }
     const auto command = commands.find(args.first());
     if (command == commands.end()) {
-        PrintErr(QStringLiteral("tarvo: unknown command \"%1\" (see tarvo --help)").arg(args.first()));
+        PrintErr(QStringLiteral("tarvo: unknown command \"%1\" (see tarvo --help)")
+                     .arg(TerminalSafe(args.first())));
         return ecUsage;
     }
     try {
         return command->second(args.mid(1));
     } catch (const ECliError& e) {
-        PrintErr(QStringLiteral("tarvo %1: %2").arg(args.first(), e.Message()));
+        PrintErr(QStringLiteral("tarvo %1: %2").arg(args.first(), TerminalSafe(e.Message())));
         return e.Code();
     } catch (const std::exception& e) {
         PrintErr(QStringLiteral("tarvo %1: unexpected failure: %2")

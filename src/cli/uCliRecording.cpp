@@ -5,6 +5,7 @@
 #include "uConsole.h"
 #include "uOneModule.h"
 #include "uRecordWriter.h"
+#include "uTerminalText.h"
 #include "uUnitReport.h"
 
 namespace {
@@ -41,8 +42,9 @@ TCliRecording::TCliRecording(const TCliArgs& AArgs)
     if (server)
         FsServer = server->Display();
     FWriter = std::make_unique<TRecordWriter>(LocalRecordsTarget(), server);
-    QObject::connect(FWriter.get(), &TRecordWriter::Problem,
-                     [](const QString& AsText) { PrintErr(QStringLiteral("records: ") + AsText); });
+    QObject::connect(FWriter.get(), &TRecordWriter::Problem, [](const QString& AsText) {
+        PrintErr(QStringLiteral("records: ") + TerminalSafe(AsText));
+    });
     FWriter->Prepare();
 }
 

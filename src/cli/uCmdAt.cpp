@@ -7,6 +7,7 @@
 #include "uConsole.h"
 #include "uModuleSession.h"
 #include "uOneModule.h"
+#include "uTerminalText.h"
 
 #include <QRegularExpression>
 
@@ -50,7 +51,7 @@ int RunAt(const QStringList& AArgs)
         const QStringList lines =
             reply.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
         for (const QString& line : lines)
-            PrintOut(line);
+            PrintOut(TerminalSafe(line));
         if (lines.isEmpty()) {
             PrintErr(QStringLiteral("no answer to \"%1\"").arg(text));
             code = ecNoAnswer;

@@ -238,7 +238,7 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
         plan.VersionCheck = versionCheck.get();
     }
     if (!toRun.isEmpty())
-        StartUpgradeServer(*plan.Server, log);
+        StartUpgradeServer(*plan.Server);
     return fleet.Run(
         toRun, fleet.Jobs(), [&](int AiUnit) { return MakeUpgradeUnit(AiUnit, targets[AiUnit], plan); },
         unstarted, skipped);

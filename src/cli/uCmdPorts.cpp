@@ -3,6 +3,7 @@
 #include "uCliCommands.h"
 #include "uCliError.h"
 #include "uConsole.h"
+#include "uTerminalText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,9 +32,9 @@ int RunPorts(const QStringList& AArgs)
         return ecOk;
     }
     for (const QSerialPortInfo& port : ports)
-        PrintOut(
-            QStringList{port.systemLocation(), port.description(), port.manufacturer(), port.serialNumber()}
-                .join(QLatin1Char('\t')));
+        PrintOut(QStringList{port.systemLocation(), TerminalSafe(port.description()),
+                             TerminalSafe(port.manufacturer()), TerminalSafe(port.serialNumber())}
+                     .join(QLatin1Char('\t')));
     if (ports.isEmpty())
         PrintErr(QStringLiteral("no serial ports found"));
     return ecOk;

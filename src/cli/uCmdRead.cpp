@@ -9,6 +9,7 @@
 #include "uParamRules.h"
 #include "uProvisionJob.h"
 #include "uQuitScope.h"
+#include "uTerminalText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,12 +29,12 @@ void PrintValues(const TUnitReport& AReport, bool AbJson)
         return;
     }
     if (!AReport.sVersion.isEmpty())
-        PrintOut(QStringLiteral("VER=") + AReport.sVersion);
+        PrintOut(QStringLiteral("VER=") + TerminalSafe(AReport.sVersion));
     if (!AReport.sNodeId.isEmpty())
-        PrintOut(QStringLiteral("NID=") + AReport.sNodeId);
+        PrintOut(QStringLiteral("NID=") + TerminalSafe(AReport.sNodeId));
     for (const QString& word : ParamWords())
         if (AReport.Before.contains(word))
-            PrintOut(word + QLatin1Char('=') + AReport.Before[word]);
+            PrintOut(word + QLatin1Char('=') + TerminalSafe(AReport.Before[word]));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "uConsole.h"
 #include "uRecordStore.h"
 #include "uRecordWriter.h"
+#include "uTerminalText.h"
 
 namespace {
 
@@ -91,6 +92,6 @@ int RunRecords(const QStringList& AArgs)
         PrintOut(QString::fromUtf8(RecordsJson(*records)).trimmed());
     else
         for (const TProvisionRecord& record : *records)
-            PrintOut(Line(record));
+            PrintOut(TerminalSafe(Line(record)));
     return ecOk;
 }

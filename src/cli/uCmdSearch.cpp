@@ -4,6 +4,7 @@
 #include "uCliError.h"
 #include "uConsole.h"
 #include "uDevice.h"
+#include "uTerminalText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,7 +37,8 @@ int RunSearch(const QStringList& AArgs)
         PrintOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
     } else {
         for (const TDevice* device : devices)
-            PrintOut(QStringList{device->DsIp(), device->DsMac(), device->DsName(), device->DsVer(),
+            PrintOut(QStringList{device->DsIp(), TerminalSafe(device->DsMac()),
+                                 TerminalSafe(device->DsName()), TerminalSafe(device->DsVer()),
                                  device->BindIP()}
                          .join(QLatin1Char('\t')));
     }

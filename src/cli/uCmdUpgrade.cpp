@@ -8,6 +8,7 @@
 #include "uLocalIPs.h"
 #include "uRenovaAttempt.h"
 #include "uRenovaSvr.h"
+#include "uTerminalText.h"
 #include "uUpgradeServer.h"
 #include "uVersionCheck.h"
 
@@ -157,7 +158,7 @@ int RunUpgrade(const QStringList& AArgs)
     attempt.SetNoChkMac(args.IsSet(QStringLiteral("no-check-mac")));
     attempt.ParamInit(file, mac, devIp, localIp, bindingIndex);
     server->RegisterObserver(&attempt);
-    StartUpgradeServer(*server, log);
+    StartUpgradeServer(*server);
     if (!attempt.StartUp(file, mac, devIp, localIp, bindingIndex))
         throw ECliError(ecFailed, QStringLiteral("the upgrade could not start"));
     QTimer countDown;
@@ -187,7 +188,8 @@ int RunUpgrade(const QStringList& AArgs)
     if (failure != ecOk)
         throw ECliError(failure, record.sError);
     PrintOut(QStringLiteral("upgrade of %1 at %2 succeeded").arg(mac, devIp) +
-             (record.sVersionAfter.isEmpty() ? QString()
-                                             : QStringLiteral(", version %1").arg(record.sVersionAfter)));
+             (record.sVersionAfter.isEmpty()
+                  ? QString()
+                  : QStringLiteral(", version %1").arg(TerminalSafe(record.sVersionAfter))));
     return ecOk;
 }

@@ -9,6 +9,7 @@
 #include "uParamRules.h"
 #include "uProvisionJob.h"
 #include "uQuitScope.h"
+#include "uTerminalText.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int RunWrite(const QStringList& AArgs)
 
     const std::unique_ptr<TOneModule> module = recording.Reach(args, targets);
     TProvisionJob job(module->Session(), targets, args.IsSet(QStringLiteral("all")));
-    job.SetProgress([](const QString& AsStep) { PrintErr(AsStep); });
+    job.SetProgress([](const QString& AsStep) { PrintErr(TerminalSafe(AsStep)); });
     const TQuitScope quit([&job](int ASignal) { job.Interrupt(ASignal); });
     Await<bool>([&](std::function<void(bool)> ADone) {
         QObject::connect(&job, &TProvisionJob::Finished, [ADone] { ADone(true); });
@@ -86,7 +87,7 @@ int RunWrite(const QStringList& AArgs)
     job.Report().sMac = module->Mac();
     recording.Keep(job.Report().ToRecord());
     for (const QString& line : WordResultLines(job.Report().Words))
-        PrintOut(line);
+        PrintOut(TerminalSafe(line));
     if (job.Report().Code != ecOk)
         throw ECliError(job.Report().Code, job.Report().sError);
     return ecOk;

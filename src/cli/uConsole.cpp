@@ -1,5 +1,8 @@
 #include "uConsole.h"
 
+#include "uTerminalText.h"
+
+#include <QMutex>
 #include <cstdio>
 
 namespace {
@@ -43,18 +46,10 @@ TConsoleLogSink::TConsoleLogSink(bool AbEcho, QObject* AParent)
 
 void TConsoleLogSink::Write(const TLogEntry& entry)
 {
-    // A log message may span lines (the local addresses, a busy port's owner).
-    const QString message = entry.message.text.trimmed();
-    if (FbEcho) {
-        PrintErr(entry.hasHead ? entry.head.text + QLatin1Char(' ') + message : message);
+    if (!FbEcho)
         return;
-    }
-    QMutexLocker lock(&FLock);
-    FMessages.append(message);
-}
-
-QStringList TConsoleLogSink::Messages() const
-{
-    QMutexLocker lock(&FLock);
-    return FMessages;
+    // Messages carry text from modules and peers (replies, requested file names); a message of
+    // several lines shows its line breaks escaped too.
+    const QString message = TerminalSafe(entry.message.text.trimmed());
+    PrintErr(entry.hasHead ? TerminalSafe(entry.head.text) + QLatin1Char(' ') + message : message);
 }

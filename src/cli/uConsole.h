@@ -2,9 +2,7 @@
 
 #include "uLogSink.h"
 
-#include <QMutex>
 #include <QString>
-#include <QStringList>
 
 // Results go to standard output, progress and problems to standard error, one whole line at a time
 // from any thread.
@@ -15,7 +13,8 @@ void ShowErrStatus(const QString& AsLine);
 bool ErrIsTerminal();
 
 // Where the transports and the upgrade server log. With echo on ("--verbose"), every line goes to
-// standard error as it comes; otherwise the messages are kept, so that a failure can show why.
+// standard error as it comes, control characters escaped; otherwise nothing is kept, however much
+// the network sends: a failure carries its own reason.
 class TConsoleLogSink : public TLogSink
 {
     Q_OBJECT
@@ -23,11 +22,7 @@ public:
     explicit TConsoleLogSink(bool AbEcho, QObject* AParent = nullptr);
 
     void Write(const TLogEntry& entry) override;
-    // What was kept with echo off.
-    QStringList Messages() const;
 
 private:
     const bool FbEcho;
-    mutable QMutex FLock;
-    QStringList FMessages;
 };

@@ -1,6 +1,7 @@
 #include "uFleetProgress.h"
 
 #include "uConsole.h"
+#include "uTerminalText.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ void TFleetProgress::Started(int)
 void TFleetProgress::Step(int AiUnit, const QString& AsLink, const QString& AsStep)
 {
     if (!FbLive)
-        PrintErr(QStringLiteral("[%1 %2] %3").arg(AiUnit).arg(AsLink, AsStep));
+        PrintErr(TerminalSafe(QStringLiteral("[%1 %2] %3").arg(AiUnit).arg(AsLink, AsStep)));
 }
 
 void TFleetProgress::Finished(const TFleetOutcome& AOutcome)
@@ -51,7 +52,7 @@ void TFleetProgress::Finished(const TFleetOutcome& AOutcome)
     if (FbLive)
         Show();
     else
-        PrintErr(UnitLine(AOutcome));
+        PrintErr(TerminalSafe(UnitLine(AOutcome)));
 }
 
 void TFleetProgress::Show()
@@ -84,6 +85,7 @@ void TFleetProgress::Close(QList<TFleetOutcome> AOutcomes)
                                  .arg(outcome.iUnit, 4)
                                  .arg(outcome.sKey, -keyWidth)
                                  .arg(outcome.sResult);
-        PrintErr(outcome.sError.isEmpty() ? line : line + QStringLiteral(": ") + outcome.sError);
+        PrintErr(
+            TerminalSafe(outcome.sError.isEmpty() ? line : line + QStringLiteral(": ") + outcome.sError));
     }
 }
