@@ -61,7 +61,8 @@ void TCliRecording::Keep(const TProvisionRecord& ARecord)
     FWriter->Write(ARecord);
 }
 
-std::unique_ptr<TOneModule> TCliRecording::Reach(const TCliArgs& AArgs, const TParamValues& AWanted)
+std::unique_ptr<TOneModule> TCliRecording::Reach(const TCliArgs& AArgs, const TParamValues& AWanted,
+                                                 const std::function<void(const TUnitReport&)>& AUnreached)
 {
     try {
         return std::make_unique<TOneModule>(AArgs);
@@ -74,9 +75,10 @@ std::unique_ptr<TOneModule> TCliRecording::Reach(const TCliArgs& AArgs, const TP
         report.sMac = serial ? QString() : AArgs.Mac(QStringLiteral("udp"));
         report.Code = ecNoLink;
         report.sError = AError.Message();
-        for (auto word = AWanted.cbegin(); word != AWanted.cend(); ++word)
-            report.Words.append({word.key(), QString(), word.value(), QStringLiteral("not sent")});
+        report.Wanted = AWanted;
         Keep(report.ToRecord());
+        if (AUnreached)
+            AUnreached(report);
         throw;
     }
 }

@@ -74,11 +74,12 @@ QStringList ListedMacs(const TCliArgs& AArgs)
     return macs;
 }
 
-TFleetOutcome NotFound(int AiUnit, const QString& AsMac)
+TFleetOutcome NotFound(int AiUnit, const QString& AsMac, const TParamValues& AWanted)
 {
     TUnitReport report;
     report.iUnit = AiUnit;
     report.sMac = AsMac;
+    report.Wanted = AWanted;
     report.Code = ecNoLink;
     report.sError = QStringLiteral("did not answer the search");
     return BatchOutcome(report);
@@ -139,7 +140,7 @@ int RunBatch(const QStringList& AArgs)
     QList<TBatchUnit> units;
     QStringList links;
     QStringList keys;
-    QList<TFleetOutcome> missing;
+    QList<int> missing;
     std::unique_ptr<TNetworkLink> link;
     if (serial) {
         for (const QString& port : SerialPorts(args)) {
@@ -161,7 +162,7 @@ int RunBatch(const QStringList& AArgs)
                 TBatchUnit unit;
                 unit.Device = link->Find(mac);
                 if (!unit.Device && !fleet.DoneBefore(mac))
-                    missing << NotFound(int(units.size()), mac);
+                    missing << int(units.size());
                 units << unit;
                 links << (unit.Device ? unit.Device->DsIp() : mac);
                 keys << mac;
@@ -184,6 +185,9 @@ int RunBatch(const QStringList& AArgs)
         }
     }
     FillTargets(units, profile, links);
+    QList<TFleetOutcome> unreached;
+    for (int i : missing)
+        unreached << NotFound(i, keys[i], units[i].Targets);
 
     QList<int> toRun;
     int skipped = 0;
@@ -200,5 +204,5 @@ int RunBatch(const QStringList& AArgs)
             return serial ? MakeSerialBatchUnit(AiUnit, units[AiUnit], plan)
                           : MakeNetworkBatchUnit(*link, AiUnit, units[AiUnit], plan);
         },
-        missing, skipped);
+        unreached, skipped);
 }

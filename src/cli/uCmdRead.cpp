@@ -19,12 +19,13 @@ namespace {
 void PrintValues(const TUnitReport& AReport, bool AbJson)
 {
     if (AbJson) {
-        const QJsonObject json = AReport.ToJson();
-        const QJsonObject read{{"link", AReport.sLink},
+        const QJsonObject read{{"result", AReport.ResultText()},
+                               {"error", AReport.sError},
+                               {"link", AReport.sLink},
                                {"mac", AReport.sMac},
                                {"version", AReport.sVersion},
                                {"node_id", AReport.sNodeId},
-                               {"params", json.value("before")}};
+                               {"params", AReport.ToJson().value("before")}};
         PrintOut(QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Indented)).trimmed());
         return;
     }
@@ -47,7 +48,8 @@ int RunRead(const QStringList& AArgs)
                        "(NID) and its twelve parameters, prints them as WORD=value lines, and leaves "
                        "config mode again."));
     TOneModule::AddOptions(args);
-    args.Add({"json", "Print a JSON object instead."});
+    args.Add({"json", "Print a JSON object instead, with the result and the error (empty after success) "
+                      "at the top."});
     args.Add(
         {"save", "Also write the parameters to FILE as a profile for the write and batch commands.", "FILE"});
     TCliRecording::AddOptions(args);
@@ -55,7 +57,11 @@ int RunRead(const QStringList& AArgs)
         return ecOk;
     TCliRecording recording(args);
 
-    const std::unique_ptr<TOneModule> module = recording.Reach(args);
+    const bool json = args.IsSet(QStringLiteral("json"));
+    const std::unique_ptr<TOneModule> module = recording.Reach(args, {}, [json](const TUnitReport& AReport) {
+        if (json)
+            PrintValues(AReport, json);
+    });
     TProvisionJob job(module->Session(), {}, false);
     const TQuitScope quit([&job](int ASignal) { job.Interrupt(ASignal); });
     Await<bool>([&](std::function<void(bool)> ADone) {
@@ -66,7 +72,7 @@ int RunRead(const QStringList& AArgs)
     report.sLink = module->Link();
     report.sMac = module->Mac();
     recording.Keep(report.ToRecord());
-    PrintValues(report, args.IsSet(QStringLiteral("json")));
+    PrintValues(report, json);
     if (report.Code != ecOk)
         throw ECliError(report.Code, report.sError);
     QString error;

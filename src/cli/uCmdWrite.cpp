@@ -11,6 +11,8 @@
 #include "uQuitScope.h"
 #include "uTerminalText.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 // The values of WORD=VALUE arguments, each checked and in the module's own form.
@@ -49,6 +51,18 @@ TParamValues ValuesOfProfile(const QString& AsFileName)
         ecUsage, QStringLiteral("profile \"%1\": %2").arg(AsFileName, problems.join(QStringLiteral("; "))));
 }
 
+void PrintReport(const TUnitReport& AReport, bool AbJson)
+{
+    if (!AbJson) {
+        for (const QString& line : WordResultLines(AReport.WordOutcomes()))
+            PrintOut(TerminalSafe(line));
+        return;
+    }
+    QJsonObject json = AReport.ToJson();
+    json.remove(QStringLiteral("unit"));
+    PrintOut(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)).trimmed());
+}
+
 } // namespace
 
 int RunWrite(const QStringList& AArgs)
@@ -62,6 +76,8 @@ int RunWrite(const QStringList& AArgs)
     TOneModule::AddOptions(args);
     args.Add({"profile", "Take the values from this profile (WORD=value lines).", "FILE"});
     args.Add({"all", "Write every value given, also those the module has already."});
+    args.Add({"json", "Print a JSON object instead: the result and the error (empty after success) at the "
+                      "top, each word with its outcome, and the values before and after."});
     TCliRecording::AddOptions(args);
     if (!args.Parse(AArgs))
         return ecOk;
@@ -75,7 +91,9 @@ int RunWrite(const QStringList& AArgs)
     if (targets.isEmpty())
         throw ECliError(ecUsage, QStringLiteral("the profile gives no value"));
 
-    const std::unique_ptr<TOneModule> module = recording.Reach(args, targets);
+    const bool json = args.IsSet(QStringLiteral("json"));
+    const std::unique_ptr<TOneModule> module =
+        recording.Reach(args, targets, [json](const TUnitReport& AReport) { PrintReport(AReport, json); });
     TProvisionJob job(module->Session(), targets, args.IsSet(QStringLiteral("all")));
     job.SetProgress([](const QString& AsStep) { PrintErr(TerminalSafe(AsStep)); });
     const TQuitScope quit([&job](int ASignal) { job.Interrupt(ASignal); });
@@ -83,12 +101,12 @@ int RunWrite(const QStringList& AArgs)
         QObject::connect(&job, &TProvisionJob::Finished, [ADone] { ADone(true); });
         job.Start();
     });
-    job.Report().sLink = module->Link();
-    job.Report().sMac = module->Mac();
-    recording.Keep(job.Report().ToRecord());
-    for (const QString& line : WordResultLines(job.Report().Words))
-        PrintOut(TerminalSafe(line));
-    if (job.Report().Code != ecOk)
-        throw ECliError(job.Report().Code, job.Report().sError);
+    TUnitReport& report = job.Report();
+    report.sLink = module->Link();
+    report.sMac = module->Mac();
+    recording.Keep(report.ToRecord());
+    PrintReport(report, json);
+    if (report.Code != ecOk)
+        throw ECliError(report.Code, report.sError);
     return ecOk;
 }

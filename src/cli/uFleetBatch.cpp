@@ -83,6 +83,7 @@ public:
             TUnitReport failed;
             failed.iUnit = i;
             failed.sLink = plan.Line.sComName;
+            failed.Wanted = plan.Targets;
             try {
                 work->Link = std::make_unique<TSerialLink>(plan.Line, batch.Log, batch.Pacing);
             } catch (const ECliError& e) {

@@ -21,7 +21,9 @@ TProvisionJob::TProvisionJob(TModuleSession& ASession, const TParamValues& ATarg
     , FSession(ASession)
     , FTargets(ATargets)
     , FbWriteAll(AbWriteAll)
-{}
+{
+    FReport.Wanted = ATargets;
+}
 
 void TProvisionJob::Progress(const QString& AsStep)
 {
@@ -113,17 +115,13 @@ void TProvisionJob::ReadBefore(const TModuleSession::TAnswers& AAnswers)
 
 void TProvisionJob::Written(const TModuleSession::TAnswers& AAnswers)
 {
+    FSetAnswers = AAnswers;
     bool anyAccepted = false;
     for (const TModuleSession::TAnswer& answer : AAnswers) {
-        for (TWordResult& word : FReport.Words) {
-            if (word.sWord != answer.sWord)
-                continue;
-            if (answer.Status == osFailure)
+        for (TWordResult& word : FReport.Words)
+            if (word.sWord == answer.sWord && answer.Status == osFailure)
                 word.sResult = QStringLiteral("refused (%1)").arg(answer.sValue);
-            else if (answer.Status != osSuccess)
-                word.sResult = QStringLiteral("no answer");
-            anyAccepted |= answer.Status == osSuccess;
-        }
+        anyAccepted |= answer.Status == osSuccess;
         if (answer.Status == osRequestTimedOut) {
             Finish(ecNoAnswer, QStringLiteral("no answer to AT+%1=...").arg(answer.sWord));
             return;
@@ -198,35 +196,45 @@ void TProvisionJob::Interrupt(int ASignal)
     if (FStage == TStage::Done)
         return;
     const TModuleSession::TAnswers answers = FSession.Cancel();
-    for (TWordResult& word : FReport.Words) {
-        if (!word.sResult.isEmpty())
-            continue;
-        TModuleSession::TAnswer answered;
-        for (const TModuleSession::TAnswer& answer : answers)
-            if (answer.sWord == word.sWord)
-                answered = answer;
-        const TOrderStatus status = answered.Status;
-        switch (FStage) {
-        case TStage::Writing:
-            word.sResult = status == osSuccess      ? QStringLiteral("written, not applied (no restart)")
-                           : status == osFailure    ? QStringLiteral("refused (%1)").arg(answered.sValue)
-                           : status == osWaitResult ? QStringLiteral("sent, unanswered, not applied")
-                                                    : QStringLiteral("not sent");
-            break;
-        case TStage::Restarting:
-            word.sResult = QStringLiteral("written, restart unanswered, not confirmed");
-            break;
-        default:
-            word.sResult = QStringLiteral("written and applied, not confirmed");
-        }
-    }
+    if (FStage == TStage::Writing)
+        FSetAnswers = answers;
     const QString when =
         FStage == TStage::Writing ? QStringLiteral(" before the restart: nothing was applied") : QString();
     Finish(ExitCodeOfSignal(ASignal), QStringLiteral("interrupted") + when);
 }
 
+QString TProvisionJob::UnfinishedOutcome(const QString& AsWord) const
+{
+    switch (FStage) {
+    case TStage::Writing: {
+        TModuleSession::TAnswer set;
+        for (const TModuleSession::TAnswer& answer : FSetAnswers)
+            if (answer.sWord == AsWord)
+                set = answer;
+        switch (set.Status) {
+        case osSuccess:
+            return QStringLiteral("written, not applied (no restart)");
+        case osFailure:
+            return QStringLiteral("refused (%1)").arg(set.sValue);
+        case osWaitResult:
+        case osRequestTimedOut:
+            return QStringLiteral("sent, unanswered, not applied");
+        default:
+            return QStringLiteral("not sent");
+        }
+    }
+    case TStage::Restarting:
+        return QStringLiteral("written, restart unanswered, not confirmed");
+    default:
+        return QStringLiteral("written and applied, not confirmed");
+    }
+}
+
 void TProvisionJob::Finish(TExitCode ACode, const QString& AsError)
 {
+    for (TWordResult& word : FReport.Words)
+        if (word.sResult.isEmpty())
+            word.sResult = UnfinishedOutcome(word.sWord);
     FStage = TStage::Done;
     FReport.Code = ACode;
     FReport.sError = ACode == ecNoAnswer && !FSession.LinkLoss().isEmpty() ? FSession.LinkLoss() : AsError;

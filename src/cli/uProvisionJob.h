@@ -23,8 +23,8 @@ public:
     void SetProgress(TProgress AProgress) { FProgress = std::move(AProgress); }
     void Start();
     // Stops at once on a quit request: nothing more is sent but the way out of config mode, which
-    // applies nothing, and each word says how far it got (written, sent, not sent). Finishes with
-    // 128 plus the signal.
+    // applies nothing, and each word says how far it got (written, sent, not sent), as it does when
+    // the write fails. Finishes with 128 plus the signal.
     void Interrupt(int ASignal);
     const TUnitReport& Report() const { return FReport; }
     TUnitReport& Report() { return FReport; }
@@ -43,6 +43,9 @@ private:
     // Puts the answered values into AValues; false, with the report's error set, when any was not
     // answered.
     bool TakeValues(const TModuleSession::TAnswers& AAnswers, TParamValues& AValues);
+    // What became of a word the write did not see through, by how far the write got.
+    QString UnfinishedOutcome(const QString& AsWord) const;
+    // Names the outcome of every word it has not named yet.
     void Finish(TExitCode ACode, const QString& AsError = QString());
 
     // Where a write has got to, so that an interruption can say what became of each word.
@@ -61,5 +64,6 @@ private:
     TProgress FProgress;
     bool FbInConfig = false;
     TStage FStage = TStage::Reading;
+    TModuleSession::TAnswers FSetAnswers; // as far as the set got
     TUnitReport FReport;
 };

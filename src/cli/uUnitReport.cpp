@@ -3,6 +3,7 @@
 #include "uParamRules.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace {
 
@@ -41,10 +42,24 @@ QString TUnitReport::ResultText() const
     return QString();
 }
 
+QList<TWordResult> TUnitReport::WordOutcomes() const
+{
+    QList<TWordResult> words;
+    for (const QString& param : ParamWords()) {
+        const auto done =
+            std::find_if(Words.begin(), Words.end(), [&](const TWordResult& w) { return w.sWord == param; });
+        if (done != Words.end())
+            words << *done;
+        else if (Wanted.contains(param))
+            words << TWordResult{param, Before.value(param), Wanted[param], QStringLiteral("not sent")};
+    }
+    return words;
+}
+
 QJsonObject TUnitReport::ToJson() const
 {
     QJsonArray words;
-    for (const TWordResult& word : Words)
+    for (const TWordResult& word : WordOutcomes())
         words.append(QJsonObject{
             {"word", word.sWord}, {"old", word.sOld}, {"new", word.sNew}, {"result", word.sResult}});
     return QJsonObject{{"unit", iUnit},
@@ -61,8 +76,9 @@ QJsonObject TUnitReport::ToJson() const
 
 TProvisionRecord TUnitReport::ToRecord() const
 {
+    const QList<TWordResult> words = WordOutcomes();
     TProvisionRecord record = TProvisionRecord::Started(
-        Words.isEmpty() ? TProvisionRecord::KindRead : TProvisionRecord::KindConfig, QStringLiteral("tarvo"));
+        words.isEmpty() ? TProvisionRecord::KindRead : TProvisionRecord::KindConfig, QStringLiteral("tarvo"));
     record.sLink = sLink;
     record.sMac = sMac;
     record.sNodeId = sNodeId;
@@ -71,7 +87,7 @@ TProvisionRecord TUnitReport::ToRecord() const
     record.sError = sError;
     record.Before = Before;
     record.After = After;
-    for (const TWordResult& word : Words)
+    for (const TWordResult& word : words)
         record.Words.append({word.sWord, word.sOld, word.sNew, After.value(word.sWord), word.sResult});
     return record;
 }
@@ -95,7 +111,7 @@ QStringList ReportCsvHeader()
 QStringList TUnitReport::CsvRow() const
 {
     QStringList written;
-    for (const TWordResult& word : Words)
+    for (const TWordResult& word : WordOutcomes())
         written << QStringLiteral("%1=%2 %3").arg(word.sWord, word.sNew, word.sResult);
     QStringList row{QString::number(iUnit),
                     sLink,

@@ -15,7 +15,9 @@ struct TWordResult
     QString sWord;
     QString sOld;
     QString sNew;
-    QString sResult; // "confirmed", "unchanged", "refused (...)", "not applied (...)", "not confirmed"
+    // "confirmed", "unchanged", "refused (...)", "not applied (...)", "written, not applied (...)",
+    // "sent, unanswered, not applied", "not sent", or "..., not confirmed"
+    QString sResult;
 };
 
 // What became of one module: who it is, its parameters before and after, and each written word.
@@ -28,16 +30,21 @@ struct TUnitReport
     QString sNodeId;
     TParamValues Before;
     TParamValues After;
+    TParamValues Wanted; // what a write asked for; empty for a read
     QList<TWordResult> Words;
     TExitCode Code = ecOk;
     QString sError;
 
     // "ok", "failed", "bad value", "no link" or "no answer".
     QString ResultText() const;
+    // Every word of a write with its outcome: those the write got to, and the wanted ones it never
+    // reached as not sent, in the order of the parameter words.
+    QList<TWordResult> WordOutcomes() const;
+    // With the result and the error at the top.
     QJsonObject ToJson() const;
     // The fields under ReportCsvHeader().
     QStringList CsvRow() const;
-    // The provisioning record of this unit: a read, or a configuration when words were written.
+    // The provisioning record of this unit: a configuration when values were wanted, else a read.
     TProvisionRecord ToRecord() const;
 };
 

@@ -29,7 +29,7 @@ constexpr int ModuleCount = 50;
 const QString FirstModuleIp = QStringLiteral("198.18.1.100");
 constexpr int BootLoaderCount = 20;
 constexpr int BootLoaderAddresses = 40; // more than the TFTP server's usual limit of transfers at once
-constexpr int FirstBootLoader = 160; // last part of the first boot loader's address
+constexpr int FirstBootLoader = 160;    // last part of the first boot loader's address
 const QString FirstBootMac = QStringLiteral("0A1B2C3D4E00");
 
 // The rows of a JSON-lines report, by MAC.
@@ -284,10 +284,14 @@ private slots:
             QCOMPARE(record.sLink, row.value("link").toString());
             QCOMPARE(record.sTool, QStringLiteral("tarvo"));
             QCOMPARE(record.sStation, QSysInfo::machineHostName());
-            if (record.sResult == QLatin1String("no answer"))
-                continue;
+            // A module that never answered is still a write that was wanted, its words not sent.
             QCOMPARE(record.sKind, TProvisionRecord::KindConfig);
             QCOMPARE(record.Words.size(), 2);
+            QCOMPARE(record.Words[0].sWanted, QStringLiteral("33"));
+            if (record.sResult == QLatin1String("no answer")) {
+                QCOMPARE(record.Words[0].sOutcome, QStringLiteral("not sent"));
+                continue;
+            }
             QCOMPARE(record.After.value("CH"), QStringLiteral("33"));
         }
     }
@@ -388,8 +392,9 @@ private slots:
         const QString firmware = this->firmware(&image);
         QProcess bootLoaders;
         QVERIFY(startBootLoaders(bootLoaders, BootLoaderAddresses, {"--ack-delay", "5"}));
-        const CliRun run = RunTarvo({"upgrade", "--macs-from", bootLoaderList(BootLoaderAddresses), "--local-ip",
-                                     LocalIp, "--file", firmware, "--jobs", QString::number(BootLoaderAddresses)});
+        const CliRun run =
+            RunTarvo({"upgrade", "--macs-from", bootLoaderList(BootLoaderAddresses), "--local-ip", LocalIp,
+                      "--file", firmware, "--jobs", QString::number(BootLoaderAddresses)});
         QVERIFY2(run.code == 0, Printed(run));
         QVERIFY2(run.err.contains(QStringLiteral("%1 module(s): %1 ok, 0 failed").arg(BootLoaderAddresses)),
                  Printed(run));

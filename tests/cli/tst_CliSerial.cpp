@@ -173,6 +173,79 @@ private slots:
         QCOMPARE(sim->StateValue("PWR"), QStringLiteral("20"));
     }
 
+    // However far a failed write got, each word says what became of it, in the printed lines, the
+    // JSON and the record, and the record is a write with the values wanted.
+    void aFailedWriteNamesEveryWordsOutcome_data()
+    {
+        QTest::addColumn<QStringList>("behaviour");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("no handshake") << QStringList{"--no-handshake"} << QStringList{"CH=9", "PWR=17"}
+                                      << QStringList{"CH ? -> 9 not sent", "PWR ? -> 17 not sent"};
+        QTest::newRow("a set unanswered")
+            << QStringList{"--silent-sets", "ADDR"} << QStringList{"CH=9", "ADDR=5", "PWR=17"}
+            << QStringList{"CH 20 -> 9 written, not applied (no restart)",
+                           "ADDR 0 -> 5 sent, unanswered, not applied", "PWR 20 -> 17 not sent"};
+        QTest::newRow("the restart unanswered")
+            << QStringList{"--silent", "Z"} << QStringList{"CH=9"}
+            << QStringList{"CH 20 -> 9 written, restart unanswered, not confirmed"};
+    }
+    void aFailedWriteNamesEveryWordsOutcome()
+    {
+        QFETCH(QStringList, behaviour);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, lines);
+        const auto restore = ownStationFile();
+        ModuleSimulator* sim = simulator(behaviour);
+        QVERIFY(sim);
+        const QStringList pacing{"--timeout", "400", "--retries", "1"};
+        CliRun run = RunTarvo(QStringList{"write", "--port", sim->PortPath()} + pacing + values);
+        QCOMPARE(run.code, 4);
+        QVERIFY2(run.OutLines() == lines, Printed(run));
+        QCOMPARE(sim->StateValue("CH"), QStringLiteral("20"));
+
+        run = RunTarvo({"records", "--json"});
+        const QJsonObject record = QJsonDocument::fromJson(run.out.toUtf8()).array().at(0).toObject();
+        QCOMPARE(record.value("kind").toString(), QStringLiteral("config"));
+        QCOMPARE(record.value("result").toString(), QStringLiteral("no answer"));
+        QStringList recorded;
+        for (const QJsonValue& word : record.value("words").toArray()) {
+            const QJsonObject w = word.toObject();
+            const QString before = w.value("before").toString();
+            recorded << QStringLiteral("%1 %2 -> %3 %4")
+                            .arg(w.value("word").toString(), before.isEmpty() ? "?" : before,
+                                 w.value("wanted").toString(), w.value("outcome").toString());
+        }
+        QCOMPARE(recorded, lines);
+
+        // The module left config mode holding what was written; --all writes it again.
+        run = RunTarvo(QStringList{"write", "--port", sim->PortPath(), "--json", "--all"} + pacing + values);
+        QCOMPARE(run.code, 4);
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(json.value("result").toString(), QStringLiteral("no answer"));
+        QVERIFY2(!json.value("error").toString().isEmpty(), Printed(run));
+        QCOMPARE(json.value("written").toArray().size(), lines.size());
+        QCOMPARE(json.value("written").toArray().last().toObject().value("result").toString(),
+                 lines.last().section(' ', 4));
+    }
+
+    // A script reading the JSON of a read that failed finds why at the top.
+    void aFailedReadTellsItsErrorInTheJson()
+    {
+        ModuleSimulator* deaf = simulator({"--no-handshake"});
+        QVERIFY(deaf);
+        for (const QString& port : {deaf->PortPath(), folder + "/ttyNowhere"}) {
+            const CliRun run = RunTarvo({"read", "--port", port, "--json"});
+            QVERIFY2(run.code == 4 || run.code == 3, Printed(run));
+            const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+            QCOMPARE(json.value("result").toString(), run.code == 4 ? "no answer" : "no link");
+            QVERIFY2(run.err.contains(json.value("error").toString()) &&
+                         !json.value("error").toString().isEmpty(),
+                     Printed(run));
+            QCOMPARE(json.value("link").toString(), port);
+        }
+    }
+
     // The module took its new speed at the restart; a later run at the old one finds it there.
     void runAtTheOldSpeedAfterAUartChangeSuggestsTheNewOne()
     {
@@ -204,7 +277,7 @@ private slots:
         run = RunTarvo({"write", "--port", mute->PortPath(), "PWR=12"});
         QCOMPARE(run.code, 4);
         QVERIFY2(run.err.endsWith("tarvo write: no answer to AT+CH\n"), Printed(run));
-        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.OutLines(), QStringList{"PWR ? -> 12 not sent"});
         QCOMPARE(mute->StateValue("PWR"), QStringLiteral("20"));
     }
 

@@ -125,7 +125,8 @@ QByteArray TAtResponder::Execute(const QByteArray& ALine, TResponse& AResponse)
     const QString value = QString::fromLatin1(ALine.mid(equals + 1));
     const QString wordText = QString::fromLatin1(word);
 
-    if (FMisbehaviour.silentWords.contains(wordText))
+    if (FMisbehaviour.silentWords.contains(wordText) ||
+        (isSet && FMisbehaviour.silentSetWords.contains(wordText)))
         return {};
     if (TModuleState::IsWord(wordText)) {
         if (!isSet)

@@ -21,6 +21,7 @@ struct TMisbehaviour
     QStringList refusedWords; // command words (upper case) whose values are always refused (ERR:-4)
     QHash<int, QStringList> moduleRefusals; // refusedWords of single network modules, by number
     QList<int> handshakeModules; // network modules (by number) that need the handshake before AT text
+    QStringList silentSetWords;  // command words (upper case) whose new values are never answered
 
     // Search-reply variants of a network module.
     bool nameWithSpace = false; // the name holds a space and is not quoted

@@ -35,6 +35,10 @@ struct TSwitches
     QCommandLineOption splitMs{"split-ms", "Send each reply in two halves with a pause of N ms between.",
                                "N"};
     QCommandLineOption silent{"silent", "Never answer these command words (comma separated).", "WORDS"};
+    QCommandLineOption silentSets{"silent-sets",
+                                  "Never answer a new value of these command words (comma separated); "
+                                  "their queries are answered.",
+                                  "WORDS"};
     QCommandLineOption lateMs{"late-ms", "Answer only after N ms.", "N"};
     QCommandLineOption garbageBps{"garbage-bps", "Send random bytes at about N bytes/s on the serial line.",
                                   "N"};
@@ -88,7 +92,7 @@ struct TSwitches
             nid,         echo,          splitMs,   silent,     lateMs,        garbageBps,    garbageSeconds,
             noHandshake, unplugAfterMs, restartMs, strictBaud, udpPort,       udpModules,    udpBaseIp,
             udpAddr,     searchWord,    name,      stateDir,   udpMute,       nameWithSpace, quotedName,
-            swapNameMac, badIp,         refuse,    udpRefuse,  udpFwVersion,  udpHandshake};
+            swapNameMac, badIp,         refuse,    udpRefuse,  udpFwVersion,  udpHandshake,  silentSets};
     }
 };
 
@@ -206,6 +210,9 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     for (const QString& words : parser.values(switches.silent))
         for (const QString& word : words.split(QLatin1Char(','), Qt::SkipEmptyParts))
             mis.silentWords << word.trimmed().toUpper();
+    for (const QString& words : parser.values(switches.silentSets))
+        for (const QString& word : words.split(QLatin1Char(',')))
+            mis.silentSetWords << word.trimmed().toUpper();
     for (const QString& words : parser.values(switches.refuse))
         for (const QString& word : words.split(QLatin1Char(','), Qt::SkipEmptyParts))
             mis.refusedWords << word.trimmed().toUpper();
