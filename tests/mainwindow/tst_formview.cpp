@@ -213,12 +213,14 @@ private slots:
         QVERIFY(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
         QCOMPARE(table->Inspected(), button);
-        // The button's outline flashes for a moment.
-        QPointer<QWidget> flash;
+        // The button's outline flashes for a moment, alone: any outline of an earlier inspection
+        // still showing is gone.
+        QList<QPointer<QWidget>> flashes;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == "outlineFlash" && top->isVisible())
-                flash = top;
-        QVERIFY(flash);
+                flashes << top;
+        QCOMPARE(flashes.size(), 1);
+        const QPointer<QWidget> flash = flashes.first();
         QCOMPARE(flash->geometry(), QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
         QTRY_VERIFY_WITH_TIMEOUT(!flash, 500);
 

@@ -1,6 +1,7 @@
 #include "uOutlineFlash.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,7 +42,12 @@ void FlashOutline(const QWidget* AWidget, int AiMs)
 {
     const QRect area = AWidget->isWindow() ? AWidget->frameGeometry()
                                            : QRect(AWidget->mapToGlobal(QPoint(0, 0)), AWidget->size());
+    // One outline at a time: an earlier one still showing would mark a widget no longer inspected.
+    static QPointer<QWidget> shown;
+    if (shown)
+        shown->close();
     auto* flash = new TOutlineFlash(area);
+    shown = flash;
     flash->show();
     QTimer::singleShot(AiMs, flash, &QWidget::close);
 }
