@@ -145,6 +145,11 @@ constexpr TRawEntry rawTable[] = {
 // Texts of this program beyond the built-in set, in the order they are written after it.
 constexpr TRawEntry addedTable[] = {
     {"resCptProfile", "Profile", "参数档案"},
+    {"resCptSaveLog", "Save Log", "保存日志"},
+    {"resLogFilter", "Text file (*.txt);;All File (*.*)", "文本文件 (*.txt);;所有文件 (*.*)"},
+    {"resLogFileHead", "Log of %1, saved %2", "%1 的日志，保存于 %2"},
+    {"resLogSaved", "Log saved to %1", "日志已保存到 %1"},
+    {"resLogNotSaved", "The log cannot be saved to %1: %2", "无法将日志保存到 %1：%2"},
     {"resCptProfileImport", "Import profile...", "导入参数档案..."},
     {"resCptProfileExport", "Export profile...", "导出参数档案..."},
     {"resProfileImported", "Profile shown in the panel: %1", "面板已显示参数档案：%1"},

@@ -1,5 +1,6 @@
 #include "uConnectionStatus.h"
 
+#include "uElidedLabel.h"
 #include "uMainRes.h"
 
 #include <QHBoxLayout>
@@ -7,9 +8,9 @@
 
 namespace {
 
-QLabel* statusField(QWidget* parent, const char* name)
+template <typename T = QLabel> T* statusField(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new T(parent);
     label->setObjectName(QLatin1String(name));
     label->setFrameShape(QFrame::StyledPanel);
     label->setFrameShadow(QFrame::Sunken);
@@ -27,7 +28,8 @@ TConnectionStatus::TConnectionStatus(QWidget* parent)
     portLabel = statusField(this, "StatusPort");
     settingsLabel = statusField(this, "StatusSettings");
     configLabel = statusField(this, "StatusConfigMode");
-    outcomeLabel = statusField(this, "StatusOutcome");
+    // The outcome can be a long sentence: it shows what fits, the rest in its tooltip and the log.
+    outcomeLabel = statusField<TElidedLabel>(this, "StatusOutcome");
     for (QLabel* field : {portLabel, settingsLabel, configLabel})
         layout->addWidget(field);
     layout->addWidget(outcomeLabel, 1);
@@ -60,7 +62,7 @@ void TConnectionStatus::SetConfigMode(TConfigState AState)
 
 void TConnectionStatus::SetOutcome(const QString& AText)
 {
-    outcomeLabel->setText(AText);
+    outcomeLabel->SetFullText(AText);
 }
 
 void TConnectionStatus::Retranslate()

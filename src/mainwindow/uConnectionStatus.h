@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class TElidedLabel;
 
 // The status bar's account of the connection: the port and whether it is open, the line settings
 // in use, whether the module is in config mode, and the outcome of the last command. Texts follow
@@ -44,5 +45,5 @@ private:
     QLabel* portLabel;
     QLabel* settingsLabel;
     QLabel* configLabel;
-    QLabel* outcomeLabel;
+    TElidedLabel* outcomeLabel;
 };

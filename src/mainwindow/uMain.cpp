@@ -21,6 +21,8 @@
 #include "uSettings.h"
 #include "uSwitches.h"
 #include "uToolIcons.h"
+#include "uWholeToolBar.h"
+#include "uWindowPlacement.h"
 #include "uWindowRecorder.h"
 
 #include <QAction>
@@ -53,6 +55,7 @@ constexpr int LogBoxWidth = 310;
 constexpr int SplitterMinimum = 80;
 constexpr int LogBoxSideMargin = 4;
 constexpr int IdleUpdateMs = 250;
+const QMargins AssumedFrame(8, 32, 8, 8);
 
 QFont tahoma(int pointSize, bool bold = false)
 {
@@ -139,11 +142,28 @@ void TfrmMain::AssembleLayout()
     mainSplitter->setStretchFactor(1, 1);
     mainSplitter->setStretchFactor(2, 0);
 
-    resize(ClientWidth, ClientHeight + mainBar->sizeHint().height() + statusBar()->sizeHint().height());
+    const QSize wanted(ClientWidth,
+                       ClientHeight + mainBar->sizeHint().height() + statusBar()->sizeHint().height());
+    QList<QRect> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas << primary->availableGeometry();
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    // The frame is drawn once the window shows; until then a title bar and borders are assumed.
+    setGeometry(OpeningGeometry(PlacementFromText(storedPlacement), wanted, AssumedFrame, areas));
     const int logWidth = mainSplitter->RememberedWidth(2, LogBoxWidth);
-    mainSplitter->setSizes({0, ClientWidth - logWidth, logWidth});
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    mainSplitter->setSizes({0, width() - logWidth, logWidth});
+}
+
+QString TfrmMain::GetPlacement() const
+{
+    return PlacementText(normalGeometry());
+}
+
+void TfrmMain::SetPlacement(const QString& AText)
+{
+    storedPlacement = AText;
 }
 
 void TfrmMain::BuildToolBar()
@@ -374,7 +394,7 @@ void TfrmMain::BuildLogBox()
     logSplitter->setSizes({500, 120});
     layout->addWidget(logSplitter, 1);
 
-    auto* sendBar = new QToolBar(cxGroupBoxLog);
+    auto* sendBar = new TWholeToolBar(cxGroupBoxLog);
     sendBar->setObjectName(QStringLiteral("RzToolbarSend"));
     ActionSend = new QAction(QStringLiteral("发送（Ctrl+Enter）"), this);
     ActionSend->setObjectName(QStringLiteral("ActionSend"));
@@ -412,6 +432,7 @@ void TfrmMain::FormCreate()
     FillSerialDropDowns();
     FillSearchEdits();
     BuildHistory();
+    BuildSaveLog();
     LanguageStartup();
     gbShowStream = IniOpt->ATShowStream;
 
@@ -470,6 +491,8 @@ void TfrmMain::showEvent(QShowEvent* event)
     if (!shownOnce) {
         shownOnce = true;
         FormShow();
+        // Now the window system has drawn the frame; what it adds must stay on the screen too.
+        QTimer::singleShot(0, this, [this] { KeepWithinScreen(this); });
     }
 }
 
@@ -553,6 +576,7 @@ void TfrmMain::ActionSetCareExecute()
 
 void TfrmMain::cxButton10Click()
 {
-    cxRichEditSend->clear();
+    // The log only: the send box holds the technician's typing, which a second press of a focused
+    // button must not take away. Save Log keeps the log first.
     cxRichEditLog->clear();
 }

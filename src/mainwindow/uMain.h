@@ -49,11 +49,15 @@ class TWindowRecorder;
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
+    // Where the window was, kept between runs by the property store.
+    Q_PROPERTY(QString Placement READ GetPlacement WRITE SetPlacement)
 public:
     explicit TfrmMain(const TPropertyStore& store, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     TRichEditCtrl* MainLog() const;
+    QString GetPlacement() const;
+    void SetPlacement(const QString& AText);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -148,6 +152,10 @@ private:
     void BuildHistory();
     void TranslateHistoryButton();
     void ActionHistoryExecute();
+    // uMainLogFile.cpp
+    void BuildSaveLog();
+    void TranslateSaveLogButton();
+    void ActionSaveLogExecute();
 
     void DoRcvQuery(TDevice* device, TQueryOrder* order);
     void DoRcvSave(TDevice* device, TOrder* order);
@@ -159,6 +167,7 @@ private:
 
     const TPropertyStore& store;
     bool shownOnce = false;
+    QString storedPlacement;
     TOneKeySetRun oneKeySetRun;
     QPointer<TRichEditCtrl> FMainLog;
     // The current transport. Every transport the window creates is its QObject child and lives as
@@ -201,6 +210,7 @@ private:
     QAction* ActionSoftCfg = nullptr;
     QAction* ActionLang = nullptr;
     QAction* ActionHistory = nullptr;
+    QAction* ActionSaveLog = nullptr;
     QAction* ActionSend = nullptr;
     QAction* uartSwitchItem = nullptr; // the tool bar item of the open/close switch button
     QToolButton* dxBarLargeButtonUartSwitch = nullptr;

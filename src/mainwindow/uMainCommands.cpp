@@ -5,6 +5,7 @@
 #include "uConnectionStatus.h"
 #include "uDropDownPanel.h"
 #include "uJobPool.h"
+#include "uKeepFocus.h"
 #include "uLoraPanel.h"
 #include "uMain.h"
 #include "uMainRes.h"
@@ -79,6 +80,7 @@ void TfrmMain::ActionEnCfgExecute()
         EnterConfigOfSelectedDevs();
         return;
     }
+    const TKeepFocus keepFocus;
     ActionEnCfg->setEnabled(false);
     // A new click ends any unfinished handshake: the time-out runs from this click.
     StartConfigHandshake(
@@ -160,6 +162,7 @@ void TfrmMain::ButtonRecoverClick()
 
 void TfrmMain::ActionSendExecute()
 {
+    const TKeepFocus keepFocus;
     ActionSend->setEnabled(false);
     cxRichEditSend->setReadOnly(true);
     const auto restore = qScopeGuard([this] {
@@ -174,6 +177,7 @@ void TfrmMain::ActionSendExecute()
 
 void TfrmMain::ActionUartQueryExecute()
 {
+    const TKeepFocus keepFocus;
     ActionUartQuery->setEnabled(false);
     const QList<TDevice*> devices = TargetDevs();
     // The panel shows one module.

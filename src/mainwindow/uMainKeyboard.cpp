@@ -21,8 +21,9 @@ void TfrmMain::OpenToKeyboard()
                         &QShortcut::activated, button, &QToolButton::showMenu);
         }
     }
-    // The History button comes last on the bar but was made after the rest of the window.
+    // The History and Save Log buttons come last on the bar but were made after the rest of the window.
     setTabOrder(mainBar->widgetForAction(ActionLang), mainBar->widgetForAction(ActionHistory));
+    setTabOrder(mainBar->widgetForAction(ActionHistory), mainBar->widgetForAction(ActionSaveLog));
     for (QPlainTextEdit* box : {static_cast<QPlainTextEdit*>(cxRichEditLog), cxRichEditSend})
         box->setTabChangesFocus(true);
 }

@@ -72,6 +72,7 @@ void TfrmMain::TranslationChanged()
     cxGroupBoxDevs->Translate();
     connectionStatus->Retranslate();
     TranslateHistoryButton();
+    TranslateSaveLogButton();
     ApplyAccessibleNames(this);
 }
 

@@ -61,6 +61,13 @@ inline constexpr TResString resStatusCfgOn{"resStatusCfgOn", "Config mode: enter
 inline constexpr TResString resStatusCfgOff{"resStatusCfgOff", "Config mode: left"};
 inline constexpr TResString resStatusCfgFailed{"resStatusCfgFailed", "Config mode: entry failed"};
 
+// The log saved to a file.
+inline constexpr TResString resCptSaveLog{"resCptSaveLog", "Save Log"};
+inline constexpr TResString resLogFilter{"resLogFilter", "Text file (*.txt);;All File (*.*)"};
+inline constexpr TResString resLogFileHead{"resLogFileHead", "Log of %1, saved %2"};
+inline constexpr TResString resLogSaved{"resLogSaved", "Log saved to %1"};
+inline constexpr TResString resLogNotSaved{"resLogNotSaved", "The log cannot be saved to %1: %2"};
+
 // Parameter profiles.
 inline constexpr TResString resCptProfile{"resCptProfile", "Profile"};
 inline constexpr TResString resCptProfileImport{"resCptProfileImport", "Import profile..."};

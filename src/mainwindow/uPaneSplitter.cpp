@@ -1,5 +1,7 @@
 #include "uPaneSplitter.h"
 
+#include "uWindowPlacement.h"
+
 #include <QScreen>
 #include <algorithm>
 
@@ -53,10 +55,13 @@ void TPaneSplitter::SetPaneVisible(int AIndex, bool AVisible)
     int missing = std::max(0, wanted - sizes.at(AIndex));
     QWidget* top = window();
     if (missing > 0 && top->isVisible() && top->screen()) {
-        const int grown =
-            std::clamp(top->screen()->availableGeometry().width(), top->width(), top->width() + missing);
+        // The frame, too, stays on the screen: the window moves over when it grows past the edge.
+        const int frameExtra = top->frameGeometry().width() - top->width();
+        const int room = top->screen()->availableGeometry().width() - frameExtra;
+        const int grown = std::clamp(room, top->width(), top->width() + missing);
         missing -= grown - top->width();
         top->resize(grown, top->height());
+        KeepWithinScreen(top);
     }
     QList<int> others;
     for (int i = 0; i < sizes.size(); ++i)

@@ -25,7 +25,8 @@ QList<QByteArray> CandidateProperties(const QString& storedName)
         return {"enabled"};
     if (storedName == QLatin1String("TextHint"))
         return {"placeholderText"};
-    return {};
+    // A property of this program's own controls goes by its own name.
+    return {storedName.toLatin1()};
 }
 
 std::optional<QMetaProperty> FindProperty(const QObject* control, const QString& storedName)
@@ -84,6 +85,12 @@ void RestoreProperty(QObject* control, const QString& storedName, const QString&
     property->write(control, *value);
 }
 
+// The root itself when it carries the name, else its child of that name.
+template <typename T> T* ControlNamed(T* root, const QString& name)
+{
+    return root->objectName() == name ? root : root->template findChild<T*>(name);
+}
+
 } // namespace
 
 TPropertyStore::TPropertyStore(QString fileName, TStoredControls controls)
@@ -97,7 +104,7 @@ void TPropertyStore::Restore(QObject* root) const
         return;
     const TIniFile ini(FsFileName);
     for (const TStoredControl& stored : FControls) {
-        QObject* control = root->findChild<QObject*>(stored.ControlName);
+        QObject* control = ControlNamed(root, stored.ControlName);
         if (!control)
             continue;
         for (const QString& propertyName : stored.PropertyNames) {
@@ -114,7 +121,7 @@ bool TPropertyStore::Save(QObject* root, QString* error) const
         return true;
     TIniFile ini(FsFileName);
     for (const TStoredControl& stored : FControls) {
-        const QObject* control = root->findChild<QObject*>(stored.ControlName);
+        const QObject* control = ControlNamed(root, stored.ControlName);
         if (!control)
             continue;
         for (const QString& propertyName : stored.PropertyNames) {

@@ -21,6 +21,7 @@ const TStoredControls& SoftCfgControls()
         {QStringLiteral("dxBarComboLoIp"), {QStringLiteral("Text")}},
         {QStringLiteral("dxBarComboParity"), {QStringLiteral("Text")}},
         {QStringLiteral("dxBarComboStopBits"), {QStringLiteral("Text")}},
+        {QStringLiteral("frmMain"), {QStringLiteral("Placement")}},
         {QStringLiteral("mainSplitter"), {QStringLiteral("Text")}},
         {QStringLiteral("rbFP"), {QStringLiteral("Checked")}},
         {QStringLiteral("rbMaster"), {QStringLiteral("Checked"), QStringLiteral("Enabled")}},

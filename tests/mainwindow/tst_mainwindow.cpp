@@ -8,6 +8,7 @@
 #include "uSettings.h"
 #include "uSoftCfg.h"
 #include "uSwitches.h"
+#include "uWindowPlacement.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -174,6 +175,33 @@ private slots:
         QVERIFY(!itemShown(window.get(), "dxBarLargeButtonSearch"));
     }
 
+    void openingGeometryFitsThePresentScreens_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("opened");
+        const QList<QRect> laptop{QRect(0, 0, 1366, 728)};
+        const QList<QRect> twoScreens{QRect(0, 0, 1366, 728), QRect(1366, 0, 1920, 1040)};
+        QTest::newRow("stored place on the screen")
+            << QRect(40, 50, 900, 600) << laptop << QRect(40, 50, 900, 600);
+        QTest::newRow("nothing stored: default size, centred")
+            << QRect() << laptop << QRect(118, 30, 1130, 688);
+        QTest::newRow("stored on the second screen, which is there")
+            << QRect(1500, 40, 1200, 900) << twoScreens << QRect(1500, 40, 1200, 900);
+        QTest::newRow("stored on a second screen no longer there: default on the first")
+            << QRect(1500, 40, 1200, 900) << laptop << QRect(118, 30, 1130, 688);
+        QTest::newRow("stored with the frame past the screen's bottom")
+            << QRect(40, 50, 900, 675) << laptop << QRect(118, 30, 1130, 688);
+        QTest::newRow("default larger than a small screen: shrunk to its inside")
+            << QRect() << QList<QRect>{QRect(0, 0, 1024, 600)} << QRect(10, 30, 1004, 560);
+    }
+    void openingGeometryFitsThePresentScreens()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(QList<QRect>, screens);
+        QTEST(OpeningGeometry(stored, QSize(1130, 800), QMargins(10, 30, 10, 10), screens), "opened");
+    }
+
     void mainLogWritesEveryLineType()
     {
         CreateSettings(cfgIni);
@@ -232,9 +260,10 @@ private slots:
         window->grab().save(QDir::currentPath() + "/main-window.png");
 
         child<QPlainTextEdit>(window.get(), "cxRichEditSend")->setPlainText("AT+VER");
+        // Clear empties the log and leaves the typed text.
         child<QToolButton>(window.get(), "cxButton10")->click();
         QCOMPARE(box->toPlainText(), QString());
-        QCOMPARE(child<QPlainTextEdit>(window.get(), "cxRichEditSend")->toPlainText(), QString());
+        QCOMPARE(child<QPlainTextEdit>(window.get(), "cxRichEditSend")->toPlainText(), QString("AT+VER"));
     }
 
     void storedShowStreamHidesDataLines()

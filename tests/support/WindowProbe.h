@@ -2,8 +2,11 @@
 
 #include "uLogBox.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <functional>
 
 // Finding the window's controls by their object names, as a user finds them by their captions. A
 // missing control ends the test run: every later step would fail for the same reason.
@@ -21,4 +24,18 @@ inline QString MainLogText(const QObject* window)
     auto* box = FindControl<TLogBox>(window, "cxRichEditLog");
     box->sink()->Flush();
     return box->toPlainText();
+}
+
+// Hands the next modal dialog to answer once it shows, from the event loop of whatever step opens it.
+inline void WhenModalShows(std::function<void(QWidget*)> answer)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start(20);
 }
