@@ -45,6 +45,8 @@ QString Line(const TProvisionRecord& ARecord)
                  ARecord.sLink, ARecord.sResult);
     if (!ARecord.sError.isEmpty())
         line += QStringLiteral(": ") + ARecord.sError;
+    if (!ARecord.sUndelivered.isEmpty())
+        line += QStringLiteral("  (not delivered: %1)").arg(ARecord.sUndelivered);
     return line;
 }
 
@@ -62,6 +64,9 @@ int RunRecords(const QStringList& AArgs)
     args.Add({"result", "Only records with this result: ok or failed.", "R"});
     args.Add({"csv", "Print CSV."});
     args.Add({"json", "Print a JSON array."});
+    args.Add({"undelivered",
+              "Only the records the line's server refused, each with its reason; they stay on this "
+              "station."});
     args.Add({"records", "Read this PostgreSQL database (postgresql://[user@]host[:port]/database).", "URL"});
     if (!args.Parse(AArgs))
         return ecOk;
@@ -74,11 +79,14 @@ int RunRecords(const QStringList& AArgs)
         filter.Since = SinceOf(args.Value(QStringLiteral("since")));
     if (args.IsSet(QStringLiteral("result")))
         filter.Result = ResultOf(args.Value(QStringLiteral("result")));
+    filter.bUndelivered = args.IsSet(QStringLiteral("undelivered"));
 
+    // What the server refused is known to this station alone.
     TRecordsTarget target = LocalRecordsTarget();
     if (const auto server = TCliRecording::ServerOf(args)) {
         TRecordWriter(LocalRecordsTarget(), server).Flush(DeliveryWaitMs);
-        target = *server;
+        if (!filter.bUndelivered)
+            target = *server;
     }
     TRecordStore store;
     if (!store.Open(target))

@@ -206,6 +206,8 @@ constexpr TRawEntry addedTable[] = {
     {"resCptHistoryExport", "Export CSV...", "导出CSV..."},
     {"resHistoryColumns", "Time,Station,Tool,Kind,MAC,Link,Version,Result,Error",
      "时间,工位,工具,类型,MAC,连接,版本,结果,错误"},
+    {"resHistoryColumnUndelivered", "Not delivered", "未送达"},
+    {"resCptHistoryUndelivered", "Not delivered", "未送达"},
     {"resHistoryNotRead", "The records cannot be read: %1", "无法读取记录：%1"},
     {"resHistoryNotSaved", "The file cannot be written: %1", "无法写入文件：%1"},
     {"resHistoryKindConfig", "config", "参数设置"},

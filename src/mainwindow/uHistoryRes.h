@@ -14,6 +14,9 @@ inline constexpr TResString resCptHistoryRefresh{"resCptHistoryRefresh", "Refres
 inline constexpr TResString resCptHistoryExport{"resCptHistoryExport", "Export CSV..."};
 inline constexpr TResString resHistoryColumns{"resHistoryColumns",
                                               "Time,Station,Tool,Kind,MAC,Link,Version,Result,Error"};
+// A language file of an older program translates the columns above without this one.
+inline constexpr TResString resHistoryColumnUndelivered{"resHistoryColumnUndelivered", "Not delivered"};
+inline constexpr TResString resCptHistoryUndelivered{"resCptHistoryUndelivered", "Not delivered"};
 inline constexpr TResString resHistoryNotRead{"resHistoryNotRead", "The records cannot be read: %1"};
 inline constexpr TResString resHistoryNotSaved{"resHistoryNotSaved", "The file cannot be written: %1"};
 

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int UndeliveredChoice = 3;
+
 // A word of a record as the table shows it: the kinds and results records name, in the current
 // language; anything else as recorded.
 QString ShownWord(const QString& AsWord)
@@ -98,11 +100,12 @@ void THistoryView::Translate()
     const int result = qMax(0, cbxResult->currentIndex());
     cbxResult->clear();
     cbxResult->addItems({GetResString(resCptHistoryAll), GetResString(resCptHistoryPassed),
-                         GetResString(resCptHistoryFailed)});
+                         GetResString(resCptHistoryFailed), GetResString(resCptHistoryUndelivered)});
     cbxResult->setCurrentIndex(result);
     btnRefresh->setText(GetResString(resCptHistoryRefresh));
     btnExport->setText(GetResString(resCptHistoryExport));
-    const QStringList columns = GetResString(resHistoryColumns).split(QLatin1Char(','));
+    const QStringList columns = GetResString(resHistoryColumns).split(QLatin1Char(',')) +
+                                QStringList{GetResString(resHistoryColumnUndelivered)};
     tblRecords->setColumnCount(int(columns.size()));
     tblRecords->setHorizontalHeaderLabels(columns);
 }
@@ -114,7 +117,10 @@ void THistoryView::Refresh()
     filter.sMac = edtMac->text().remove(QRegularExpression(QStringLiteral("[^0-9A-Fa-f]"))).toUpper();
     if (chkSince->isChecked())
         filter.Since = edtSince->date().startOfDay();
-    filter.Result = TRecordFilter::TResult(cbxResult->currentIndex());
+    // The choices: every result, passed, failed, then those the line's server refused.
+    filter.bUndelivered = cbxResult->currentIndex() == UndeliveredChoice;
+    filter.Result =
+        filter.bUndelivered ? TRecordFilter::TResult::Any : TRecordFilter::TResult(cbxResult->currentIndex());
     TRecordStore store;
     std::optional<QList<TProvisionRecord>> found;
     if (store.Open(LocalRecordsTarget()))
@@ -137,7 +143,8 @@ void THistoryView::Refresh()
                                 record.sLink,
                                 record.sVersion,
                                 ShownWord(record.sResult),
-                                record.sError};
+                                record.sError,
+                                record.sUndelivered};
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             if (!record.Passed())

@@ -37,6 +37,55 @@ QString RecordTimeText(const QDateTime& ATime)
     return ATime.toUTC().toString(Qt::ISODateWithMs);
 }
 
+QString WithoutNuls(const QString& AsText)
+{
+    return AsText.contains(QChar::Null) ? QString(AsText).replace(QChar::Null, QChar::ReplacementCharacter)
+                                        : AsText;
+}
+
+void TProvisionRecord::ReplaceNuls()
+{
+    const auto clean = [this](QString& AsText, const QString& AsField) {
+        if (!AsText.contains(QChar::Null))
+            return;
+        AsText = WithoutNuls(AsText);
+        if (!NulReplaced.contains(AsField))
+            NulReplaced << AsField;
+    };
+    for (auto [text, field] :
+         std::initializer_list<std::pair<QString*, const char*>>{{&sId, "id"},
+                                                                 {&sStation, "station"},
+                                                                 {&sOperator, "operator"},
+                                                                 {&sTool, "tool"},
+                                                                 {&sToolVersion, "tool_version"},
+                                                                 {&sKind, "kind"},
+                                                                 {&sLink, "link"},
+                                                                 {&sMac, "mac"},
+                                                                 {&sNodeId, "node_id"},
+                                                                 {&sVersion, "version"},
+                                                                 {&sResult, "result"},
+                                                                 {&sError, "error"},
+                                                                 {&sImageName, "image"},
+                                                                 {&sImageSha256, "image_sha256"},
+                                                                 {&sVersionBefore, "version_before"},
+                                                                 {&sVersionAfter, "version_after"}})
+        clean(*text, QLatin1String(field));
+    for (TRecordWord& word : Words)
+        for (QString* text : {&word.sWord, &word.sBefore, &word.sWanted, &word.sAfter, &word.sOutcome})
+            clean(*text, QStringLiteral("words"));
+    for (auto [values, field] : {std::pair{&Before, "before"}, std::pair{&After, "after"}}) {
+        QMap<QString, QString> cleaned;
+        for (auto it = values->cbegin(); it != values->cend(); ++it) {
+            QString key = it.key();
+            QString value = it.value();
+            clean(key, QLatin1String(field));
+            clean(value, QLatin1String(field));
+            cleaned.insert(key, value);
+        }
+        *values = cleaned;
+    }
+}
+
 TProvisionRecord TProvisionRecord::Started(const QString& AsKind, const QString& AsTool)
 {
     TProvisionRecord record;
@@ -78,6 +127,8 @@ QJsonObject TProvisionRecord::DetailsJson() const
         details.insert("before", MapJson(Before));
     if (!After.isEmpty())
         details.insert("after", MapJson(After));
+    if (!NulReplaced.isEmpty())
+        details.insert("nul_replaced", QJsonArray::fromStringList(NulReplaced));
     if (sKind == KindUpgrade)
         details.insert("image", QJsonObject{{"name", sImageName},
                                             {"sha256", sImageSha256},
@@ -97,6 +148,9 @@ void TProvisionRecord::TakeDetailsJson(const QJsonObject& ADetails)
     }
     Before = MapOfJson(ADetails.value("before").toObject());
     After = MapOfJson(ADetails.value("after").toObject());
+    NulReplaced.clear();
+    for (const QJsonValue& value : ADetails.value("nul_replaced").toArray())
+        NulReplaced << value.toString();
     const QJsonObject image = ADetails.value("image").toObject();
     sImageName = image.value("name").toString();
     sImageSha256 = image.value("sha256").toString();
@@ -114,6 +168,8 @@ QJsonObject TProvisionRecord::ToJson() const
     const QJsonObject details = DetailsJson();
     for (auto it = details.begin(); it != details.end(); ++it)
         json.insert(it.key(), it.value());
+    if (!sUndelivered.isEmpty())
+        json.insert("undelivered", sUndelivered);
     return json;
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // One word of a configuration: its value before, the value asked for, the value read back and what
 // became of it ("confirmed", "unchanged", "refused (...)", ...).
@@ -47,6 +48,12 @@ struct TProvisionRecord
     QString sImageSha256;
     QString sVersionBefore;
     QString sVersionAfter;
+    // The fields in which NUL characters were replaced when the record was kept (a database's text
+    // holds none).
+    QStringList NulReplaced;
+    // Why the line's server refused this record, which therefore stays on the station alone; empty
+    // for a record the server took or has still to take. Kept beside the record, not in it.
+    QString sUndelivered;
 
     // A record of this station, user and program, stamped now, with a fresh id.
     static TProvisionRecord Started(const QString& AsKind, const QString& AsTool);
@@ -56,11 +63,16 @@ struct TProvisionRecord
                                     const QString& AsImageFile, const QString& AsImageSha256);
 
     bool Passed() const { return sResult == ResultOk; }
+    // Replaces each NUL character of every text by U+FFFD and notes the fields in NulReplaced.
+    void ReplaceNuls();
     // The parts no query filters by (words, values, image), as one JSON object.
     QJsonObject DetailsJson() const;
     void TakeDetailsJson(const QJsonObject& ADetails);
     QJsonObject ToJson() const;
 };
+
+// AsText with each NUL character replaced by U+FFFD.
+QString WithoutNuls(const QString& AsText);
 
 // How records store their time: ISO 8601 in UTC with milliseconds, so text order is time order.
 QString RecordTimeText(const QDateTime& ATime);

@@ -30,6 +30,11 @@ const TMigration Migrations[] = {
      true,
      {QStringLiteral("CREATE TABLE outbox (seq %SEQ%, id TEXT NOT NULL UNIQUE, record TEXT NOT NULL)")}},
     {2, true, {QStringLiteral("ALTER TABLE outbox DROP COLUMN record")}},
+    {3,
+     true,
+     {QStringLiteral(
+         "CREATE TABLE undelivered (seq %SEQ%, id TEXT NOT NULL UNIQUE, refused_utc TEXT NOT NULL, "
+         "reason TEXT NOT NULL)")}},
 };
 
 bool IsPostgres(const QSqlDatabase& ADb)
@@ -56,10 +61,22 @@ bool BeginExclusive(QSqlDatabase& ADb, QString* AsError)
            Exec(ADb, QStringLiteral("SELECT pg_advisory_xact_lock(7303001)"), AsError);
 }
 
+// Whether the table is there, as an unqualified name finds it: on a server, in whichever schema of
+// the search path holds it (the driver's list names tables outside "public" with their schema).
+bool HasTable(QSqlDatabase& ADb, const QString& AsTable)
+{
+    QSqlQuery query(ADb);
+    query.prepare(IsPostgres(ADb) ? QStringLiteral("SELECT to_regclass(?) IS NOT NULL")
+                                  : QStringLiteral("SELECT COUNT(*) > 0 FROM sqlite_master WHERE type = "
+                                                   "'table' AND name = ?"));
+    query.addBindValue(AsTable);
+    return query.exec() && query.next() && query.value(0).toBool();
+}
+
 // The stored version: 0 for an empty database, -1 on failure.
 int StoredVersion(QSqlDatabase& ADb, QString* AsError)
 {
-    if (!ADb.tables().contains(QStringLiteral("schema_version")) &&
+    if (!HasTable(ADb, QStringLiteral("schema_version")) &&
         !Exec(ADb, QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"), AsError))
         return -1;
     QSqlQuery query(ADb);

@@ -21,10 +21,15 @@ constexpr int ServerConnectTimeoutSeconds = 3;
 const QString RecordColumns = QStringLiteral("id, time_utc, station, operator, tool, tool_version, kind, "
                                              "link, mac, node_id, version, result, error, details");
 constexpr int RecordColumnCount = 14;
-// The outbox names the records it holds; the station's records table has their columns.
+// The outbox names the records it holds; the station's records table, as r, has their columns.
 const QString QueuedRecords = QStringLiteral("outbox o JOIN records r ON r.id = o.id");
-const QString QueuedColumns =
+const QString ColumnsOfR =
     QStringLiteral("r.") + RecordColumns.split(QStringLiteral(", ")).join(QStringLiteral(", r."));
+
+// The classes of SQLSTATE in which PostgreSQL refuses the data of a statement rather than the
+// statement's form, the user's rights or the connection: a data exception (a character the
+// database's encoding lacks), an integrity constraint, a size limit.
+const QStringList RefusedDataClasses{QStringLiteral("22"), QStringLiteral("23"), QStringLiteral("54")};
 
 QString NextConnectionName()
 {
@@ -54,7 +59,24 @@ TProvisionRecord RecordOfRow(const QSqlQuery& ARow)
     record.sResult = ARow.value(11).toString();
     record.sError = ARow.value(12).toString();
     record.TakeDetailsJson(QJsonDocument::fromJson(ARow.value(13).toString().toUtf8()).object());
+    record.sUndelivered = ARow.value(14).toString();
     return record;
+}
+
+// A station's records hold each word's values, the module's KEY among them: its folder and files
+// are for its user alone, those an older program made as well.
+void MakePrivate(const QString& AsFile)
+{
+    const QString folder = QFileInfo(AsFile).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QFile::Permissions private_ = QFile::ReadOwner | QFile::WriteOwner;
+    // Made before SQLite makes it, so it is never readable by others for a moment.
+    if (!QFileInfo::exists(AsFile))
+        QFile(AsFile).open(QIODevice::WriteOnly | QIODevice::NewOnly, private_);
+    for (const QString& file : {AsFile, AsFile + QStringLiteral("-wal"), AsFile + QStringLiteral("-shm")})
+        if (QFileInfo::exists(file))
+            QFile::setPermissions(file, private_);
 }
 
 } // namespace
@@ -71,6 +93,15 @@ TRecordStore::~TRecordStore()
 bool TRecordStore::Failed(const QString& AsError)
 {
     FsError = AsError;
+    FbRefusal = false;
+    return false;
+}
+
+bool TRecordStore::Failed(const QSqlError& AError)
+{
+    // One line: a reason is also shown beside a record.
+    Failed(AError.text().simplified());
+    FbRefusal = FbServer && RefusedDataClasses.contains(AError.nativeErrorCode().left(2));
     return false;
 }
 
@@ -81,13 +112,18 @@ bool TRecordStore::Open(const TRecordsTarget& ATarget)
         return Failed(QStringLiteral("Qt's SQL driver %1 is not installed").arg(ATarget.sDriver));
     FDb = QSqlDatabase::addDatabase(ATarget.sDriver, FsConnection);
     FDb.setDatabaseName(ATarget.sDatabase);
-    if (ATarget.IsServer()) {
+    FbServer = ATarget.IsServer();
+    if (FbServer) {
         FDb.setHostName(ATarget.sHost);
         FDb.setPort(ATarget.iPort);
         FDb.setUserName(ATarget.sUser);
-        FDb.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(ServerConnectTimeoutSeconds));
+        // The URL's own settings come last, so that its connect_timeout counts.
+        QString options = QStringLiteral("connect_timeout=%1").arg(ServerConnectTimeoutSeconds);
+        if (!ATarget.Options.isEmpty())
+            options += QLatin1Char(';') + ATarget.ClientOptions();
+        FDb.setConnectOptions(options);
     } else {
-        QDir().mkpath(QFileInfo(ATarget.sDatabase).absolutePath());
+        MakePrivate(ATarget.sDatabase);
         FDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs));
     }
     const QString where = ATarget.Display();
@@ -158,9 +194,11 @@ QStringList TRecordStore::ColumnValues(const TProvisionRecord& ARecord)
 
 bool TRecordStore::InsertRecord(QSqlQuery& AInsert, const TProvisionRecord& ARecord)
 {
-    for (const QString& value : ColumnValues(ARecord))
+    TProvisionRecord kept = ARecord;
+    kept.ReplaceNuls();
+    for (const QString& value : ColumnValues(kept))
         AInsert.addBindValue(value);
-    return AInsert.exec() || Failed(AInsert.lastError().text());
+    return AInsert.exec() || Failed(AInsert.lastError());
 }
 
 QString TRecordStore::QuotedRow(const QStringList& AValues) const
@@ -187,13 +225,13 @@ bool TRecordStore::Insert(const QList<QStringList>& ARows)
     QSqlQuery insert(FDb);
     return insert.exec(QStringLiteral("INSERT INTO records (%1) VALUES %2 ON CONFLICT (id) DO NOTHING")
                            .arg(RecordColumns, rows.join(QStringLiteral(", ")))) ||
-           Failed(insert.lastError().text());
+           Failed(insert.lastError());
 }
 
 bool TRecordStore::Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue)
 {
     if (!FDb.transaction())
-        return Failed(FDb.lastError().text());
+        return Failed(FDb.lastError());
     QSqlQuery insert = PreparedInsert(QStringLiteral("records"), RecordColumns, RecordColumnCount);
     QSqlQuery queue = PreparedInsert(QStringLiteral("outbox"), QStringLiteral("id"), 1);
     bool ok = true;
@@ -201,7 +239,7 @@ bool TRecordStore::Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue)
         ok = InsertRecord(insert, record);
         if (ok && AbQueue) {
             queue.addBindValue(record.sId);
-            ok = queue.exec() || Failed(queue.lastError().text());
+            ok = queue.exec() || Failed(queue.lastError());
         }
         if (!ok)
             break;
@@ -210,7 +248,7 @@ bool TRecordStore::Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue)
         FDb.rollback();
         return false;
     }
-    return FDb.commit() || Failed(FDb.lastError().text());
+    return FDb.commit() || Failed(FDb.lastError());
 }
 
 QList<TQueuedRecord> TRecordStore::Queued(int AiMax)
@@ -221,16 +259,17 @@ QList<TQueuedRecord> TRecordStore::Queued(int AiMax)
     QSqlQuery query(FDb);
     query.setForwardOnly(true);
     query.prepare(
-        QStringLiteral("SELECT o.seq, %1 FROM %2 ORDER BY o.seq LIMIT ?").arg(QueuedColumns, QueuedRecords));
+        QStringLiteral("SELECT o.seq, %1 FROM %2 ORDER BY o.seq LIMIT ?").arg(ColumnsOfR, QueuedRecords));
     query.addBindValue(AiMax);
     if (!query.exec()) {
-        Failed(query.lastError().text());
+        Failed(query.lastError());
         return queued;
     }
     while (query.next()) {
         TQueuedRecord record{query.value(0).toLongLong(), {}};
+        // A record an older program kept may hold a NUL, which would cut the server's statement.
         for (int column = 1; column <= RecordColumnCount; ++column)
-            record.Values << query.value(column).toString();
+            record.Values << WithoutNuls(query.value(column).toString());
         queued.append(record);
     }
     return queued;
@@ -240,54 +279,78 @@ int TRecordStore::QueuedCount()
 {
     QSqlQuery query(FDb);
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QueuedRecords)) || !query.next()) {
-        Failed(query.lastError().text());
+        Failed(query.lastError());
         return -1;
     }
     return query.value(0).toInt();
 }
 
-bool TRecordStore::Unqueue(qint64 AiSeq)
+bool TRecordStore::Unqueue(qint64 AiSeq, const QList<TRefusedRecord>& ARefused)
 {
     // Not synced: should a crash undo this, the records are delivered again and the server, which
-    // skips an id it has, keeps them once.
+    // skips an id it has, keeps them once (or refuses them again).
     QSqlQuery pragma(FDb);
     pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    bool ok = FDb.transaction() || Failed(FDb.lastError());
+    QSqlQuery aside(FDb);
+    aside.prepare(QStringLiteral("INSERT INTO undelivered (id, refused_utc, reason) VALUES (?, ?, ?) "
+                                 "ON CONFLICT (id) DO NOTHING"));
+    const QString now = RecordTimeText(QDateTime::currentDateTimeUtc());
+    for (int i = 0; ok && i < ARefused.size(); ++i) {
+        aside.addBindValue(ARefused[i].sId);
+        aside.addBindValue(now);
+        aside.addBindValue(ARefused[i].sReason);
+        ok = aside.exec() || Failed(aside.lastError());
+    }
     QSqlQuery query(FDb);
     query.prepare(QStringLiteral("DELETE FROM outbox WHERE seq <= ?"));
     query.addBindValue(AiSeq);
-    const bool ok = query.exec() || Failed(query.lastError().text());
+    ok = ok && (query.exec() || Failed(query.lastError()));
+    if (ok)
+        ok = FDb.commit() || Failed(FDb.lastError());
+    else
+        FDb.rollback();
     pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     return ok;
 }
 
 std::optional<QList<TProvisionRecord>> TRecordStore::Find(const TRecordFilter& AFilter)
 {
+    QList<TProvisionRecord> records;
+    // A server refuses nothing it holds.
+    if (FbServer && AFilter.bUndelivered)
+        return records;
     QStringList conditions;
     QVariantList values;
     if (!AFilter.sMac.isEmpty()) {
-        conditions << QStringLiteral("mac = ?");
+        conditions << QStringLiteral("r.mac = ?");
         values << AFilter.sMac;
     }
     if (AFilter.Since.isValid()) {
-        conditions << QStringLiteral("time_utc >= ?");
+        conditions << QStringLiteral("r.time_utc >= ?");
         values << RecordTimeText(AFilter.Since);
     }
     if (AFilter.Result == TRecordFilter::TResult::Passed)
-        conditions << QStringLiteral("result = 'ok'");
+        conditions << QStringLiteral("r.result = 'ok'");
     else if (AFilter.Result == TRecordFilter::TResult::Failed)
-        conditions << QStringLiteral("result <> 'ok'");
-    QString sql = QStringLiteral("SELECT %1 FROM records").arg(RecordColumns);
+        conditions << QStringLiteral("r.result <> 'ok'");
+    if (AFilter.bUndelivered)
+        conditions << QStringLiteral("u.reason IS NOT NULL");
+    // A station's file notes beside each record whether the line's server refused it.
+    QString sql = FbServer ? QStringLiteral("SELECT %1, '' FROM records r").arg(ColumnsOfR)
+                           : QStringLiteral("SELECT %1, COALESCE(u.reason, '') FROM records r LEFT JOIN "
+                                            "undelivered u ON u.id = r.id")
+                                 .arg(ColumnsOfR);
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY time_utc, seq");
-    QList<TProvisionRecord> records;
+    sql += QStringLiteral(" ORDER BY r.time_utc, r.seq");
     QSqlQuery query(FDb);
     query.setForwardOnly(true);
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec()) {
-        Failed(query.lastError().text());
+        Failed(query.lastError());
         return std::nullopt;
     }
     while (query.next())

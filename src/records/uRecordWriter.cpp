@@ -90,11 +90,12 @@ public:
             const QList<TQueuedRecord> queued = FStation.Queued(DeliveryBatch);
             if (queued.isEmpty())
                 break;
-            if (!OpenServer() || !SendToServer(queued)) {
+            QList<TRefusedRecord> refused;
+            if (!OpenServer() || !SendToServer(queued, &refused)) {
                 FRetry.start();
                 break;
             }
-            if (!FStation.Unqueue(queued.last().iSeq)) {
+            if (!FStation.Unqueue(queued.last().iSeq, refused)) {
                 emit FOwner.Problem(FStation.LastError());
                 FRetry.start();
                 break;
@@ -131,17 +132,38 @@ private:
         return false;
     }
 
-    bool SendToServer(const QList<TQueuedRecord>& AQueued)
+    // Delivers the batch in one statement; should the server refuse a record of it, record by record.
+    // False when the server could not be told.
+    bool SendToServer(const QList<TQueuedRecord>& AQueued, QList<TRefusedRecord>* ARefused)
     {
         QList<QStringList> rows;
         for (const TQueuedRecord& queued : AQueued)
             rows.append(queued.Values);
-        if (FServer.Insert(rows))
+        if (FServer.Insert(rows) || (FServer.LastWasRefusal() && SendOneByOne(AQueued, ARefused)))
             return true;
         // The connection may be broken; the next attempt opens a fresh one.
         emit FOwner.Problem(FServer.LastError());
         FServer.Close();
         return false;
+    }
+
+    // Each record alone: those the server refuses are set aside in ARefused with its reason, the
+    // others delivered, so that one record never holds up the rest.
+    bool SendOneByOne(const QList<TQueuedRecord>& AQueued, QList<TRefusedRecord>* ARefused)
+    {
+        for (const TQueuedRecord& queued : AQueued) {
+            if (FServer.Insert({queued.Values}))
+                continue;
+            if (!FServer.LastWasRefusal())
+                return false;
+            // The id comes first among a record's columns.
+            const QString id = queued.Values.first();
+            ARefused->append({id, FServer.LastError()});
+            emit FOwner.Problem(QStringLiteral("the line's server refused record %1, which stays on this "
+                                               "station only: %2")
+                                    .arg(id, FServer.LastError()));
+        }
+        return true;
     }
 
     TRecordWriter& FOwner;

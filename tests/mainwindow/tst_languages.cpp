@@ -318,7 +318,8 @@ private slots:
         QCOMPARE(result->itemText(2), QString("未通过"));
         auto* table = view->findChild<QTableWidget*>("tblHistory");
         QCOMPARE(table->horizontalHeaderItem(0)->text(), QString("时间"));
-        QCOMPARE(table->columnCount(), 9);
+        QCOMPARE(table->columnCount(), 10);
+        QCOMPARE(table->horizontalHeaderItem(9)->text(), QString("未送达"));
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 3)->text(), QString("固件升级"));
         QCOMPARE(table->item(0, 7)->text(), QString("无应答"));

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <pwd.h>
 #include <unistd.h>
@@ -102,14 +105,38 @@ bool TPostgresServer::Stop()
     return !FbRunning;
 }
 
-TRecordsTarget TPostgresServer::Target() const
+TRecordsTarget TPostgresServer::Target(const QString& AsDatabase, const QString& AsUser) const
 {
     TRecordsTarget target;
     target.sDriver = QStringLiteral("QPSQL");
-    target.sDatabase = QStringLiteral("postgres");
+    target.sDatabase = AsDatabase;
     target.sHost = FsFolder;
-    target.sUser = DbUser;
+    target.sUser = AsUser.isEmpty() ? DbUser : AsUser;
     return target;
+}
+
+bool TPostgresServer::Exec(const QStringList& AStatements, const QString& AsDatabase)
+{
+    const QString connection = QStringLiteral("tarvo-test-admin");
+    bool ok = false;
+    {
+        const TRecordsTarget target = Target(AsDatabase);
+        QSqlDatabase db = QSqlDatabase::addDatabase(target.sDriver, connection);
+        db.setHostName(target.sHost);
+        db.setUserName(target.sUser);
+        db.setDatabaseName(target.sDatabase);
+        ok = db.open();
+        if (!ok)
+            FsWhy = db.lastError().text();
+        QSqlQuery query(db);
+        for (int i = 0; ok && i < AStatements.size(); ++i) {
+            ok = query.exec(AStatements[i]);
+            if (!ok)
+                FsWhy = AStatements[i] + QStringLiteral(": ") + query.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
 }
 
 QString TPostgresServer::Url() const

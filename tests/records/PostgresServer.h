@@ -19,8 +19,13 @@ public:
     bool Stop();
     QString Why() const { return FsWhy; }
 
-    TRecordsTarget Target() const;
+    // The database AsDatabase as the role AsUser sees it; by default the server's own as its owner.
+    TRecordsTarget Target(const QString& AsDatabase = QStringLiteral("postgres"),
+                          const QString& AsUser = QString()) const;
     QString Url() const;
+    // Runs each statement in the database AsDatabase as the server's owner; false, with Why(), on
+    // failure.
+    bool Exec(const QStringList& AStatements, const QString& AsDatabase = QStringLiteral("postgres"));
 
 private:
     bool Run(const QStringList& ACommand);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +91,9 @@ private slots:
     void theOutboxReachesTheServerInOrderOnceItIsThere();
     void recordsUrls_data();
     void recordsUrls();
+    void aNulIsReplacedWhereTheRecordIsKept();
+    void theStationFileIsForItsUserAlone();
+    void aRelativeDataHomeIsIgnored();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
@@ -232,6 +236,7 @@ void TestRecordStore::anOlderStationKeepsItsQueue()
         QVERIFY(store.Keep(record, true));
     }
     ExecOn(file, QStringLiteral("ALTER TABLE outbox ADD COLUMN record TEXT NOT NULL DEFAULT '{}'"));
+    ExecOn(file, QStringLiteral("DROP TABLE undelivered"));
     ExecOn(file, QStringLiteral("UPDATE schema_version SET version = 1"));
     TRecordStore store;
     QVERIFY2(store.Open(SqliteTarget(file)), qPrintable(store.LastError()));
@@ -324,9 +329,33 @@ void TestRecordStore::recordsUrls_data()
     QTest::newRow("other scheme") << "mysql://db/records"
                                   << ""
                                   << "is no postgresql://";
-    QTest::newRow("unknown setting") << "postgresql://db/records?sslmode=disable"
+    QTest::newRow("client settings kept")
+        << "postgresql://db/records?sslmode=require&application_name=line%203"
+        << "postgresql://db/records?sslmode=require&application_name=line 3"
+        << "";
+    QTest::newRow("IPv6 host in brackets") << "postgresql://line@[fd00::5]:6543/records"
+                                           << "postgresql://line@[fd00::5]:6543/records"
+                                           << "";
+    QTest::newRow("unknown setting") << "postgresql://db/records?frobnicate=1"
                                      << ""
-                                     << "sslmode";
+                                     << "unknown setting \"frobnicate\"";
+    QTest::newRow("password as a setting") << "postgresql://db/records?password=secret"
+                                           << ""
+                                           << "~/.pgpass";
+    // The driver separates settings with ';': a value holding one would pass a setting of its own.
+    QTest::newRow("setting that smuggles another") << "postgresql://db/records?sslmode=disable;host=evil"
+                                                   << ""
+                                                   << "holds a ';'";
+    QTest::newRow("port 0") << "postgresql://db:0/records"
+                            << ""
+                            << "port 0";
+    QTest::newRow("bad port shown as given, password hidden")
+        << "postgresql://line:secret@db:99999/records"
+        << ""
+        << "\"postgresql://line:***@db:99999/records\" is no";
+    QTest::newRow("empty") << " "
+                           << ""
+                           << "is empty";
 }
 
 void TestRecordStore::recordsUrls()
@@ -339,6 +368,65 @@ void TestRecordStore::recordsUrls()
     QCOMPARE(target ? target->Display() : QString(), display);
     QVERIFY2(why.contains(error), qPrintable(why));
     QVERIFY(!why.contains(QStringLiteral("secret")));
+}
+
+void TestRecordStore::aNulIsReplacedWhereTheRecordIsKept()
+{
+    // A module's answer with a NUL in it would cut the statement that hands the record to a server.
+    TProvisionRecord record = Sample("A", "failed", "2024-05-01T00:00:00Z");
+    record.sError = QStringLiteral("bad reply \"OK") + QChar::Null + QStringLiteral("\"");
+    record.Words = {{"CH", QString(QChar::Null), "21", "21", "confirmed"}};
+    record.After = {{"CH", QStringLiteral("2") + QChar::Null}};
+    TRecordStore store;
+    QVERIFY(store.Open(SqliteTarget(File("r.sqlite"))));
+    QVERIFY(store.Keep(record, true));
+    const TProvisionRecord kept = store.Find({})->first();
+    QCOMPARE(kept.sError, QStringLiteral("bad reply \"OK\uFFFD\""));
+    QCOMPARE(kept.Words.first().sBefore, QStringLiteral("\uFFFD"));
+    QCOMPARE(kept.After.value("CH"), QStringLiteral("2\uFFFD"));
+    QCOMPARE(kept.NulReplaced, (QStringList{"error", "words", "after"}));
+    QVERIFY(record.NulReplaced.isEmpty());
+    const QList<TQueuedRecord> queued = store.Queued(1);
+    for (const QString& value : queued.first().Values)
+        QVERIFY(!value.contains(QChar::Null));
+}
+
+void TestRecordStore::theStationFileIsForItsUserAlone()
+{
+    // Records hold each word's values, the module's KEY among them.
+    const mode_t umaskWas = umask(022);
+    const QString folder = File("data/velmar-tarvo-p");
+    const QString file = folder + QStringLiteral("/records.sqlite");
+    const auto modeOf = [](const QString& AsPath) {
+        return QFileInfo(AsPath).permissions() & 0x7077;
+    }; // owner, group, others
+    const QFile::Permissions fileOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions folderOnly = fileOnly | QFile::ExeOwner;
+    {
+        TRecordStore store;
+        QVERIFY(store.Open(SqliteTarget(file)));
+        QVERIFY(store.Keep(Sample("A", "ok", "2024-05-01T00:00:00Z"), false));
+        QCOMPARE(modeOf(folder), folderOnly);
+        for (const QString& name : {file, file + "-wal", file + "-shm"})
+            QCOMPARE(modeOf(name), fileOnly);
+    }
+    // An older program left them open to every user: tightened when the file opens.
+    QVERIFY(QFile::setPermissions(folder, folderOnly | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(file, fileOnly | QFile::ReadOther));
+    TRecordStore store;
+    QVERIFY(store.Open(SqliteTarget(file)));
+    umask(umaskWas);
+    QCOMPARE(modeOf(folder), folderOnly);
+    QCOMPARE(modeOf(file), fileOnly);
+}
+
+void TestRecordStore::aRelativeDataHomeIsIgnored()
+{
+    const QByteArray was = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "relative/data");
+    const QString relative = LocalRecordsTarget().sDatabase;
+    qputenv("XDG_DATA_HOME", was);
+    QCOMPARE(relative, QDir::homePath() + QStringLiteral("/.local/share/velmar-tarvo-p/records.sqlite"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordStore)

@@ -59,6 +59,8 @@ private slots:
     void recordsWaitWhileTheServerIsDownAndArriveOnce();
     void aKilledWriterLeavesEachRecordThereOrQueued();
     void awkwardTextsArriveUnchanged();
+    void tablesInTheRolesOwnSchemaAreFoundAgain();
+    void theUrlsClientSettingsReachTheServer();
 
 private:
     QList<TProvisionRecord> OnServer();
@@ -244,6 +246,52 @@ void TestRecordsServer::awkwardTextsArriveUnchanged()
         QCOMPARE(arrived[i].sError, records[i].sError);
         QCOMPARE(arrived[i].DetailsJson(), records[i].DetailsJson());
     }
+}
+
+void TestRecordsServer::tablesInTheRolesOwnSchemaAreFoundAgain()
+{
+    // As PostgreSQL 15 sets a role up: no tables of its own in "public", a schema of its own first on
+    // its search path ("$user").
+    const QString database = QStringLiteral("line_records");
+    QVERIFY2(FServer.Exec(
+                 {QStringLiteral("CREATE ROLE line LOGIN"), QStringLiteral("CREATE DATABASE ") + database}),
+             qPrintable(FServer.Why()));
+    QVERIFY2(FServer.Exec({QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
+                           QStringLiteral("CREATE SCHEMA line AUTHORIZATION line")},
+                          database),
+             qPrintable(FServer.Why()));
+    const TRecordsTarget target = FServer.Target(database, QStringLiteral("line"));
+    for (int open = 0; open < 2; ++open) {
+        TRecordStore store;
+        QVERIFY2(store.Open(target), qPrintable(store.LastError()));
+        QVERIFY(store.Insert({TRecordStore::ColumnValues(
+            TProvisionRecord::Started(TProvisionRecord::KindRead, QStringLiteral("schema")))}));
+        QCOMPARE(store.Find({})->size(), open + 1);
+    }
+}
+
+void TestRecordsServer::theUrlsClientSettingsReachTheServer()
+{
+    QString why;
+    const auto target = ParseRecordsUrl(
+        FServer.Url() + QStringLiteral("&sslmode=disable&application_name=line%203's%20station"), &why);
+    QVERIFY2(target, qPrintable(why));
+    TRecordStore store;
+    QVERIFY2(store.Open(*target), qPrintable(store.LastError()));
+    const QString connection = QStringLiteral("settings");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(target->sDriver, connection);
+        db.setHostName(target->sHost);
+        db.setUserName(target->sUser);
+        db.setDatabaseName(target->sDatabase);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = "
+                                          "'line 3''s station'")) &&
+                query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 QTEST_GUILESS_MAIN(TestRecordsServer)
