@@ -194,9 +194,7 @@ QStringList TRecordStore::ColumnValues(const TProvisionRecord& ARecord)
 
 bool TRecordStore::InsertRecord(QSqlQuery& AInsert, const TProvisionRecord& ARecord)
 {
-    TProvisionRecord kept = ARecord;
-    kept.ReplaceNuls();
-    for (const QString& value : ColumnValues(kept))
+    for (const QString& value : ColumnValues(ARecord))
         AInsert.addBindValue(value);
     return AInsert.exec() || Failed(AInsert.lastError());
 }
@@ -235,7 +233,8 @@ bool TRecordStore::Keep(const QList<TProvisionRecord>& ARecords, bool AbQueue)
     QSqlQuery insert = PreparedInsert(QStringLiteral("records"), RecordColumns, RecordColumnCount);
     QSqlQuery queue = PreparedInsert(QStringLiteral("outbox"), QStringLiteral("id"), 1);
     bool ok = true;
-    for (const TProvisionRecord& record : ARecords) {
+    for (TProvisionRecord record : ARecords) {
+        record.ReplaceNuls();
         ok = InsertRecord(insert, record);
         if (ok && AbQueue) {
             queue.addBindValue(record.sId);

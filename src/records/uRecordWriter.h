@@ -12,7 +12,9 @@ class TRecordWorker;
 // Keeps records on a worker thread, so recording never holds up the caller: each record goes into
 // the station's file and, when a line's server is set, into its outbox in the same transaction; the
 // outbox is delivered to the server in order, and a record leaves it only after the server has
-// committed it. While the server cannot be reached, delivery is tried again every retry interval.
+// committed it, or refused it for its content (it is then set aside on the station with the
+// server's reason, and delivery goes on). While the server cannot be reached, delivery is tried
+// again every retry interval.
 class TRecordWriter : public QObject
 {
     Q_OBJECT
