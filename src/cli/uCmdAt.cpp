@@ -15,6 +15,22 @@ namespace {
 
 constexpr int DefaultReplyWaitMs = 1000;
 
+struct TReply
+{
+    QString sText;
+    bool bComplete = false;
+};
+
+QStringList LinesOf(const QString& AsReply)
+{
+    return AsReply.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+}
+
+bool IsRefusal(const QStringList& ALines)
+{
+    return !ALines.isEmpty() && ALines.last().startsWith(QLatin1String("ERR"));
+}
+
 } // namespace
 
 int RunAt(const QStringList& AArgs)
@@ -24,8 +40,10 @@ int RunAt(const QStringList& AArgs)
         QStringLiteral("Takes a serial module into config mode and sends each TEXT in turn, printing "
                        "\"> TEXT\" and under it the reply. As in the window's send box, text that begins "
                        "with \"AT\" gets CR LF appended; other text (\"+++\", say) goes out as it is. "
-                       "The module stays in config mode: send AT+ENTM to leave it. Exits with 1 when a "
-                       "reply is an error, 4 when one is missing."),
+                       "The module stays in config mode: send AT+ENTM to leave it. A reply is judged "
+                       "once its final line (OK or ERR) has come, or when the wait has passed; the wait "
+                       "grows for a module seen to answer slowly. Exits with 1 when a reply is an error, "
+                       "4 when one is missing."),
         QStringLiteral("TEXT..."));
     TOneModule::AddOptions(args);
     args.Add({"no-config", "Send the texts without taking the module into config mode first."});
@@ -41,23 +59,54 @@ int RunAt(const QStringList& AArgs)
     TOneModule module(args);
     TModuleSession& session = module.Session();
     if (!args.IsSet(QStringLiteral("no-config")) &&
-        !Await<bool>([&](std::function<void(bool)> ADone) { session.EnterConfig(1, ADone); }))
+        !TakesAtText(Await<THandshakeEnd>(
+            [&](std::function<void(THandshakeEnd)> ADone) { session.EnterConfig(1, ADone); })))
         throw ECliError(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
     int code = ecOk;
+    const auto fail = [&code](int ACode) {
+        if (code == ecOk)
+            code = ACode;
+    };
+    QString owedBy;
     for (const QString& text : args.Positional()) {
+        if (!owedBy.isEmpty()) {
+            // The reply to the text before is still owed: it is taken now, never for this one's,
+            // within a wait backed off as after any time-out.
+            const TReply late = Await<TReply>([&](std::function<void(TReply)> ADone) {
+                session.CollectReply(2 * session.ReplyWaitMs(wait), [ADone](const QString& AsReply, bool AbComplete) {
+                    ADone({AsReply, AbComplete});
+                });
+            });
+            const QStringList lines = LinesOf(late.sText);
+            if (!lines.isEmpty())
+                PrintErr(QStringLiteral("late answer to \"%1\": %2")
+                             .arg(owedBy, TerminalSafe(lines.join(QLatin1Char(' ')))));
+            if (IsRefusal(lines))
+                fail(ecFailed);
+            if (!late.bComplete) {
+                PrintErr(QStringLiteral("\"%1\" is still unanswered; nothing more is sent").arg(owedBy));
+                return code;
+            }
+            owedBy.clear();
+        }
         PrintOut(QStringLiteral("> ") + text);
-        const QString reply = Await<QString>(
-            [&](std::function<void(QString)> ADone) { session.SendText(WithAtLineEnd(text), wait, ADone); });
-        const QStringList lines =
-            reply.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+        const TReply reply = Await<TReply>([&](std::function<void(TReply)> ADone) {
+            session.SendText(WithAtLineEnd(text), wait,
+                             [ADone](const QString& AsReply, bool AbComplete) { ADone({AsReply, AbComplete}); });
+        });
+        const QStringList lines = LinesOf(reply.sText);
         for (const QString& line : lines)
             PrintOut(TerminalSafe(line));
-        if (lines.isEmpty()) {
-            PrintErr(QStringLiteral("no answer to \"%1\"").arg(text));
-            code = ecNoAnswer;
-        } else if (lines.last().startsWith(QLatin1String("ERR")) && code == ecOk) {
-            code = ecFailed;
+        if (!reply.bComplete) {
+            PrintErr(lines.isEmpty() ? QStringLiteral("no answer to \"%1\"").arg(text)
+                                     : QStringLiteral("no complete answer to \"%1\"").arg(text));
+            fail(ecNoAnswer);
+            owedBy = text;
+        } else if (IsRefusal(lines)) {
+            fail(ecFailed);
         }
     }
+    if (!session.LinkLoss().isEmpty())
+        PrintErr(session.LinkLoss());
     return code;
 }

@@ -2,7 +2,6 @@
 
 #include "uConfigHandshake.h"
 #include "uDeviceEvents.h"
-#include "uJobPool.h"
 #include "uParamRules.h"
 #include "uParseImpl.h"
 #include "uUartTrx.h"
@@ -21,6 +20,12 @@ const QString RestartWord = QStringLiteral("Z");
 constexpr qint64 MinReturnTryMs = 100;
 // How long a module has to answer the handshake at a speed tried after a failure.
 constexpr int BaudTryMs = 300;
+const QString LeaveText = QStringLiteral("AT+ENTM\r\n");
+
+bool IsHandshakeText(const QString& AsText)
+{
+    return AsText == QLatin1String("+++") || AsText == QLatin1String("a");
+}
 
 } // namespace
 
@@ -41,23 +46,18 @@ TModuleSession::TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents
     , FEvents(AEvents)
     , FSerial(ASerial)
     , FLine(std::move(ALine))
-    , FPool(new TJobPool(this))
+    , FHandshake(new THandshakeDialogue([this](const QString& AsText) { FTrx.SendStrToDev(&FDev, AsText); },
+                                        ASerial == nullptr, this))
     , FBatchWatchdog(new QTimer(this))
     , FReplyTimer(new QTimer(this))
 {
-    if (FSerial) {
-        connect(FSerial, &TUartTrx::NamedSignal, FPool, &TJobPool::Signal);
-        // A pulled cable ends the operation at once instead of after every re-send.
-        connect(&FSerial->Comm(), &TCommCtrl::Lost, this, [this] {
-            FsLinkLoss = QStringLiteral("serial port \"%1\" was lost (unplugged or switched off)")
-                             .arg(FSerial->Comm().ComName());
-            BatchTimedOut();
-        });
-    }
+    // A pulled cable ends the operation at once instead of after every re-send.
+    if (FSerial)
+        connect(&FSerial->Comm(), &TCommCtrl::Lost, this, &TModuleSession::LinkLost);
     FBatchWatchdog->setSingleShot(true);
     connect(FBatchWatchdog, &QTimer::timeout, this, &TModuleSession::BatchTimedOut);
     FReplyTimer->setSingleShot(true);
-    connect(FReplyTimer, &QTimer::timeout, this, [this] { ReplyDone(FReply.TakePending()); });
+    connect(FReplyTimer, &QTimer::timeout, this, [this] { ReplyDone(HeardSoFar(), false); });
 
     TDeviceEvents::TListener listener;
     listener.OnQuery = [this](TQueryOrder* AOrder) { Judged(AOrder, AOrder->Params().sParamsQueried()); };
@@ -82,13 +82,31 @@ void TModuleSession::Later(std::function<void()> AJob)
     });
 }
 
+void TModuleSession::LinkLost()
+{
+    FsLinkLoss = QStringLiteral("serial port \"%1\" was lost (unplugged or switched off)")
+                     .arg(FSerial->Comm().ComName());
+    FHandshake->GiveUp();
+    if (FReplyDone)
+        ReplyDone(HeardSoFar(), false);
+    BatchTimedOut();
+}
+
 TModuleSession::TAnswers TModuleSession::Cancel()
 {
     ++FiGeneration;
-    FPool->Clear();
+    if (FHandshake->Running() && FHandshake->SentA())
+        FConfig = TConfig::Unsure;
+    FHandshake->Stop();
+    FHandshakeDone = {};
     FBatchWatchdog->stop();
     FReplyTimer->stop();
     FReplyDone = {};
+    // A restart that never went out leaves the module where it was.
+    if (FRestartOrder && FConfig == TConfig::Out && FRestartOrder->OrderStatus() == osUnExecuted &&
+        !FDev.Queue().empty() && FDev.Queue().front() == FRestartOrder)
+        FConfig = TConfig::Unsure;
+    FRestartOrder = nullptr;
     FDev.Queue().clear();
     TAnswers answers;
     if (FBatch) {
@@ -101,13 +119,13 @@ TModuleSession::TAnswers TModuleSession::Cancel()
     return answers;
 }
 
-void TModuleSession::EnterConfig(int AiAttempts, TDone ADone)
+void TModuleSession::EnterConfig(int AiAttempts, THandshakeDone ADone)
 {
-    Handshake(ConfigHandshakeTimeoutMs, [this, AiAttempts, ADone](bool AbOk) {
-        if (!AbOk && AiAttempts > 1)
+    Handshake(ConfigHandshakeTimeoutMs, [this, AiAttempts, ADone](THandshakeEnd AEnd) {
+        if (!TakesAtText(AEnd) && AiAttempts > 1)
             EnterConfig(AiAttempts - 1, ADone);
         else
-            ADone(AbOk);
+            ADone(AEnd);
     });
 }
 
@@ -121,9 +139,9 @@ void TModuleSession::ReturnAfterRestart(TDone ADone)
 
 void TModuleSession::TryReturn(QDeadlineTimer ADeadline, int AiTryMs, TDone ADone)
 {
-    Handshake(AiTryMs, [this, ADeadline, AiTryMs, ADone](bool AbOk) {
-        if (AbOk || ADeadline.hasExpired())
-            ADone(AbOk);
+    Handshake(AiTryMs, [this, ADeadline, AiTryMs, ADone](THandshakeEnd AEnd) {
+        if (TakesAtText(AEnd) || ADeadline.hasExpired() || !FsLinkLoss.isEmpty())
+            ADone(TakesAtText(AEnd));
         else
             TryReturn(ADeadline, AiTryMs, ADone);
     });
@@ -154,34 +172,87 @@ void TModuleSession::TryBaud(int AiRate, std::function<void(quint32 ABaud)> ADon
     TrOpenCom trial = own;
     trial.BaudRate = baud;
     FSerial->SetTrxParam(trial);
-    Handshake(BaudTryMs, [this, own, baud, AiRate, ADone](bool AbOk) {
-        if (AbOk)
-            LeaveConfig();
-        FSerial->SetTrxParam(own);
-        if (AbOk)
-            ADone(baud);
-        else
+    Handshake(BaudTryMs, [this, own, baud, AiRate, ADone](THandshakeEnd AEnd) {
+        if (!FsLinkLoss.isEmpty()) {
+            ADone(0);
+            return;
+        }
+        if (AEnd == THandshakeEnd::NoAnswer || AEnd == THandshakeEnd::Garbled) {
+            FSerial->SetTrxParam(own);
             TryBaud(AiRate + 1, ADone);
+            return;
+        }
+        // It answered here: out of config mode again at this speed, and only then back to its own.
+        LeaveConfig([this, own, baud, ADone](bool) {
+            FSerial->SetTrxParam(own);
+            ADone(baud);
+        });
     });
 }
 
-void TModuleSession::Handshake(int AiAnswerMs, TDone ADone)
+void TModuleSession::Handshake(int AiFirstWaitMs, THandshakeDone ADone)
 {
-    if (!FSerial) {
+    if (!FsLinkLoss.isEmpty()) {
+        Later([ADone] { ADone(THandshakeEnd::NoAnswer); });
+        return;
+    }
+    FHandshakeDone = std::move(ADone);
+    FHandshake->Start(AiFirstWaitMs, ConfigHandshakeTimeoutMs,
+                      [this](THandshakeEnd AEnd) { HandshakeEnded(AEnd); });
+}
+
+void TModuleSession::HandshakeEnded(THandshakeEnd AEnd)
+{
+    switch (AEnd) {
+    case THandshakeEnd::Entered:
+        FConfig = TConfig::In;
+        break;
+    case THandshakeEnd::DirectAt:
+        FConfig = TConfig::Direct;
+        break;
+    case THandshakeEnd::NoConfirm:
+        FConfig = TConfig::Unsure;
+        break;
+    default:
+        break;
+    }
+    // Never measured on a re-send, so each answer is a true sample of the module's answer time.
+    if (FHandshake->LastAnswerMs() >= 0)
+        FDev.Dialogue().AnswerTimer.AddSample(FHandshake->LastAnswerMs());
+    // Handed on later: the callback may start the next handshake.
+    Later([done = std::exchange(FHandshakeDone, {}), AEnd] {
+        if (done)
+            done(AEnd);
+    });
+}
+
+void TModuleSession::LeaveConfig(TDone ADone)
+{
+    if (!MayBeInConfig()) {
         Later([ADone] { ADone(true); });
         return;
     }
-    // Each outcome is handed on later: the handshake clears its pool after it reports.
-    StartConfigHandshake(
-        *FPool, [this](const QString& AsText) { FTrx.SendStrToDev(&FDev, AsText); },
-        [this, ADone] { Later([ADone] { ADone(true); }); },
-        [this, ADone] { Later([ADone] { ADone(false); }); }, AiAnswerMs, THandshakeClock::PerAnswer);
-}
-
-void TModuleSession::LeaveConfig()
-{
-    if (FSerial)
-        FTrx.SendStrToDev(&FDev, QStringLiteral("AT+ENTM\r\n"));
+    if (!FsLinkLoss.isEmpty()) {
+        FsConfigLeftWhy = FsLinkLoss;
+        Later([ADone] { ADone(false); });
+        return;
+    }
+    // Waited for, so that the port neither closes nor changes speed before the module has it.
+    const int wait = int(std::min<qint64>((FTrx.iReSendNum() + 1) * FTrx.ResendAfterMs(FDev),
+                                          std::numeric_limits<int>::max()));
+    SendText(LeaveText, wait, [this, ADone](const QString& AsReply, bool AbComplete) {
+        const QString reply = AsReply.trimmed();
+        if (AbComplete && !reply.startsWith(QLatin1String("ERR"))) {
+            FConfig = TConfig::Out;
+            FsConfigLeftWhy.clear();
+            ADone(true);
+            return;
+        }
+        FsConfigLeftWhy = !FsLinkLoss.isEmpty() ? FsLinkLoss
+                          : AbComplete         ? QStringLiteral("AT+ENTM was answered \"%1\"").arg(reply)
+                                               : QStringLiteral("no answer to AT+ENTM");
+        ADone(false);
+    });
 }
 
 void TModuleSession::Query(const QStringList& AWords, TAnswersDone ADone)
@@ -219,6 +290,10 @@ void TModuleSession::Restart(TDone ADone)
     TBatch batch;
     batch.Orders << restart;
     batch.Answers << TAnswer{RestartWord, osUnExecuted, QString()};
+    // Once it is out the module has left config mode, answered or not: nothing more goes to it as
+    // AT text until it is taken into config mode again.
+    FRestartOrder = restart;
+    FConfig = TConfig::Out;
     batch.Done = [ADone](const TAnswers& AAnswers) { ADone(AAnswers.first().Status == osSuccess); };
     RunBatch(std::move(batch));
 }
@@ -299,41 +374,79 @@ void TModuleSession::FinishBatch()
     Later([batch = std::move(batch)] { batch.Done(batch.Answers); });
 }
 
+int TModuleSession::ReplyWaitMs(int AiWaitMs) const
+{
+    const qint64 seen = FDev.Dialogue().AnswerTimer.ResendAfterMs(AiWaitMs);
+    return int(std::clamp<qint64>(seen, AiWaitMs, std::numeric_limits<int>::max()));
+}
+
 void TModuleSession::SendText(const QString& AsText, int AiWaitMs, TReplyDone ADone)
 {
-    FReply.Clear();
     // "AT+WORD" asks for WORD's value; a set ("AT+WORD=...") is answered by a bare OK.
     static const QRegularExpression query(QStringLiteral("^AT\\+([^=\\r\\n]+)\\r?\\n?$"),
                                           QRegularExpression::CaseInsensitiveOption);
+    CollectReply(AiWaitMs, std::move(ADone));
     FsReplyWord = query.match(AsText).captured(1);
-    FReplyDone = std::move(ADone);
-    FReplyTimer->start(AiWaitMs);
+    FsReplySent = AsText;
+    FReplyClock.start();
+    if (!FsLinkLoss.isEmpty()) {
+        ReplyDone(QString(), false);
+        return;
+    }
     FTrx.SendStrToDev(&FDev, AsText);
+}
+
+void TModuleSession::CollectReply(int AiWaitMs, TReplyDone ADone)
+{
+    FReply.Clear();
+    FsHeard.clear();
+    FsReplyWord.clear();
+    FsReplySent.clear();
+    // Still running for a text whose answer is owed: that answer, late, is a sample too.
+    FReplyDone = std::move(ADone);
+    FReplyTimer->start(ReplyWaitMs(AiWaitMs));
 }
 
 void TModuleSession::TextArrived(const QString& AsText)
 {
+    FHandshake->Feed(AsText);
     if (!FReplyDone)
         return;
+    // The handshake's answers have no final line of their own.
+    if (IsHandshakeText(FsReplySent)) {
+        FsHeard = (FsHeard + AsText).right(TReplyGatherer::MaxPendingChars);
+        if (FsReplySent == QLatin1String("+++") ? THandshakeDialogue::HoldsEscapeAnswer(FsHeard)
+                                                : THandshakeDialogue::HoldsEntryAnswer(FsHeard))
+            ReplyDone(FsHeard, true);
+        return;
+    }
     for (const QString& reply : FReply.Add(AsText)) {
         const QString named = WordNamedByReply(reply);
         if (FsReplyWord.isEmpty() || named.isEmpty() ||
             named.compare(FsReplyWord, Qt::CaseInsensitive) == 0) {
-            ReplyDone(reply);
+            ReplyDone(reply, true);
             return;
         }
     }
-    // Text without a final line ("a" after "+++"): complete once the module falls quiet.
-    if (!FReply.Pending().isEmpty())
-        FReplyTimer->start(ReplyQuietMs);
 }
 
-void TModuleSession::ReplyDone(const QString& AsReply)
+QString TModuleSession::HeardSoFar()
+{
+    return IsHandshakeText(FsReplySent) ? FsHeard : FReply.TakePending();
+}
+
+void TModuleSession::ReplyDone(const QString& AsReply, bool AbComplete)
 {
     FReplyTimer->stop();
     FReply.Clear();
+    FsHeard.clear();
+    // An answer to a text sent once is a true sample of the module's answer time.
+    if (AbComplete && FReplyClock.isValid()) {
+        FDev.Dialogue().AnswerTimer.AddSample(FReplyClock.elapsed());
+        FReplyClock.invalidate();
+    }
     if (auto done = std::exchange(FReplyDone, {}))
-        done(AsReply);
+        done(AsReply, AbComplete);
 }
 
 void TModuleSession::FollowUart(const QString& AsUart)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "uHandshakeDialogue.h"
 #include "uOrder.h"
 #include "uReplyGatherer.h"
 #include "uTrxParams.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -17,7 +19,6 @@
 class QTimer;
 class TDevice;
 class TDeviceEvents;
-class TJobPool;
 class TTrx;
 class TUartTrx;
 
@@ -41,11 +42,11 @@ public:
     using TAnswers = QList<TAnswer>;
     using TAnswersDone = std::function<void(const TAnswers& AAnswers)>;
     using TDone = std::function<void(bool AbOk)>;
-    using TReplyDone = std::function<void(const QString& AsReply)>;
+    using THandshakeDone = std::function<void(THandshakeEnd AEnd)>;
+    // AbComplete: the reply ended in its final line; otherwise AsReply is what came within the wait.
+    using TReplyDone = std::function<void(const QString& AsReply, bool AbComplete)>;
     using TWordValues = QList<QPair<QString, QString>>;
 
-    // A reply to free text is complete once this long passes without more of it.
-    static constexpr int ReplyQuietMs = 300;
     // How long a restarted module has to come back into config mode.
     static constexpr int ReturnWithinMs = 3 * 4000;
 
@@ -56,9 +57,10 @@ public:
     TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents, QObject* AParent = nullptr);
     ~TModuleSession() override;
 
-    // The "+++" / "a" / "+OK" handshake, tried up to AiAttempts times. A network module takes AT text
-    // as it is, so there it succeeds at once.
-    void EnterConfig(int AiAttempts, TDone ADone);
+    // Readies the module for AT text: the "+++" / "a" / "+OK" handshake, tried up to AiAttempts
+    // times; a network module may instead show that it takes AT text directly. A try ends early
+    // only when the module is heard to answer it.
+    void EnterConfig(int AiAttempts, THandshakeDone ADone);
     // The handshake again and again while a restarted module boots, each try as long as the module
     // has been seen to need, until ReturnWithinMs have passed.
     void ReturnAfterRestart(TDone ADone);
@@ -66,17 +68,29 @@ public:
     // answers the one it answered at (the module is taken out of config mode again and the line
     // goes back to its own speed), or 0. A network module answers 0 at once.
     void FindBaud(std::function<void(quint32 ABaud)> ADone);
-    // "AT+ENTM" to a serial module; no answer is awaited. Nothing for a network module.
-    void LeaveConfig();
+    // Takes the module back out of config mode with an answered "AT+ENTM", at the speed it is at;
+    // true once it answered, or when it was not taken into config mode (nothing is sent then).
+    // False when it may be left in config mode; ConfigLeftWhy() says why.
+    void LeaveConfig(TDone ADone);
+    // Whether the module may be in config mode because of this session: from the moment its "a" of
+    // the handshake went out until "AT+ENTM" was answered or "AT+Z" went out.
+    bool MayBeInConfig() const { return FConfig == TConfig::In || FConfig == TConfig::Unsure; }
+    QString ConfigLeftWhy() const { return FsConfigLeftWhy; }
     // Answers in the order of the words. A refused word does not stop the others; a time-out does.
     void Query(const QStringList& AWords, TAnswersDone ADone);
     void Set(const TWordValues& AValues, TAnswersDone ADone);
     // "AT+Z": the module applies what was set and restarts.
     void Restart(TDone ADone);
-    // Sends the text as it is and collects its reply: up to its final line (OK or ERR), or what came
-    // until the module fell quiet; an empty reply when nothing came within AiWaitMs. A query's
-    // answer names its word, so a late answer to an earlier query is not taken for this one's.
+    // Sends the text as it is and collects its reply: up to its final line (OK or ERR; "a" for
+    // "+++", "+OK" for "a"), or what came within the wait: AiWaitMs, or longer for a module seen to
+    // answer slowly. A query's answer names its word, so a late answer to an earlier query is not
+    // taken for this one's.
     void SendText(const QString& AsText, int AiWaitMs, TReplyDone ADone);
+    // Collects a reply as SendText does, without sending anything: the answer still owed to a text
+    // whose wait passed.
+    void CollectReply(int AiWaitMs, TReplyDone ADone);
+    // The wait for a reply to free text: AiWaitMs, or what this module has been seen to need.
+    int ReplyWaitMs(int AiWaitMs) const;
     // Stops the operation under way: the queue is emptied, nothing more of it is sent, and its
     // callback is never called. Answers the answers of a query or set so far; an order that was
     // sent and not yet answered has status osWaitResult.
@@ -97,7 +111,15 @@ private:
         TAnswers Answers;
         TAnswersDone Done;
     };
-    void Handshake(int AiAnswerMs, TDone ADone);
+    enum class TConfig
+    {
+        Out,    // as found: not taken into config mode by this session
+        Unsure, // "a" went out, "+OK" was not seen
+        In,
+        Direct // takes AT text without the handshake
+    };
+    void Handshake(int AiFirstWaitMs, THandshakeDone ADone);
+    void HandshakeEnded(THandshakeEnd AEnd);
     void TryReturn(QDeadlineTimer ADeadline, int AiTryMs, TDone ADone);
     void TryBaud(int AiRate, std::function<void(quint32 ABaud)> ADone);
     void RunBatch(TBatch ABatch);
@@ -107,7 +129,9 @@ private:
     void BatchTimedOut();
     void FinishBatch();
     void TextArrived(const QString& AsText);
-    void ReplyDone(const QString& AsReply);
+    QString HeardSoFar();
+    void ReplyDone(const QString& AsReply, bool AbComplete);
+    void LinkLost();
     void Later(std::function<void()> AJob);
 
     TTrx& FTrx;
@@ -115,7 +139,11 @@ private:
     TDeviceEvents& FEvents;
     TUartTrx* FSerial;
     std::optional<TrOpenCom> FLine;
-    TJobPool* FPool;
+    THandshakeDialogue* FHandshake;
+    THandshakeDone FHandshakeDone;
+    TConfig FConfig = TConfig::Out;
+    QString FsConfigLeftWhy;
+    TManagerOrder* FRestartOrder = nullptr;
     QHash<QString, TQueryOrder*> FQueries;
     std::optional<TBatch> FBatch;
     QString FsLinkLoss;
@@ -125,5 +153,8 @@ private:
     QTimer* FReplyTimer;
     TReplyGatherer FReply;
     QString FsReplyWord;
+    QString FsReplySent;
+    QString FsHeard; // what came in answer to "+++" or "a" sent as free text
+    QElapsedTimer FReplyClock;
     TReplyDone FReplyDone;
 };

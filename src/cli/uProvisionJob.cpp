@@ -34,14 +34,18 @@ void TProvisionJob::Progress(const QString& AsStep)
 void TProvisionJob::Start()
 {
     Progress(QStringLiteral("entering config mode"));
-    FSession.EnterConfig(1, [this](bool AbOk) { Entered(AbOk); });
+    FSession.EnterConfig(1, [this](THandshakeEnd AEnd) { Entered(AEnd); });
 }
 
-void TProvisionJob::Entered(bool AbOk)
+void TProvisionJob::Entered(THandshakeEnd AEnd)
 {
-    FbInConfig = AbOk;
-    if (!AbOk) {
-        // A module whose serial settings were changed answers at its new speed only.
+    if (AEnd == THandshakeEnd::NoConfirm) {
+        Finish(ecNoAnswer, QStringLiteral("the module answered \"a\" to \"+++\", but not \"+OK\" to \"a\""));
+        return;
+    }
+    if (!TakesAtText(AEnd)) {
+        // A module whose serial settings were changed answers at its new speed only; one that
+        // answered here, even in pieces, is at the right one.
         FSession.FindBaud([this](quint32 ABaud) {
             const QString hint =
                 ABaud ? QStringLiteral("; the module answers at %1 baud: run again with --baud %1").arg(ABaud)
@@ -142,7 +146,6 @@ void TProvisionJob::Restarted(bool AbOk)
         Finish(ecNoAnswer, QStringLiteral("no answer to the restart (AT+Z)"));
         return;
     }
-    FbInConfig = false;
     FStage = TStage::Confirming;
     // A module with new serial settings answers on them after its restart.
     for (const TWordResult& word : FReport.Words)
@@ -154,7 +157,6 @@ void TProvisionJob::Restarted(bool AbOk)
 
 void TProvisionJob::Returned(bool AbOk)
 {
-    FbInConfig = AbOk;
     if (!AbOk) {
         Finish(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake after the restart"));
         return;
@@ -195,6 +197,12 @@ void TProvisionJob::Interrupt(int ASignal)
 {
     if (FStage == TStage::Done)
         return;
+    if (FStage == TStage::Leaving) {
+        // Asked again while the module is taken out of config mode: the user will not wait.
+        FSession.Cancel();
+        Left(false, QStringLiteral("interrupted while leaving it"));
+        return;
+    }
     const TModuleSession::TAnswers answers = FSession.Cancel();
     if (FStage == TStage::Writing)
         FSetAnswers = answers;
@@ -235,12 +243,24 @@ void TProvisionJob::Finish(TExitCode ACode, const QString& AsError)
     for (TWordResult& word : FReport.Words)
         if (word.sResult.isEmpty())
             word.sResult = UnfinishedOutcome(word.sWord);
-    FStage = TStage::Done;
+    FStage = TStage::Leaving;
     FReport.Code = ACode;
     FReport.sError = ACode == ecNoAnswer && !FSession.LinkLoss().isEmpty() ? FSession.LinkLoss() : AsError;
-    // Taken into config mode by this job, the module leaves it again. Out of config mode, the text
-    // would go out over the air.
-    if (FbInConfig)
-        FSession.LeaveConfig();
+    // Taken into config mode by this job, the module leaves it again, however the job ends. Out of
+    // config mode nothing is sent: the text would go out over the air.
+    FSession.LeaveConfig([this](bool AbLeft) { Left(AbLeft, FSession.ConfigLeftWhy()); });
+}
+
+void TProvisionJob::Left(bool AbLeft, const QString& AsWhy)
+{
+    if (FStage != TStage::Leaving)
+        return;
+    FStage = TStage::Done;
+    if (!AbLeft) {
+        const QString left = QStringLiteral("the module may be left in config mode (%1)").arg(AsWhy);
+        if (FReport.Code == ecOk)
+            FReport.Code = ecNoAnswer;
+        FReport.sError = FReport.sError.isEmpty() ? left : FReport.sError + QStringLiteral("; ") + left;
+    }
     emit Finished();
 }

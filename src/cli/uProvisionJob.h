@@ -8,8 +8,9 @@
 
 // Reads one module (version, node id and the twelve parameters) and, when given values to write,
 // writes those that differ (or all of them), restarts the module, reads it back and checks that
-// every written value stuck. Serial modules are taken into config mode first and left again at the
-// end. The outcome is in Report() once Finished is emitted.
+// every written value stuck. The module is readied for AT text first and, however the job ends, taken
+// out of config mode again (or the report says it may be left there). The outcome is in Report() once
+// Finished is emitted.
 class TProvisionJob : public QObject
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ signals:
 
 private:
     void Progress(const QString& AsStep);
-    void Entered(bool AbOk);
+    void Entered(THandshakeEnd AEnd);
     void ReadBefore(const TModuleSession::TAnswers& AAnswers);
     void Written(const TModuleSession::TAnswers& AAnswers);
     void Restarted(bool AbOk);
@@ -45,8 +46,10 @@ private:
     bool TakeValues(const TModuleSession::TAnswers& AAnswers, TParamValues& AValues);
     // What became of a word the write did not see through, by how far the write got.
     QString UnfinishedOutcome(const QString& AsWord) const;
-    // Names the outcome of every word it has not named yet.
+    // Names the outcome of every word it has not named yet, then takes the module out of config mode,
+    // or says that it may be left there.
     void Finish(TExitCode ACode, const QString& AsError = QString());
+    void Left(bool AbLeft, const QString& AsWhy);
 
     // Where a write has got to, so that an interruption can say what became of each word.
     enum class TStage
@@ -55,6 +58,7 @@ private:
         Writing,
         Restarting,
         Confirming,
+        Leaving,
         Done
     };
 
@@ -62,7 +66,6 @@ private:
     TParamValues FTargets;
     bool FbWriteAll;
     TProgress FProgress;
-    bool FbInConfig = false;
     TStage FStage = TStage::Reading;
     TModuleSession::TAnswers FSetAnswers; // as far as the set got
     TUnitReport FReport;

@@ -82,7 +82,7 @@ void TfrmMain::ActionEnCfgExecute()
     }
     const TKeepFocus keepFocus;
     ActionEnCfg->setEnabled(false);
-    // A new click ends any unfinished handshake: the time-out runs from this click.
+    // A new click ends any unfinished handshake; each answer has its own wait.
     StartConfigHandshake(
         *jobPool,
         [this](const QString& AsText) {

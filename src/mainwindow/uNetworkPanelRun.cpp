@@ -2,10 +2,9 @@
 
 #include "uConfigHandshake.h"
 #include "uDevice.h"
-#include "uJobPool.h"
+#include "uHandshakeDialogue.h"
 #include "uMainRes.h"
 #include "uTRX.h"
-#include "uUartTrx.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -39,7 +38,12 @@ TNetworkPanelRun::TModule& TNetworkPanelRun::Module(TDevice* ADev)
 {
     TModule& module = FModules[ADev];
     if (!module.Handshake) {
-        module.Handshake = new TJobPool(this);
+        module.Handshake = new THandshakeDialogue(
+            [this, ADev](const QString& AsText) {
+                if (Holds(ADev))
+                    FTrx.SendStrToDev(ADev, AsText);
+            },
+            true, this);
         module.RestartWatch = new QTimer(this);
         module.RestartWatch->setSingleShot(true);
         connect(module.RestartWatch, &QTimer::timeout, this, [this, ADev] {
@@ -65,14 +69,9 @@ void TNetworkPanelRun::Prepare(TDevice* ADev, TThen AThen)
 {
     TModule& module = Module(ADev);
     module.Then = std::move(AThen);
-    module.bAwaitingFirstAnswer = true;
-    StartConfigHandshake(
-        *module.Handshake,
-        [this, ADev](const QString& AsText) {
-            if (Holds(ADev))
-                FTrx.SendStrToDev(ADev, AsText);
-        },
-        [this, ADev] { Ready(ADev, true); }, [this, ADev] { Ready(ADev, false); });
+    module.Handshake->Start(ConfigHandshakeTimeoutMs, ConfigHandshakeTimeoutMs, [this, ADev](THandshakeEnd AEnd) {
+        Ready(ADev, TakesAtText(AEnd));
+    });
 }
 
 bool TNetworkPanelRun::Preparing(const TDevice* ADev) const
@@ -84,18 +83,8 @@ bool TNetworkPanelRun::Preparing(const TDevice* ADev) const
 void TNetworkPanelRun::TextArrived(TDevice* ADev, const QString& AsText)
 {
     const auto found = FModules.find(ADev);
-    if (found == FModules.end() || !found->Then)
-        return;
-    if (AsText == QLatin1String("a")) {
-        found->bAwaitingFirstAnswer = false;
-        found->Handshake->Signal(TUartTrx::SignalGotA);
-    } else if (AsText == QLatin1String("+OK")) {
-        found->Handshake->Signal(TUartTrx::SignalGotOk);
-    } else if (found->bAwaitingFirstAnswer) {
-        // An AT port answers "+++" as a command it does not know: no handshake is needed.
-        found->Handshake->Clear();
-        Ready(ADev, true);
-    }
+    if (found != FModules.end() && found->Then)
+        found->Handshake->Feed(AsText);
 }
 
 void TNetworkPanelRun::Ready(TDevice* ADev, bool AbReady)

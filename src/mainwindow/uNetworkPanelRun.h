@@ -11,13 +11,13 @@
 
 class QTimer;
 class TDevice;
-class TJobPool;
+class THandshakeDialogue;
 class TTrx;
 
 // The panel's work on network modules. A module whose UDP port is its serial line behind a network
 // adapter takes AT text only after the "+++" / "a" handshake; one whose port takes AT text directly
-// needs none. Each module is therefore offered "+++" first and led through the handshake when it
-// answers "a"; any other answer shows it takes AT text as it is. Then the caller's orders go out.
+// needs none. Each module is readied by the transport's one rule for it (THandshakeDialogue), then
+// the caller's orders go out.
 // A one-key set is followed to its end per module, and told in one line that names the module.
 class TNetworkPanelRun : public QObject
 {
@@ -49,9 +49,8 @@ public:
 private:
     struct TModule
     {
-        TJobPool* Handshake = nullptr;
+        THandshakeDialogue* Handshake = nullptr;
         TThen Then;
-        bool bAwaitingFirstAnswer = false;
         TOneKeySetRun SetRun;
         int iWordsLeft = -1; // set words not yet written; -1 while no set runs
         QTimer* RestartWatch = nullptr;

@@ -5,7 +5,7 @@
 
 void StartConfigHandshake(TJobPool& APool, const std::function<void(const QString&)>& ASend,
                           const std::function<void()>& AOnSucceeded, const std::function<void()>& AOnFailed,
-                          int AiTimeoutMs, THandshakeClock AClock)
+                          int AiTimeoutMs)
 {
     TJobPool* pool = &APool;
     pool->Clear();
@@ -14,13 +14,10 @@ void StartConfigHandshake(TJobPool& APool, const std::function<void(const QStrin
         pool->Clear();
     };
     pool->Delay(AiTimeoutMs, fail);
-    pool->WaitSignal(TUartTrx::SignalGotA, [pool, ASend, AOnSucceeded, fail, AiTimeoutMs, AClock] {
-        if (AClock == THandshakeClock::PerAnswer) {
-            pool->Clear();
-            pool->Delay(AiTimeoutMs, fail);
-        } else {
-            pool->ClearSignalWaits(TUartTrx::SignalGotA);
-        }
+    pool->WaitSignal(TUartTrx::SignalGotA, [pool, ASend, AOnSucceeded, fail, AiTimeoutMs] {
+        // The module has shown it hears: its next answer gets a wait of its own.
+        pool->Clear();
+        pool->Delay(AiTimeoutMs, fail);
         pool->WaitSignal(TUartTrx::SignalGotOk, [pool, AOnSucceeded] {
             pool->Clear();
             AOnSucceeded();

@@ -259,7 +259,7 @@ private slots:
             const QString error = row.value("error").toString();
             if (silent.contains(module)) {
                 QCOMPARE(result, QStringLiteral("no answer"));
-                QCOMPARE(error, QStringLiteral("no answer to AT+VER"));
+                QCOMPARE(error, QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
             } else if (refusing.contains(module)) {
                 QCOMPARE(result, QStringLiteral("failed"));
                 QCOMPARE(error, QStringLiteral("not every value was confirmed"));

@@ -78,7 +78,10 @@ private slots:
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{
             {LocalIp + "/24", {BootIp + "/24", "198.18.1.10/24", "198.18.1.11/24", "198.18.1.12/24"}}});
         QVERIFY2(lan->Error().isEmpty(), qPrintable(lan->Error()));
-        QStringList args{"--search-word", SearchWord};
+        // The last module sits behind a network adapter; every module's handshake answers come in
+        // pieces and after the tail of an earlier answer.
+        QStringList args{"--search-word", SearchWord, "--udp-handshake", "2", "--handshake-split-ms", "250",
+                         "--handshake-leftover"};
         for (const QString& ip : ModuleIps)
             args << "--udp-addr" << ip;
         QVERIFY(StartNetworkModules(*lan, simulator, folder, args, 3));
@@ -130,7 +133,7 @@ private slots:
     {
         const QString mac = macAt("198.18.1.11");
         QCOMPARE(mac, QStringLiteral("02AABB000002"));
-        // Written with separators and in lower case; network modules need no handshake.
+        // Written with separators and in lower case.
         CliRun run = RunTarvo({"write", "--udp", "02:aa:bb:00:00:02", "--word", SearchWord, "CH=33"});
         QVERIFY2(run.code == 0, Printed(run));
         QCOMPARE(run.OutLines(), QStringList{"CH 20 -> 33 confirmed"});
@@ -152,6 +155,22 @@ private slots:
         QCOMPARE(run.code, 3);
         QCOMPARE(run.err.trimmed(), QStringLiteral("tarvo read: no module with MAC 02AABB0000FF answered the "
                                                    "search for \"find-cli\" on UDP port 48899"));
+    }
+
+    // Readied as the window readies it: the handshake, which it needs, then its orders; and taken out
+    // of config mode again at the end.
+    void moduleBehindANetworkAdapterIsReadAndWritten()
+    {
+        const QString mac = macAt("198.18.1.12");
+        CliRun run = RunTarvo({"write", "--udp", mac, "--word", SearchWord, "PWR=13"});
+        QVERIFY2(run.code == 0, Printed(run));
+        QCOMPARE(run.OutLines(), QStringList{"PWR 20 -> 13 confirmed"});
+        QTRY_COMPARE(stateValue(mac, "PWR"), QStringLiteral("13"));
+        run = RunTarvo({"read", "--udp", mac, "--word", SearchWord});
+        QVERIFY2(run.code == 0, Printed(run));
+        QVERIFY(run.OutLines().contains("PWR=13"));
+        run = RunTarvo({"at", "--udp", mac, "--word", SearchWord, "--no-config", "--wait", "500", "AT+VER"});
+        QCOMPARE(run.code, 4);
     }
 
     void batchGivesEveryModuleFoundItsOwnAddress()

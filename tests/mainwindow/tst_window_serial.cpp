@@ -205,6 +205,15 @@ private slots:
         QVERIFY(!fx.Log().contains("Succeed"));
     }
 
+    // Each answer has its own wait: a module taking 1.9 s for each still gets in, 4 s after the click.
+    void handshakeOfAModuleSlowAtEachStepSucceeds()
+    {
+        openWindow({"--late-ms", "1900"});
+        fx.Trigger("ActionEnCfg");
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Enter config mode Succeed   (^_^) "), 8000);
+        QVERIFY(!fx.Log().contains("Failure"));
+    }
+
     void rejectedSetDropsTheRestOfTheQueue()
     {
         openWindow();

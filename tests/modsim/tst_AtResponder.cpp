@@ -5,6 +5,8 @@
 
 using TMode = TAtResponder::TMode;
 
+Q_DECLARE_METATYPE(QList<TReplyPiece>)
+
 class TestAtResponder : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,8 @@ private slots:
     void datagramTakesAtTextWithoutHandshake();
     void datagramStaysInConfigModeAfterRestart();
     void transparentDatagramNeedsTheHandshakeAgainAfterRestart();
+    void handshakeAndRestartMisbehaviours_data();
+    void handshakeAndRestartMisbehaviours();
 };
 
 void TestAtResponder::transparentModeAnswersNoAtText()
@@ -363,6 +367,48 @@ void TestAtResponder::transparentDatagramNeedsTheHandshakeAgainAfterRestart()
     QVERIFY(responder->Feed("AT+Z\r\n").appliedChanged);
     QCOMPARE(responder->Mode(), TMode::Transparent);
     QCOMPARE(feed("AT+CH\r\n"), QByteArray());
+}
+
+
+void TestAtResponder::handshakeAndRestartMisbehaviours_data()
+{
+    QTest::addColumn<QString>("misbehaviour");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QList<TReplyPiece>>("pieces");
+    QTest::addColumn<bool>("answersAfterwards");
+
+    QTest::newRow("+OK in two pieces 250 ms apart")
+        << "split" << QByteArray("a") << QList<TReplyPiece>{{0, "+O"}, {250, "K"}} << true;
+    QTest::newRow("a after the tail of an earlier OK")
+        << "leftover" << QByteArray("+++") << QList<TReplyPiece>{{0, "K\r\na"}} << true;
+    QTest::newRow("late answer to the restart")
+        << "restart answer" << QByteArray("AT+Z\r\n") << QList<TReplyPiece>{{2500, "\r\nOK\r\n"}} << true;
+    QTest::newRow("gone after the restart")
+        << "vanish" << QByteArray("AT+Z\r\n") << QList<TReplyPiece>{{0, "\r\nOK\r\n"}} << false;
+}
+
+void TestAtResponder::handshakeAndRestartMisbehaviours()
+{
+    QFETCH(QString, misbehaviour);
+    QFETCH(QByteArray, input);
+    QFETCH(QList<TReplyPiece>, pieces);
+    QFETCH(bool, answersAfterwards);
+    TMisbehaviour mis;
+    mis.handshakeSplitMs = misbehaviour == "split" ? 250 : 0;
+    mis.handshakeLeftover = misbehaviour == "leftover";
+    mis.restartAnswerMs = misbehaviour == "restart answer" ? 2500 : 0;
+    mis.vanishAfterRestart = misbehaviour == "vanish";
+    makeResponder(mis);
+    if (input != "+++")
+        QCOMPARE(responder->Feed("+++").Bytes().right(1), QByteArray("a"));
+    if (input.startsWith("AT"))
+        QCOMPARE(feed("a"), QByteArray("+OK"));
+    QCOMPARE(responder->Feed(input).pieces, pieces);
+    // Back in transparent mode after the restart: a module still there answers the escape.
+    if (input.startsWith("AT"))
+        QCOMPARE(feed("+++"), answersAfterwards ? QByteArray("a") : QByteArray());
+    else
+        QCOMPARE(responder->Mode(), input == "a" ? TMode::Config : TMode::WaitingForA);
 }
 
 QTEST_APPLESS_MAIN(TestAtResponder)

@@ -38,13 +38,20 @@ TAtResponder::TAtResponder(TModuleState* AState, const TModuleIdentity& AIdentit
 TResponse TAtResponder::Feed(const QByteArray& ABytes)
 {
     TResponse response;
+    if (FbVanished)
+        return response;
     for (const char byte : ABytes) {
         if (FMode == TMode::WaitingForA) {
             if (byte == 'a') {
                 FMode = TMode::Config;
                 FLine.clear();
                 FDiscarding = false;
-                HandshakeReply("+OK", response);
+                if (FMisbehaviour.handshakeSplitMs > 0) {
+                    response.pieces.append({FMisbehaviour.lateMs, "+O"});
+                    response.pieces.append({FMisbehaviour.handshakeSplitMs, "K"});
+                } else {
+                    HandshakeReply("+OK", response);
+                }
                 continue;
             }
             FMode = FModeBeforeHandshake;
@@ -147,7 +154,12 @@ QByteArray TAtResponder::Execute(const QByteArray& ALine, TResponse& AResponse)
     if (word == "Z") {
         AResponse.appliedChanged |= FState->ApplyPending();
         AResponse.restartMs = FMisbehaviour.restartMs;
+        FbVanished = FMisbehaviour.vanishAfterRestart;
         LeaveConfig();
+        if (FMisbehaviour.restartAnswerMs > 0) {
+            AResponse.pieces.append({FMisbehaviour.restartAnswerMs, Ok});
+            return {};
+        }
     } else if (word == "ENTM") {
         LeaveConfig();
     } else {
@@ -160,7 +172,8 @@ void TAtResponder::HandshakeReply(const QByteArray& AText, TResponse& AResponse)
 {
     // The escape sequence is answered by the module's UART handler at once, in one piece; only its
     // lateness applies.
-    AResponse.pieces.append({FMisbehaviour.lateMs, AText});
+    const QByteArray leftover = FMisbehaviour.handshakeLeftover && AText == "a" ? "K\r\n" : "";
+    AResponse.pieces.append({FMisbehaviour.lateMs, leftover + AText});
 }
 
 void TAtResponder::Reply(const QByteArray& AText, TResponse& AResponse) const

@@ -95,4 +95,5 @@ private:
     int FPlusCount = 0;
     QByteArray FLine;
     bool FDiscarding = false; // inside an overlong line, up to its end
+    bool FbVanished = false;  // gone after its restart, for good
 };

@@ -48,6 +48,14 @@ struct TSwitches
     QCommandLineOption unplugAfterMs{"unplug-after-ms", "Pull the serial line after N ms, then exit.", "N"};
     QCommandLineOption restartMs{
         "restart-ms", "After AT+Z and its OK, the serial module restarts and hears nothing for N ms.", "N"};
+    QCommandLineOption restartAnswerMs{
+        "restart-answer-ms", "Answer AT+Z only N ms after it; the restart happens all the same.", "N"};
+    QCommandLineOption vanishAfterRestart{"vanish-after-restart",
+                                          "After AT+Z and its OK, never answer anything again."};
+    QCommandLineOption handshakeSplitMs{
+        "handshake-split-ms", "Send \"+OK\" of the handshake as \"+O\" and \"K\", N ms apart.", "N"};
+    QCommandLineOption handshakeLeftover{"handshake-leftover",
+                                         "Send \"a\" after \"K\\r\\n\", the tail of an earlier answer."};
     QCommandLineOption strictBaud{
         "strict-baud", "The serial module hears only a line set to the speed of its applied UART value."};
     QCommandLineOption udpMute{"udp-mute",
@@ -87,12 +95,45 @@ struct TSwitches
 
     QList<QCommandLineOption> All() const
     {
-        return {
-            help,        link,          state,     baud,       stdinLifeline, pty,           fwVersion,
-            nid,         echo,          splitMs,   silent,     lateMs,        garbageBps,    garbageSeconds,
-            noHandshake, unplugAfterMs, restartMs, strictBaud, udpPort,       udpModules,    udpBaseIp,
-            udpAddr,     searchWord,    name,      stateDir,   udpMute,       nameWithSpace, quotedName,
-            swapNameMac, badIp,         refuse,    udpRefuse,  udpFwVersion,  udpHandshake,  silentSets};
+        return {help,
+                link,
+                state,
+                baud,
+                stdinLifeline,
+                pty,
+                fwVersion,
+                nid,
+                echo,
+                splitMs,
+                silent,
+                lateMs,
+                garbageBps,
+                garbageSeconds,
+                noHandshake,
+                unplugAfterMs,
+                restartMs,
+                strictBaud,
+                udpPort,
+                udpModules,
+                udpBaseIp,
+                udpAddr,
+                searchWord,
+                name,
+                stateDir,
+                udpMute,
+                nameWithSpace,
+                quotedName,
+                swapNameMac,
+                badIp,
+                refuse,
+                udpRefuse,
+                udpFwVersion,
+                udpHandshake,
+                silentSets,
+                restartAnswerMs,
+                vanishAfterRestart,
+                handshakeSplitMs,
+                handshakeLeftover};
     }
 };
 
@@ -203,6 +244,8 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     mis.echo = parser.isSet(switches.echo);
     mis.noHandshake = parser.isSet(switches.noHandshake);
     mis.strictBaud = parser.isSet(switches.strictBaud);
+    mis.vanishAfterRestart = parser.isSet(switches.vanishAfterRestart);
+    mis.handshakeLeftover = parser.isSet(switches.handshakeLeftover);
     mis.nameWithSpace = parser.isSet(switches.nameWithSpace);
     mis.quotedName = parser.isSet(switches.quotedName);
     mis.swapNameMac = parser.isSet(switches.swapNameMac);
@@ -237,10 +280,12 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     const auto garbageSeconds = Count(parser, switches.garbageSeconds, 0, 10, AError);
     const auto unplugAfterMs = Count(parser, switches.unplugAfterMs, 0, 0, AError);
     const auto restartMs = Count(parser, switches.restartMs, 0, 0, AError);
+    const auto restartAnswerMs = Count(parser, switches.restartAnswerMs, 0, 0, AError);
+    const auto handshakeSplitMs = Count(parser, switches.handshakeSplitMs, 0, 0, AError);
     const auto udpPort = Count(parser, switches.udpPort, 1, 48899, AError);
     const auto udpModules = Count(parser, switches.udpModules, 0, 0, AError);
     if (!baud || !splitMs || !lateMs || !garbageBps || !garbageSeconds || !unplugAfterMs || !restartMs ||
-        !udpPort || !udpModules)
+        !restartAnswerMs || !handshakeSplitMs || !udpPort || !udpModules)
         return std::nullopt;
     if (!ModuleNumbers(parser, switches.udpMute, mis.mutedModules, AError) ||
         !ModuleNumbers(parser, switches.udpHandshake, mis.handshakeModules, AError))
@@ -256,6 +301,8 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     mis.garbageSeconds = *garbageSeconds;
     mis.unplugAfterMs = *unplugAfterMs;
     mis.restartMs = *restartMs;
+    mis.restartAnswerMs = *restartAnswerMs;
+    mis.handshakeSplitMs = *handshakeSplitMs;
     options.udpPort = quint16(*udpPort);
 
     if (*udpModules > 0) {

@@ -1,0 +1,105 @@
+#include "uHandshakeDialogue.h"
+
+#include "uReplyGatherer.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+THandshakeDialogue::THandshakeDialogue(TSend ASend, bool AbDirectAtCounts, QObject* AParent)
+    : QObject(AParent)
+    , FSend(std::move(ASend))
+    , FbDirectAtCounts(AbDirectAtCounts)
+    , FStepTimer(new QTimer(this))
+{
+    FStepTimer->setSingleShot(true);
+    connect(FStepTimer, &QTimer::timeout, this, &THandshakeDialogue::StepTimedOut);
+}
+
+THandshakeDialogue::~THandshakeDialogue() = default;
+
+bool THandshakeDialogue::HoldsEscapeAnswer(const QString& AsSinceEscape)
+{
+    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
+    return AsSinceEscape.split(lineEnds).contains(QLatin1String("a"));
+}
+
+bool THandshakeDialogue::HoldsEntryAnswer(const QString& AsSinceA)
+{
+    return AsSinceA.contains(QLatin1String("+OK"));
+}
+
+bool THandshakeDialogue::HoldsAtReply(const QString& AsSinceEscape)
+{
+    TReplyGatherer gatherer;
+    return !gatherer.Add(AsSinceEscape).isEmpty();
+}
+
+void THandshakeDialogue::Start(int AiFirstWaitMs, int AiNextWaitMs, TDone ADone)
+{
+    Stop();
+    FDone = std::move(ADone);
+    FiNextWaitMs = AiNextWaitMs;
+    FiLastAnswerMs = -1;
+    FStep = TStep::AwaitA;
+    FStepClock.start();
+    FStepTimer->start(AiFirstWaitMs);
+    FSend(QStringLiteral("+++"));
+}
+
+void THandshakeDialogue::Stop()
+{
+    FStepTimer->stop();
+    FStep = TStep::Idle;
+    FsHeard.clear();
+    FbSentA = false;
+    FDone = {};
+}
+
+void THandshakeDialogue::GiveUp()
+{
+    if (Running())
+        StepTimedOut();
+}
+
+void THandshakeDialogue::Feed(const QString& AsText)
+{
+    if (FStep == TStep::Idle)
+        return;
+    // No answer of the handshake is longer than a line; what piles up without one is no answer.
+    FsHeard = (FsHeard + AsText).right(TReplyGatherer::MaxPendingChars);
+    if (FStep == TStep::AwaitA) {
+        if (HoldsEscapeAnswer(FsHeard)) {
+            FiLastAnswerMs = FStepClock.restart();
+            FsHeard.clear();
+            FStep = TStep::AwaitOk;
+            FStepTimer->start(FiNextWaitMs);
+            FbSentA = true;
+            FSend(QStringLiteral("a"));
+        } else if (FbDirectAtCounts && HoldsAtReply(FsHeard)) {
+            FiLastAnswerMs = FStepClock.elapsed();
+            End(THandshakeEnd::DirectAt);
+        }
+        return;
+    }
+    if (HoldsEntryAnswer(FsHeard)) {
+        FiLastAnswerMs = FStepClock.elapsed();
+        End(THandshakeEnd::Entered);
+    }
+}
+
+void THandshakeDialogue::StepTimedOut()
+{
+    if (FStep == TStep::AwaitOk)
+        End(THandshakeEnd::NoConfirm);
+    else if (FStep == TStep::AwaitA)
+        End(FsHeard.trimmed().isEmpty() ? THandshakeEnd::NoAnswer : THandshakeEnd::Garbled);
+}
+
+void THandshakeDialogue::End(THandshakeEnd AEnd)
+{
+    FStepTimer->stop();
+    FStep = TStep::Idle;
+    FsHeard.clear();
+    if (auto done = std::exchange(FDone, {}))
+        done(AEnd);
+}
