@@ -103,9 +103,8 @@ TModuleSession::TAnswers TModuleSession::Cancel()
     FReplyTimer->stop();
     FReplyDone = {};
     // A restart that never went out leaves the module where it was.
-    if (FRestartOrder && FConfig == TConfig::Out && FRestartOrder->OrderStatus() == osUnExecuted &&
-        !FDev.Queue().empty() && FDev.Queue().front() == FRestartOrder)
-        FConfig = TConfig::Unsure;
+    if (FRestartOrder && FConfig == TConfig::Out && FRestartOrder->OrderStatus() == osUnExecuted)
+        FConfig = TConfig::In;
     FRestartOrder = nullptr;
     FDev.Queue().clear();
     TAnswers answers;
