@@ -73,9 +73,10 @@ int RunAt(const QStringList& AArgs)
             // The reply to the text before is still owed: it is taken now, never for this one's,
             // within a wait backed off as after any time-out.
             const TReply late = Await<TReply>([&](std::function<void(TReply)> ADone) {
-                session.CollectReply(2 * session.ReplyWaitMs(wait), [ADone](const QString& AsReply, bool AbComplete) {
-                    ADone({AsReply, AbComplete});
-                });
+                session.CollectReply(2 * session.ReplyWaitMs(wait),
+                                     [ADone](const QString& AsReply, bool AbComplete) {
+                                         ADone({AsReply, AbComplete});
+                                     });
             });
             const QStringList lines = LinesOf(late.sText);
             if (!lines.isEmpty())
@@ -91,8 +92,9 @@ int RunAt(const QStringList& AArgs)
         }
         PrintOut(QStringLiteral("> ") + text);
         const TReply reply = Await<TReply>([&](std::function<void(TReply)> ADone) {
-            session.SendText(WithAtLineEnd(text), wait,
-                             [ADone](const QString& AsReply, bool AbComplete) { ADone({AsReply, AbComplete}); });
+            session.SendText(WithAtLineEnd(text), wait, [ADone](const QString& AsReply, bool AbComplete) {
+                ADone({AsReply, AbComplete});
+            });
         });
         const QStringList lines = LinesOf(reply.sText);
         for (const QString& line : lines)

@@ -248,8 +248,8 @@ void TModuleSession::LeaveConfig(TDone ADone)
             return;
         }
         FsConfigLeftWhy = !FsLinkLoss.isEmpty() ? FsLinkLoss
-                          : AbComplete         ? QStringLiteral("AT+ENTM was answered \"%1\"").arg(reply)
-                                               : QStringLiteral("no answer to AT+ENTM");
+                          : AbComplete          ? QStringLiteral("AT+ENTM was answered \"%1\"").arg(reply)
+                                                : QStringLiteral("no answer to AT+ENTM");
         ADone(false);
     });
 }

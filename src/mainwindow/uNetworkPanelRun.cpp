@@ -69,9 +69,8 @@ void TNetworkPanelRun::Prepare(TDevice* ADev, TThen AThen)
 {
     TModule& module = Module(ADev);
     module.Then = std::move(AThen);
-    module.Handshake->Start(ConfigHandshakeTimeoutMs, ConfigHandshakeTimeoutMs, [this, ADev](THandshakeEnd AEnd) {
-        Ready(ADev, TakesAtText(AEnd));
-    });
+    module.Handshake->Start(ConfigHandshakeTimeoutMs, ConfigHandshakeTimeoutMs,
+                            [this, ADev](THandshakeEnd AEnd) { Ready(ADev, TakesAtText(AEnd)); });
 }
 
 bool TNetworkPanelRun::Preparing(const TDevice* ADev) const

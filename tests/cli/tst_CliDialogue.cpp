@@ -29,7 +29,8 @@ class TestCliDialogue : public QObject
     // Whether the module takes AT text without a handshake, that is, is in config mode.
     static bool inConfigMode(const ModuleSimulator& ASim)
     {
-        return RunTarvo({"at", "--port", ASim.PortPath(), "--no-config", "--wait", "700", "AT+VER"}).code == 0;
+        return RunTarvo({"at", "--port", ASim.PortPath(), "--no-config", "--wait", "700", "AT+VER"}).code ==
+               0;
     }
 
 private slots:
@@ -76,7 +77,8 @@ private slots:
         QFETCH(QStringList, behaviour);
         ModuleSimulator* sim = simulator(behaviour + QStringList{"--refuse", "PWR"});
         QVERIFY(sim);
-        const CliRun run = RunTarvo({"at", "--port", sim->PortPath(), "AT+PWR=15", "AT+VER", "AT+ENTM"}, 60000);
+        const CliRun run =
+            RunTarvo({"at", "--port", sim->PortPath(), "AT+PWR=15", "AT+VER", "AT+ENTM"}, 60000);
         QVERIFY2(run.code == 1, Printed(run));
         QCOMPARE(run.OutLines(),
                  (QStringList{"> AT+PWR=15", "ERR:-4", "> AT+VER", "+VER:V1.0.2", "OK", "> AT+ENTM", "OK"}));
@@ -90,8 +92,8 @@ private slots:
         QVERIFY(sim);
         const CliRun ready = RunTarvo({"at", "--port", sim->PortPath(), "AT+VER"});
         QVERIFY2(ready.code == 0, Printed(ready));
-        const CliRun run =
-            RunTarvo({"at", "--port", sim->PortPath(), "--no-config", "--wait", "400", "AT+PWR=15", "AT+ENTM"});
+        const CliRun run = RunTarvo(
+            {"at", "--port", sim->PortPath(), "--no-config", "--wait", "400", "AT+PWR=15", "AT+ENTM"});
         QCOMPARE(run.code, 4);
         QCOMPARE(run.OutLines(), (QStringList{"> AT+PWR=15", "> AT+ENTM", "OK"}));
         QVERIFY2(run.err.contains("no answer to \"AT+PWR=15\"\nlate answer to \"AT+PWR=15\": ERR:-4\n"),
@@ -114,7 +116,8 @@ private slots:
         QFETCH(bool, answersEntm);
         QStringList behaviour{"--handshake-split-ms", "2500"};
         if (!answersEntm)
-            behaviour << "--silent" << "ENTM";
+            behaviour << "--silent"
+                      << "ENTM";
         ModuleSimulator* sim = simulator(behaviour);
         QVERIFY(sim);
         QProcess tarvo;
@@ -129,7 +132,8 @@ private slots:
             QVERIFY2(!err.contains("config mode"), qPrintable(err));
             QVERIFY(!inConfigMode(*sim));
         } else {
-            QVERIFY2(err.contains("the module may be left in config mode (no answer to AT+ENTM)"), qPrintable(err));
+            QVERIFY2(err.contains("the module may be left in config mode (no answer to AT+ENTM)"),
+                     qPrintable(err));
             QVERIFY(inConfigMode(*sim));
         }
     }
@@ -141,7 +145,8 @@ private slots:
         QTest::addColumn<QStringList>("behaviour");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("error");
-        QTest::newRow("restart answered after 2.5 s") << QStringList{"--restart-answer-ms", "2500"} << 0 << "";
+        QTest::newRow("restart answered after 2.5 s")
+            << QStringList{"--restart-answer-ms", "2500"} << 0 << "";
         QTest::newRow("gone after the restart")
             << QStringList{"--vanish-after-restart"} << 4
             << "tarvo write: no answer to the config-mode handshake after the restart\n";

@@ -80,8 +80,8 @@ private slots:
         QVERIFY2(lan->Error().isEmpty(), qPrintable(lan->Error()));
         // The last module sits behind a network adapter; every module's handshake answers come in
         // pieces and after the tail of an earlier answer.
-        QStringList args{"--search-word", SearchWord, "--udp-handshake", "2", "--handshake-split-ms", "250",
-                         "--handshake-leftover"};
+        QStringList args{"--search-word",        SearchWord, "--udp-handshake",     "2",
+                         "--handshake-split-ms", "250",      "--handshake-leftover"};
         for (const QString& ip : ModuleIps)
             args << "--udp-addr" << ip;
         QVERIFY(StartNetworkModules(*lan, simulator, folder, args, 3));

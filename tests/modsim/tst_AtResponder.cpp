@@ -369,7 +369,6 @@ void TestAtResponder::transparentDatagramNeedsTheHandshakeAgainAfterRestart()
     QCOMPARE(feed("AT+CH\r\n"), QByteArray());
 }
 
-
 void TestAtResponder::handshakeAndRestartMisbehaviours_data()
 {
     QTest::addColumn<QString>("misbehaviour");

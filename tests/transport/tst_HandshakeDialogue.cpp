@@ -35,21 +35,21 @@ private slots:
         QTest::newRow("a after a whole earlier answer, in pieces")
             << false << QStringList{"\r\nO", "K\r\n", "a"} << QStringList{"\r\nOK\r\n", "+OK"}
             << THandshakeEnd::Entered << both;
-        QTest::newRow("a with a line end") << false << QStringList{"a\r\n"} << QStringList{"+OK\r\n"}
-                                           << THandshakeEnd::Entered << both;
-        QTest::newRow("over the network") << true << QStringList{"a"} << QStringList{"+OK"}
-                                          << THandshakeEnd::Entered << both;
+        QTest::newRow("a with a line end")
+            << false << QStringList{"a\r\n"} << QStringList{"+OK\r\n"} << THandshakeEnd::Entered << both;
+        QTest::newRow("over the network")
+            << true << QStringList{"a"} << QStringList{"+OK"} << THandshakeEnd::Entered << both;
         QTest::newRow("network AT port") << true << QStringList{"\r\nERR:-1", "\r\n"} << QStringList{}
                                          << THandshakeEnd::DirectAt << QStringList{"+++"};
         QTest::newRow("a serial AT reply proves nothing")
             << false << QStringList{"\r\nERR:-1\r\n"} << QStringList{} << THandshakeEnd::Garbled
             << QStringList{"+++"};
-        QTest::newRow("an echoed line is no a")
-            << false << QStringList{"at+ver\r\n"} << QStringList{} << THandshakeEnd::Garbled << QStringList{"+++"};
+        QTest::newRow("an echoed line is no a") << false << QStringList{"at+ver\r\n"} << QStringList{}
+                                                << THandshakeEnd::Garbled << QStringList{"+++"};
         QTest::newRow("silence") << false << QStringList{} << QStringList{} << THandshakeEnd::NoAnswer
                                  << QStringList{"+++"};
-        QTest::newRow("a but no +OK") << false << QStringList{"a"} << QStringList{"+O"}
-                                      << THandshakeEnd::NoConfirm << both;
+        QTest::newRow("a but no +OK")
+            << false << QStringList{"a"} << QStringList{"+O"} << THandshakeEnd::NoConfirm << both;
         QTest::newRow("+OK before a counts for nothing")
             << false << QStringList{"+OK"} << QStringList{} << THandshakeEnd::Garbled << QStringList{"+++"};
     }
