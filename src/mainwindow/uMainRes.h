@@ -32,6 +32,9 @@ inline constexpr TResString resScriptExists{
     "resScriptExists", "%1 already exists. Replace its rows, or append these after them?"};
 inline constexpr TResString resScriptReplace{"resScriptReplace", "Replace"};
 inline constexpr TResString resScriptAppend{"resScriptAppend", "Append"};
+inline constexpr TResString resScriptRowsLeft{
+    "resScriptRowsLeft",
+    "The panel took the script's first %1 rows; the %2 rows after them were not loaded."};
 inline constexpr TResString resCptUartSettings{"resCptUartSettings", "Serial port settings"};
 inline constexpr TResString resCptUartPort{"resCptUartPort", "Port"};
 inline constexpr TResString resCptUartBaud{"resCptUartBaud", "Baud rate"};

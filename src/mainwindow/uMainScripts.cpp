@@ -45,7 +45,9 @@ void TfrmMain::ActionImportExecute()
     auto* centre = static_cast<QVBoxLayout*>(cxGroupBoxImport->parentWidget()->layout());
     centre->setStretchFactor(cxGroupBoxParams, shown ? 0 : 1);
     centre->setStretchFactor(cxGroupBoxImport, shown ? 1 : 0);
-    cxGroupBoxImport->BuildRows(shown);
+    // Hiding the panel keeps its rows and what was typed into them.
+    if (shown)
+        cxGroupBoxImport->EnsureRows();
     cxGroupBoxImport->setVisible(shown);
 }
 

@@ -75,8 +75,8 @@ private slots:
             << TRowMap{{0, {true, "a", false, false, "1"}}} << "'maybe' is not a valid boolean value";
         QTest::newRow("a blank tick is no boolean")
             << QByteArray("|a|false|false|1") << TRowMap{} << "'' is not a valid boolean value";
-        QTest::newRow("a 25th line of five fields: no row for it")
-            << lines(25, "x") << numberedRows(24, "x") << "Item not found";
+        QTest::newRow("a 25th line of five fields fills a 25th row")
+            << lines(25, "x") << numberedRows(25, "x") << "";
         QTest::newRow("a 25th line of other fields is passed over") << lines(24, "x") + "junk\r\n"
                                                                     << numberedRows(24, "x") << "";
         QTest::newRow("a UTF-8 byte-order mark is read as such")
@@ -91,8 +91,8 @@ private slots:
         QFETCH(TRowMap, rows);
         QFETCH(QString, error);
         const TScriptLoad load = ParseScript(script);
-        QCOMPARE(load.Rows.size(), CommandRowCount);
-        for (int k = 0; k < CommandRowCount; ++k)
+        QCOMPARE(load.Rows.size(), std::max(CommandRowCount, rows.isEmpty() ? 0 : rows.lastKey() + 1));
+        for (int k = 0; k < load.Rows.size(); ++k)
             QVERIFY2(load.Rows[k] == rows.value(k),
                      qPrintable(QString("row %1: %2").arg(k).arg(ScriptLine(load.Rows[k]))));
         QCOMPARE(load.Error, error);
@@ -109,11 +109,19 @@ private slots:
                 c = random.bounded(4) == 0 ? char(random.bounded(256))
                                            : alphabet[random.bounded(alphabet.size())];
             const TScriptLoad load = ParseScript(script);
-            QCOMPARE(load.Rows.size(), CommandRowCount);
-            QVERIFY2(load.Error.isEmpty() || load.Error == "Item not found" ||
-                         load.Error.endsWith("is not a valid boolean value"),
+            QVERIFY(load.Rows.size() >= CommandRowCount && load.Rows.size() <= MaxScriptRows);
+            QVERIFY2(load.Error.isEmpty() || load.Error.endsWith("is not a valid boolean value"),
                      qPrintable(load.Error));
         }
+    }
+
+    void rowsPastTheMostAreCountedNotTaken()
+    {
+        const TScriptLoad load = ParseScript(lines(MaxScriptRows + 3, "x"));
+        QCOMPARE(load.Rows.size(), MaxScriptRows);
+        QCOMPARE(load.Rows.last().Delay, QString::number((MaxScriptRows - 1) * 10));
+        QCOMPARE(load.RowsLeft, 3);
+        QVERIFY(load.Error.isEmpty());
     }
 
     void missingFileGivesClearRows()

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 
 class TestWindowPerson : public QObject
@@ -212,6 +213,8 @@ private slots:
         QVERIFY(outcome->text().size() < outcome->toolTip().size());
         QCOMPARE(fx.Window->width(), width);
         verifyFits({"cxButton9", "cxRichEditLog"});
+        // In the narrow log the long line wraps, so all of it is in view.
+        QCOMPARE(child<QPlainTextEdit>("cxRichEditLog")->horizontalScrollBar()->maximum(), 0);
         screenshot("long-outcome");
     }
 

@@ -106,7 +106,7 @@ private slots:
         fx.Release();
     }
 
-    void entryButtonBuildsAndRemovesTheRows()
+    void entryButtonShowsAndHidesTheKeptRows()
     {
         fx.Open();
         auto* entry = fx.Child<QToolButton>("cxButtonImport");
@@ -135,14 +135,20 @@ private slots:
         for (TCommandFrame* frame : rows())
             QVERIFY(frame->Row().Choose && frame->Row().Enter && !frame->Row().Hex);
 
+        // Hiding the panel keeps the rows and what they hold while the window lives.
+        row(3)->SetRow({true, "AT+VER", false, true, "100"});
         entry->click();
-        QVERIFY(rows().isEmpty());
         QVERIFY(!fx.Child<QGroupBox>("cxGroupBoxImport")->isVisible());
         QVERIFY(!entry->isChecked());
+        QCOMPARE(rows().size(), 24);
+        showPanel();
+        QCOMPARE(rows().size(), 24);
+        QVERIFY(row(3)->Row() == (TCommandRow{true, "AT+VER", false, true, "100"}));
+        QVERIFY(row(0)->Row().Choose && row(0)->Row().Enter);
     }
 
-    // A second save to the same file asks: appending gives 48 lines, and the load stops at line
-    // 25; replacing gives the 24 rows back exactly, a command with blanks and a "|" included.
+    // A second save to the same file asks: appending gives 48 lines, which load as 48 rows;
+    // replacing gives the 24 rows back exactly, a command with blanks and a "|" included.
     void savingAgainAsksToReplaceOrAppend()
     {
         fx.Open();
@@ -170,8 +176,8 @@ private slots:
             fx.Child<QComboBox>("cxComboBoxImport")->setEditText(script + ".ini");
             messages.clear();
             answeringDialogs([this] { fx.Child<QAction>("ActionLoadFile")->trigger(); });
-            for (int k = 0; k < 24; ++k)
-                QVERIFY2(row(k)->Row() == typed[k], qPrintable(QString::number(k)));
+            for (int k = 0; k < rows().size(); ++k)
+                QVERIFY2(row(k)->Row() == typed[k % 24], qPrintable(QString::number(k)));
         };
 
         saveAnswering("");
@@ -184,12 +190,16 @@ private slots:
         QCOMPARE(lines[5], QByteArray("false|AT+KEY=ab cd|false|true|50\r"));
         QCOMPARE(lines[24], lines[0]);
         loadBack();
-        QCOMPARE(messages, QStringList{"Item not found"});
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(rows().size(), 48);
+        QTRY_VERIFY(row(47)->y() > row(46)->y());
 
-        saveAnswering("ScriptReplace");
-        QCOMPARE(fileLines().size(), 25);
+        saveAnswering("ScriptReplace"); // all 48 rows
+        QCOMPARE(fileLines().size(), 49);
+        typed.resize(24);
         loadBack();
         QVERIFY(messages.isEmpty());
+        QCOMPARE(rows().size(), 48);
     }
 
     void pressOnTheFileBoxLoadsTheChosenFile()

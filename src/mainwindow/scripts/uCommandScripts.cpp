@@ -110,14 +110,16 @@ TScriptLoad ParseScript(const QByteArray& AFileBytes)
         const std::optional<QStringList> fields = RowFields(lines[k]);
         if (!fields)
             continue;
-        if (k >= CommandRowCount) {
-            load.Error = ItemNotFoundMessage();
-            break;
+        if (k >= MaxScriptRows) {
+            ++load.RowsLeft;
+            continue;
         }
         // A row is taken whole or not at all: a bad tick leaves it clear.
         const std::optional<TCommandRow> row = ReadRow(*fields, load.Error);
         if (!row)
             break;
+        if (k >= load.Rows.size())
+            load.Rows.resize(k + 1);
         load.Rows[k] = *row;
     }
     return load;

@@ -10,7 +10,10 @@
 // Files are read and written in the system's 8-bit code page: the ANSI code page on Windows, the
 // locale's encoding (UTF-8) elsewhere.
 
+// The panel's rows at least, and at most: a script file may hold more rows than the panel shows
+// at first, but no more than a person can work through.
 inline constexpr int CommandRowCount = 24;
+inline constexpr int MaxScriptRows = 500;
 
 // What one row of the panel shows.
 struct TCommandRow
@@ -38,18 +41,19 @@ struct TCommands
     qint32 Delay = 0; // milliseconds
 };
 
-// The rows a script gives: always CommandRowCount of them, those its lines did not fill left clear.
-// Reading stops at the first error; rows read before it keep their values.
+// The rows a script gives: CommandRowCount of them, or as many as its last row needs up to
+// MaxScriptRows; those its lines did not fill are left clear. Reading stops at the first error; rows
+// read before it keep their values.
 struct TScriptLoad
 {
     QVector<TCommandRow> Rows = QVector<TCommandRow>(CommandRowCount);
-    QString Error; // empty when the whole script was taken
+    QString Error;    // empty when every row read was taken
+    int RowsLeft = 0; // rows past MaxScriptRows, not taken
 };
 
 // Line k fills row k when it holds five fields: the first, the command (everything up to the last
-// three, blanks and "|" included), and the last three; other lines leave their row clear. A
-// five-field line past the last row stops with "Item not found", a tick that is neither a boolean
-// word nor a number stops with a conversion error.
+// three, blanks and "|" included), and the last three; other lines leave their row clear. A tick
+// that is neither a boolean word nor a number stops with a conversion error.
 TScriptLoad ParseScript(const QByteArray& AFileBytes);
 // As ParseScript over the file's bytes; a missing file gives clear rows and no error.
 TScriptLoad ReadScriptFile(const QString& AsFileName);

@@ -152,13 +152,19 @@ QWidget* TImportPanel::BuildRowsArea()
     return area;
 }
 
-void TImportPanel::BuildRows(bool AbBuild)
+void TImportPanel::EnsureRows()
 {
-    FFrameDictionary.clear();
-    if (!AbBuild)
-        return;
+    if (!HasRows())
+        SetRowCount(CommandRowCount);
+}
+
+void TImportPanel::SetRowCount(int ACount)
+{
+    const int count = std::max(ACount, CommandRowCount);
+    while (RowCount() > count)
+        FFrameDictionary.erase(std::prev(FFrameDictionary.end()));
     auto* layout = static_cast<QVBoxLayout*>(RzPanel1->layout());
-    for (int k = 0; k < CommandRowCount; ++k) {
+    for (int k = RowCount(); k < count; ++k) {
         auto row = std::make_unique<TCommandFrame>(k, RzPanel1);
         // Each row goes below the ones before it, above the closing stretch.
         layout->insertWidget(k, row.get());
@@ -192,10 +198,13 @@ void TImportPanel::LoadCommandsFromFile(const QString& AsFileName)
     if (!RowsExist())
         return;
     const TScriptLoad load = ReadScriptFile(AsFileName);
+    SetRowCount(int(load.Rows.size()));
     for (const auto& [k, row] : FFrameDictionary)
         row->SetRow(load.Rows.value(k));
     if (!load.Error.isEmpty())
         ShowError(load.Error);
+    else if (load.RowsLeft > 0)
+        ShowError(GetResString(resScriptRowsLeft).arg(MaxScriptRows).arg(load.RowsLeft));
 }
 
 std::optional<QVector<TCommands>> TImportPanel::CommandsToRun()

@@ -14,9 +14,9 @@ class QLabel;
 class QPushButton;
 class TCommandFrame;
 
-// The command-script panel: a script file box, the buttons, the column headings and, while the
-// rows are built, 24 command rows. It loads and saves the rows itself; running them is the
-// window's, which asks it for the ticked rows.
+// The command-script panel: a script file box, the buttons, the column headings and, once the
+// panel was first shown, its command rows: 24, or as many as the script loaded last holds. It loads
+// and saves the rows itself; running them is the window's, which asks it for the ticked rows.
 class TImportPanel : public QGroupBox
 {
     Q_OBJECT
@@ -24,8 +24,10 @@ public:
     explicit TImportPanel(QWidget* parent = nullptr);
     ~TImportPanel() override;
 
-    // Removes the rows there are, then builds fresh ones when asked to.
-    void BuildRows(bool AbBuild);
+    // Builds the rows when there are none yet; rows once built stay while the panel lives, shown or
+    // hidden, so nothing typed into them is lost.
+    void EnsureRows();
+    int RowCount() const { return int(FFrameDictionary.size()); }
     bool HasRows() const { return !FFrameDictionary.empty(); }
 
     void ClearCommandRows();
@@ -45,6 +47,8 @@ private:
     QWidget* BuildButtonBar();
     QWidget* BuildHeadingBar();
     QWidget* BuildRowsArea();
+    // Adds or removes rows at the end until there are ACount, CommandRowCount at least.
+    void SetRowCount(int ACount);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // False, after showing "Item not found", while no rows exist.
