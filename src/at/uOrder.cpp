@@ -43,6 +43,14 @@ void TManagerOrder::SetsCmdWord(const QString& AValue)
     SetsToSendText(EncodeToSend(AValue));
 }
 
+bool TManagerOrder::IsStateChangingWord(const QString& AsCmdWord)
+{
+    for (const char* word : {"Z", "RELD", "ENTM"})
+        if (AsCmdWord.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 namespace {
 
 std::unique_ptr<TOrder> MakeOrder(TOrderClass AOrderClass)

@@ -14,7 +14,10 @@ enum TOrderStatus
     osFailure,
     osSuccess,
     osWaitResult,
-    osRequestTimedOut
+    osRequestTimedOut,
+    // An order that changes the module's state was sent once and its answer never came: whether
+    // the module carried it out is unknown until the module is observed.
+    osNotConfirmed
 };
 
 // Kind tag of an order, set when the order list creates it. The transport and the reply parser
@@ -68,6 +71,9 @@ public:
     void ResetSendNum() { FiSendedNum = 0; }
     TOrderStatus OrderStatus() const { return FOrderStatus; }
     void SetOrderStatus(TOrderStatus AValue) { FOrderStatus = AValue; }
+    // A restart, a factory reset or leaving config mode: sent twice, it would act twice, so the
+    // transport never sends it again, whatever its caller asks.
+    virtual bool bChangesState() const { return false; }
 
 private:
     QString FsToSendText;
@@ -134,6 +140,10 @@ public:
 
     QString sCmdWord() const { return FsCmdWord; }
     void SetsCmdWord(const QString& AValue);
+    bool bChangesState() const override { return IsStateChangingWord(FsCmdWord); }
+
+    // "Z" (restart), "RELD" (factory values) and "ENTM" (leave config mode), in any case.
+    static bool IsStateChangingWord(const QString& AsCmdWord);
 
 private:
     QString FsCmdWord;

@@ -311,10 +311,9 @@ void TModuleSession::RunBatch(TBatch ABatch)
 
 void TModuleSession::WatchBatch()
 {
-    // The transport reports a query or set that times out, but not a restart order; this covers
-    // every kind alike. An order that is never answered is reported after its re-sends and one wait
-    // more; the rest covers an owed answer and the wait for the first transmission.
-    const qint64 budget = (FTrx.iReSendNum() + 4) * FTrx.ResendAfterMs(FDev);
+    // The transport reports every order it ends; this covers a line that goes quiet altogether.
+    // One wait more than the transport's own longest, so its outcome comes first.
+    const qint64 budget = FTrx.OrderTimeOutMs(FDev) + FTrx.ResendAfterMs(FDev);
     FBatchWatchdog->start(int(std::min<qint64>(budget, std::numeric_limits<int>::max())));
 }
 

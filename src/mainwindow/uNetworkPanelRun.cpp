@@ -105,7 +105,7 @@ void TNetworkPanelRun::BeginSet(TDevice* ADev, const QStringList& AWords)
 void TNetworkPanelRun::WatchSet(TDevice* ADev)
 {
     // Long enough for the next order's transmissions and the tick that starts it.
-    const qint64 budget = (FTrx.iReSendNum() + 4) * FTrx.ResendAfterMs(*ADev);
+    const qint64 budget = FTrx.OrderTimeOutMs(*ADev) + FTrx.ResendAfterMs(*ADev);
     FModules[ADev].RestartWatch->start(int(std::min<qint64>(budget, std::numeric_limits<int>::max())));
 }
 

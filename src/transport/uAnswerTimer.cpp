@@ -5,6 +5,7 @@
 
 void TAnswerTimer::AddSample(qint64 AiAnswerMs)
 {
+    FiBackOffs = 0;
     const double sample = double(std::max<qint64>(AiAnswerMs, 0));
     if (!FbHasSample) {
         FSmoothed = sample;
@@ -18,10 +19,12 @@ void TAnswerTimer::AddSample(qint64 AiAnswerMs)
 
 qint64 TAnswerTimer::ResendAfterMs(qint64 AiFloorMs) const
 {
-    if (!FbHasSample)
-        return AiFloorMs;
     // A quarter interval of margin stands for the clock granularity term: a device that answers
     // steadily just under the interval is not sent its order twice.
-    const double wait = FSmoothed + std::max(double(AiFloorMs) / 4, 4 * FSpread);
+    double wait = FbHasSample ? FSmoothed + std::max(double(AiFloorMs) / 4, 4 * FSpread) : 0;
+    wait = std::max(wait, double(AiFloorMs));
+    const double ceiling = double(AiFloorMs) * MaxIntervals;
+    for (int i = 0; i < FiBackOffs && wait < ceiling; ++i)
+        wait *= 2;
     return std::clamp(qint64(std::ceil(wait)), AiFloorMs, AiFloorMs * MaxIntervals);
 }

@@ -5,41 +5,13 @@
 #include "uPublic.h"
 #include "uSwitches.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QtDebug>
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace {
-
-// Starts the send timer again when a step ends, however it ends.
-class TimerRestart
-{
-public:
-    explicit TimerRestart(QTimer& ATimer)
-        : timer(ATimer)
-    {
-        timer.stop();
-    }
-    ~TimerRestart() { timer.start(); }
-    TimerRestart(const TimerRestart&) = delete;
-    TimerRestart& operator=(const TimerRestart&) = delete;
-
-private:
-    QTimer& timer;
-};
-
-qint64 MonotonicMs()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
-}
 
 QString WithoutLineEnds(const QString& AsText)
 {
@@ -52,7 +24,29 @@ QString OneLine(const QString& AsText)
     return WithoutLineEnds(AsText).trimmed();
 }
 
+bool SameWord(const QString& AsA, const QString& AsB)
+{
+    return AsA.compare(AsB, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+// Starts the send timer again when a step ends, however it ends.
+class TTrx::SendTimerRestart
+{
+public:
+    explicit SendTimerRestart(TTrx& ATrx)
+        : trx(ATrx)
+    {
+        trx.tmrSend->Stop();
+    }
+    ~SendTimerRestart() { trx.StartSendTimer(); }
+    SendTimerRestart(const SendTimerRestart&) = delete;
+    SendTimerRestart& operator=(const SendTimerRestart&) = delete;
+
+private:
+    TTrx& trx;
+};
 
 // Arms the due timer for the earliest device when a step or a reply is done, however it ends.
 class TTrx::DueTimerRearm
@@ -71,38 +65,46 @@ private:
 
 TTrx::TTrx(QObject* AOwner, quint32 AiTmrIntervalMs, int AiReSendNum)
     : QObject(AOwner)
-    , tmrSend(new QTimer(this))
-    , tmrDue(new QTimer(this))
-    , FClock(&MonotonicMs)
+    , FClock(nullptr)
+    , FiTmrIntervalMs(AiTmrIntervalMs)
     , FiReSendNum(AiReSendNum)
     , FDevices(std::make_unique<TDevices>())
 {
     const QString searchWord = QString::fromLatin1(DefaultSearchWord);
     FIParseSearch = std::make_shared<TMultiOrderParse>(searchWord, gbWaitModuleRespond);
     FIParseOrder = std::make_shared<TMultiOrderParse>(searchWord, gbWaitModuleRespond);
-
-    tmrSend->setObjectName(QStringLiteral("tmrSend"));
-    tmrSend->setInterval(static_cast<int>(AiTmrIntervalMs));
-    // The step restarts the timer however it ends, so the queues go on at the next tick.
-    connect(tmrSend, &QTimer::timeout, this, [this] { GuardEventLoop([this] { tmrSendTimer(); }); });
-    tmrSend->start();
-
-    tmrDue->setObjectName(QStringLiteral("tmrDue"));
-    tmrDue->setSingleShot(true);
-    tmrDue->setTimerType(Qt::PreciseTimer);
-    connect(tmrDue, &QTimer::timeout, this, [this] { GuardEventLoop([this] { StepDueDevices(false); }); });
+    UseClock(SystemTrxClock());
 }
 
 TTrx::~TTrx()
 {
     // The timers go before the devices whose queues they walk.
-    delete tmrSend;
-    delete tmrDue;
+    tmrSend.reset();
+    tmrDue.reset();
+}
+
+void TTrx::UseClock(ITrxClock& AClock)
+{
+    tmrSend.reset();
+    tmrDue.reset();
+    FClock = &AClock;
+    // The step restarts the timer however it ends, so the queues go on at the next tick.
+    tmrSend = FClock->CreateTimer(*this, QStringLiteral("tmrSend"),
+                                  [this] { GuardEventLoop([this] { tmrSendTimer(); }); });
+    tmrDue = FClock->CreateTimer(*this, QStringLiteral("tmrDue"),
+                                 [this] { GuardEventLoop([this] { StepDueDevices(false); }); });
+    StartSendTimer();
+    ArmDueTimer();
+}
+
+void TTrx::StartSendTimer()
+{
+    tmrSend->Start(FiTmrIntervalMs);
 }
 
 quint32 TTrx::iTmrIntervalMs() const
 {
-    return quint32(tmrSend->interval());
+    return FiTmrIntervalMs;
 }
 
 void TTrx::GuardEventLoop(const std::function<void()>& AWork)
@@ -118,10 +120,10 @@ void TTrx::GuardEventLoop(const std::function<void()>& AWork)
 
 void TTrx::SetQueueParams(quint32 AiTmrIntervalMs, int AiReSendNum)
 {
-    tmrSend->stop();
+    tmrSend->Stop();
     FiReSendNum = AiReSendNum;
-    tmrSend->setInterval(static_cast<int>(AiTmrIntervalMs));
-    tmrSend->start();
+    FiTmrIntervalMs = AiTmrIntervalMs;
+    StartSendTimer();
 }
 
 void TTrx::DoSendText(TDevice* ADev, const QString& AsStr) {}
@@ -196,7 +198,7 @@ void TTrx::RegisterOnRcvStr(TRcvStrEvent ARcvStr)
 
 void TTrx::tmrSendTimer()
 {
-    TimerRestart restart(*tmrSend);
+    const SendTimerRestart restart(*this);
     StepDueDevices(true);
 }
 
@@ -228,22 +230,24 @@ void TTrx::StepDevice(TDevice& ADev)
 {
     TDeviceDialogue& dialogue = ADev.Dialogue();
     dialogue.DueMs.reset();
-    if (dialogue.iOwedAnswers > 0) {
-        // One quiet wait has passed: the answers still owed are not coming.
-        dialogue.iOwedAnswers = 0;
-        dialogue.Gatherer.Clear();
+    if (dialogue.iProbeSends > 0) {
+        StepProbe(ADev);
+        return;
     }
+    NoticeInterruption(ADev);
+    if (dialogue.iOwedAnswers > 0)
+        EnterDoubt(ADev, QStringLiteral("%1 late answers did not come").arg(dialogue.iOwedAnswers));
     if (ADev.Queue().empty())
         return;
     TOrder& head = *ADev.Queue().front();
     switch (head.OrderStatus()) {
     case osUnExecuted:
-        head.ResetSendNum();
-        head.SetOrderStatus(osWaitResult);
-        dialogue.FirstSentMs = Now();
-        dialogue.iAwaitedSteps = 0;
-        dialogue.Gatherer.Clear();
-        Transmit(ADev, head);
+        if (dialogue.bUnreachable)
+            ReportUnreachable(ADev, head);
+        else if (dialogue.bInDoubt)
+            StartProbe(ADev);
+        else
+            StartOrder(ADev, head);
         break;
     case osWaitResult:
         StepWaiting(ADev, head);
@@ -255,21 +259,32 @@ void TTrx::StepDevice(TDevice& ADev)
         ADev.Queue().clear();
         break;
     case osRequestTimedOut:
+    case osNotConfirmed:
         ReportTimedOut(ADev, head);
         ADev.Queue().clear();
-        // Every transmission of it may still be answered, late.
-        AwaitOwedAnswers(ADev, head.iSendedNum() + 1);
         break;
     }
 }
 
-void TTrx::Transmit(TDevice& ADev, TOrder& AOrder)
+void TTrx::StartOrder(TDevice& ADev, TOrder& AOrder)
+{
+    TDeviceDialogue& dialogue = ADev.Dialogue();
+    AOrder.ResetSendNum();
+    AOrder.SetOrderStatus(osWaitResult);
+    dialogue.FirstSentMs = Now();
+    dialogue.iAwaitedSteps = 0;
+    dialogue.Gatherer.Clear();
+    dialogue.InFlight = &AOrder;
+    Transmit(ADev, AOrder.sToSendText());
+}
+
+void TTrx::Transmit(TDevice& ADev, const QString& AsText)
 {
     // A serial send pumps messages for a while: the answer may be judged, and the next order sent,
     // inside it. Meanwhile this order is due nothing, and its wait counts from the end of the send.
     constexpr qint64 InFlight = std::numeric_limits<qint64>::max();
     ADev.Dialogue().DueMs = InFlight;
-    SendOrderToDev(&ADev, &AOrder);
+    SendStrToDev(&ADev, AsText);
     if (HoldsDevice(&ADev) && ADev.Dialogue().DueMs == InFlight)
         ADev.Dialogue().DueMs = Now() + ResendAfterMs(ADev);
 }
@@ -279,37 +294,135 @@ void TTrx::StepWaiting(TDevice& ADev, TOrder& AOrder)
     TDeviceDialogue& dialogue = ADev.Dialogue();
     const QString partial =
         RemoveAll(WithoutLineEnds(dialogue.Gatherer.Pending()), WithoutLineEnds(AOrder.sToSendText()));
-    if (AOrder.iSendedNum() + dialogue.iAwaitedSteps < FiReSendNum) {
-        if (partial.isEmpty()) {
-            AOrder.IncSendNum();
-            Transmit(ADev, AOrder);
-        } else {
-            // Its reply is on its way; sending the order again would only draw a second one.
-            ++dialogue.iAwaitedSteps;
-            dialogue.DueMs = Now() + ResendAfterMs(ADev);
-        }
+    // A wait passed without an answer: the device is slower than its wait, so the next is longer.
+    if (partial.isEmpty())
+        dialogue.AnswerTimer.BackOff();
+    if (AOrder.iSendedNum() + dialogue.iAwaitedSteps >= FiReSendNum) {
+        TimeUp(ADev, AOrder, partial);
         return;
     }
-    // The order's time is up: a reply that never became whole is judged as it stands.
-    if (!partial.isEmpty())
-        TakeReply(ADev, dialogue.Gatherer.TakePending());
+    if (partial.isEmpty() && !AOrder.bChangesState()) {
+        AOrder.IncSendNum();
+        Transmit(ADev, AOrder.sToSendText());
+    } else {
+        // Its reply is on its way, or the order must not act twice: sending it again would only
+        // draw a second reply, or a second restart.
+        ++dialogue.iAwaitedSteps;
+        dialogue.DueMs = Now() + ResendAfterMs(ADev);
+    }
+}
+
+void TTrx::TimeUp(TDevice& ADev, TOrder& AOrder, const QString& AsPartial)
+{
+    TDeviceDialogue& dialogue = ADev.Dialogue();
+    // Whatever the order still draws may come at any time.
+    dialogue.InFlight = nullptr;
+    EnterDoubt(ADev, QStringLiteral("%1 ended without its answer").arg(OneLine(AOrder.sToSendText())));
+    // A reply that never became whole is judged as it stands where that cannot mistake a success
+    // for a refusal: a query's value, or an error line.
+    const bool judgeable = AOrder.OrderClass() == ocQueryOrder || AsPartial.trimmed().startsWith(u'E');
+    if (!AsPartial.isEmpty() && judgeable) {
+        const std::vector<TOrder*> orders = FIParseOrder->GetArrOrder(ADev, dialogue.Gatherer.TakePending());
+        for (TOrder* order : orders)
+            JudgeReply(ADev, *order);
+    }
+    dialogue.Gatherer.Clear();
     const TOrderQueue& queue = ADev.Queue();
     if (!queue.empty() && queue.front() == &AOrder && AOrder.OrderStatus() == osWaitResult) {
-        AOrder.SetOrderStatus(osRequestTimedOut);
+        AOrder.SetOrderStatus(AOrder.bChangesState() ? osNotConfirmed : osRequestTimedOut);
         dialogue.DueMs = Now() + iTmrIntervalMs();
     }
 }
 
 void TTrx::ReportTimedOut(TDevice& ADev, TOrder& AOrder)
 {
-    // A management order that never got an answer is dropped without a word.
+    // A management order that never got an answer is dropped without a word, unless it changes the
+    // module's state: its caller has to say that the outcome is not known.
     if (auto* query = dynamic_cast<TQueryOrder*>(&AOrder)) {
         if (OnRcvQuery)
             OnRcvQuery(&ADev, query);
-    } else if (dynamic_cast<TSaveOrder*>(&AOrder)) {
+    } else if (dynamic_cast<TSaveOrder*>(&AOrder) || AOrder.bChangesState()) {
         if (OnRcvSave)
             OnRcvSave(&ADev, &AOrder);
     }
+}
+
+void TTrx::ReportUnreachable(TDevice& ADev, TOrder& AOrder)
+{
+    // Nothing is sent: the order ends as one the device never answered, and the rest with it.
+    AOrder.ResetSendNum();
+    AOrder.SetOrderStatus(osRequestTimedOut);
+    ReportTimedOut(ADev, AOrder);
+    ADev.Queue().clear();
+}
+
+void TTrx::NoticeInterruption(TDevice& ADev)
+{
+    TDeviceDialogue& dialogue = ADev.Dialogue();
+    if (!dialogue.InFlight)
+        return;
+    const TOrderQueue& queue = ADev.Queue();
+    if (!queue.empty() && queue.front() == dialogue.InFlight &&
+        queue.front()->OrderStatus() == osWaitResult)
+        return;
+    // The order was taken off the queue, or re-armed, while it waited for its answer.
+    dialogue.InFlight = nullptr;
+    EnterDoubt(ADev, QStringLiteral("an order was withdrawn while it waited for its answer"));
+}
+
+void TTrx::EnterDoubt(TDevice& ADev, const QString& AsWhy)
+{
+    TDeviceDialogue& dialogue = ADev.Dialogue();
+    dialogue.iOwedAnswers = 0;
+    dialogue.sOwedWord.clear();
+    if (!dialogue.bInDoubt)
+        NoteDialogue(&ADev, QStringLiteral("Out of step: %1").arg(AsWhy));
+    dialogue.bInDoubt = true;
+}
+
+void TTrx::StartProbe(TDevice& ADev)
+{
+    TDeviceDialogue& dialogue = ADev.Dialogue();
+    dialogue.iProbeSends = 1;
+    dialogue.ProbeFirstSentMs = Now();
+    dialogue.Gatherer.Clear();
+    Transmit(ADev, TQueryOrder::EncodeToSend(QLatin1String(ProbeWord)));
+}
+
+void TTrx::StepProbe(TDevice& ADev)
+{
+    TDeviceDialogue& dialogue = ADev.Dialogue();
+    dialogue.AnswerTimer.BackOff();
+    if (dialogue.iProbeSends <= FiReSendNum) {
+        ++dialogue.iProbeSends;
+        Transmit(ADev, TQueryOrder::EncodeToSend(QLatin1String(ProbeWord)));
+        return;
+    }
+    dialogue.iProbeSends = 0;
+    dialogue.bUnreachable = true;
+    NoteDialogue(&ADev, QStringLiteral("No answer to AT+%1: nothing more is sent").arg(QLatin1String(ProbeWord)));
+    StepDevice(ADev);
+}
+
+void TTrx::TakeProbeReply(TDevice& ADev, const QString& AsReply)
+{
+    TDeviceDialogue& dialogue = ADev.Dialogue();
+    const QString reply = OneLine(AsReply);
+    if (!SameWord(WordNamedByReply(reply), QLatin1String(ProbeWord)) ||
+        !reply.endsWith(QLatin1String("OK"), Qt::CaseInsensitive)) {
+        NoteDialogue(&ADev, QStringLiteral("Discarded while out of step: %1").arg(reply));
+        return;
+    }
+    const int sends = std::exchange(dialogue.iProbeSends, 0);
+    dialogue.bInDoubt = false;
+    dialogue.DueMs.reset();
+    NoteDialogue(&ADev, QStringLiteral("Back in step"));
+    if (sends == 1)
+        dialogue.AnswerTimer.AddSample(Now() - dialogue.ProbeFirstSentMs);
+    if (sends > 1)
+        AwaitOwedAnswers(ADev, sends - 1, QLatin1String(ProbeWord));
+    else
+        StepDevice(ADev);
 }
 
 void TTrx::PerformParseOrder(TDevice* ADev, const QString& AsRcv)
@@ -327,11 +440,16 @@ void TTrx::PerformParseOrder(TDevice* ADev, const QString& AsRcv)
         return;
     }
     TDeviceDialogue& dialogue = ADev->Dialogue();
+    // A device heard again may be sent to again; a probe comes first.
+    dialogue.bUnreachable = false;
+    NoticeInterruption(*ADev);
     const TOrderQueue& queue = ADev->Queue();
-    const bool awaited =
-        (!queue.empty() && queue.front()->OrderStatus() == osWaitResult) || dialogue.iOwedAnswers > 0;
+    const bool awaited = (!queue.empty() && queue.front()->OrderStatus() == osWaitResult) ||
+                         dialogue.iOwedAnswers > 0 || dialogue.iProbeSends > 0;
     if (!awaited) {
         // Nothing is waiting for it: no reply, and no start of one.
+        if (dialogue.bInDoubt && !OneLine(text).isEmpty())
+            NoteDialogue(ADev, QStringLiteral("Discarded while out of step: %1").arg(OneLine(text)));
         dialogue.Gatherer.Clear();
         return;
     }
@@ -347,11 +465,12 @@ void TTrx::PerformParseOrder(TDevice* ADev, const QString& AsRcv)
 void TTrx::TakeReply(TDevice& ADev, const QString& AsReply)
 {
     TDeviceDialogue& dialogue = ADev.Dialogue();
+    if (dialogue.iProbeSends > 0) {
+        TakeProbeReply(ADev, AsReply);
+        return;
+    }
     if (dialogue.iOwedAnswers > 0) {
-        NoteDialogue(&ADev,
-                     QStringLiteral("Late answer to an earlier order absorbed: %1").arg(OneLine(AsReply)));
-        if (--dialogue.iOwedAnswers == 0)
-            StepDevice(ADev);
+        TakeOwedAnswer(ADev, AsReply);
         return;
     }
     const std::vector<TOrder*> orders = FIParseOrder->GetArrOrder(ADev, AsReply);
@@ -368,8 +487,25 @@ void TTrx::TakeReply(TDevice& ADev, const QString& AsReply)
         JudgeReply(ADev, *order);
 }
 
+void TTrx::TakeOwedAnswer(TDevice& ADev, const QString& AsReply)
+{
+    TDeviceDialogue& dialogue = ADev.Dialogue();
+    // A re-sent order draws the same answer again; anything else means the count is off.
+    if (!SameWord(WordNamedByReply(AsReply), dialogue.sOwedWord)) {
+        EnterDoubt(ADev, QStringLiteral("unexpected answer %1").arg(OneLine(AsReply)));
+        StepDevice(ADev);
+        return;
+    }
+    NoteDialogue(&ADev, QStringLiteral("Late answer to an earlier order absorbed: %1").arg(OneLine(AsReply)));
+    if (--dialogue.iOwedAnswers == 0)
+        StepDevice(ADev);
+}
+
 void TTrx::JudgeReply(TDevice& ADev, TOrder& AOrder)
 {
+    // Its answer is here: handlers that queue and send the next order find nothing withdrawn.
+    if (ADev.Dialogue().InFlight == &AOrder)
+        ADev.Dialogue().InFlight = nullptr;
     TOrderStatus status = osFailure;
     switch (AOrder.OrderClass()) {
     case ocQueryOrder: {
@@ -409,28 +545,49 @@ void TTrx::JudgeReply(TDevice& ADev, TOrder& AOrder)
 void TTrx::Answered(TDevice& ADev, const TOrder& AOrder)
 {
     TDeviceDialogue& dialogue = ADev.Dialogue();
-    // Counted from the first transmission: an answer to a re-send cannot be told from a slow answer
-    // to the first, and a wait too long is the safe error.
-    dialogue.AnswerTimer.AddSample(Now() - dialogue.FirstSentMs);
+    // A reply judged while out of step (cut short at the order's time-up) times nothing, and the
+    // line is brought back in step before the next order.
+    if (dialogue.bInDoubt)
+        return;
+    // An answer to a re-sent order cannot be told from a slow answer to the first transmission,
+    // so only an order sent once is timed.
     if (AOrder.iSendedNum() > 0) {
-        AwaitOwedAnswers(ADev, AOrder.iSendedNum());
+        AwaitOwedAnswers(ADev, AOrder.iSendedNum(), WordNamedByReply(AOrder.sNewRcv()));
         return;
     }
+    dialogue.AnswerTimer.AddSample(Now() - dialogue.FirstSentMs);
     // The next order goes out now rather than at the next tick; only this device is stepped.
     if (!ADev.Queue().empty())
         StepDevice(ADev);
 }
 
-void TTrx::AwaitOwedAnswers(TDevice& ADev, int AiAnswers)
+void TTrx::AwaitOwedAnswers(TDevice& ADev, int AiAnswers, const QString& AsWord)
 {
     TDeviceDialogue& dialogue = ADev.Dialogue();
     dialogue.iOwedAnswers = AiAnswers;
+    dialogue.sOwedWord = AsWord;
     dialogue.DueMs = Now() + ResendAfterMs(ADev);
 }
 
 qint64 TTrx::ResendAfterMs(TDevice& ADev) const
 {
     return ADev.Dialogue().AnswerTimer.ResendAfterMs(iTmrIntervalMs());
+}
+
+qint64 TTrx::OrderTimeOutMs(TDevice& ADev) const
+{
+    TAnswerTimer timer = ADev.Dialogue().AnswerTimer;
+    const qint64 floor = iTmrIntervalMs();
+    // The tick that starts it, the owed answers' quiet wait, and the step that reports it.
+    qint64 total = 2 * floor + timer.ResendAfterMs(floor);
+    const int phases = ADev.Dialogue().bInDoubt ? 2 : 1;
+    for (int phase = 0; phase < phases; ++phase) {
+        for (int i = 0; i <= FiReSendNum; ++i) {
+            total += timer.ResendAfterMs(floor);
+            timer.BackOff();
+        }
+    }
+    return total;
 }
 
 void TTrx::RemoveIfHead(TDevice& ADev, const TOrder& AOrder)
@@ -450,6 +607,8 @@ bool TTrx::HoldsDevice(const TDevice* ADev) const
 
 void TTrx::ArmDueTimer()
 {
+    if (!tmrDue)
+        return;
     std::optional<qint64> earliest;
     for (int i = 0; i < FDevices->Count(); ++i) {
         const std::optional<qint64>& due = FDevices->GetItem(i)->Dialogue().DueMs;
@@ -457,10 +616,10 @@ void TTrx::ArmDueTimer()
             earliest = due;
     }
     if (!earliest) {
-        tmrDue->stop();
+        tmrDue->Stop();
         return;
     }
-    tmrDue->start(int(std::clamp<qint64>(*earliest - Now(), 0, std::numeric_limits<int>::max())));
+    tmrDue->Start(std::max<qint64>(*earliest - Now(), 0));
 }
 
 void TTrx::PerformParseSearch(const QString& AsRcv, const TrSocketBinding& ABinding)

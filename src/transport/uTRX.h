@@ -3,12 +3,11 @@
 #include "uDevice.h"
 #include "uParseIntf.h"
 #include "uSendIntf.h"
+#include "uTrxClock.h"
 
 #include <QObject>
 #include <functional>
 #include <memory>
-
-class QTimer;
 
 // Common base of the transports: the device list, the send timer that walks every device's queue,
 // and the turning of received text into order outcomes and new devices. A subclass adds the wire:
@@ -17,10 +16,14 @@ class QTimer;
 //
 // The tick of the send timer sends each device's newly queued order. From then on every device
 // keeps its own due time: its order is sent again after the device's re-send wait (the tick
-// interval, or longer for a device seen to answer slowly), and declared timed out after the last
-// re-send, so an answer from one device never delays another. A reply is judged once it is whole,
-// and an order that had to be sent again may draw one answer per transmission: the device's next
-// order waits for those, or for one quiet re-send wait, so that no answer is taken for the next order.
+// interval, or longer for a device seen to answer slowly; each wait that passes unanswered doubles
+// the next), and declared timed out after the last re-send, so an answer from one device never
+// delays another. An order that changes the module's state is never sent twice: it waits as long,
+// and without its answer it ends "not confirmed". A reply is judged once it is whole, and an order
+// that had to be sent again may draw one answer per transmission: the device's next order waits
+// for those. Whenever answers may still come that nobody can count (see TDeviceDialogue), the next
+// order is preceded by a probe whose answer cannot be mistaken; a device that does not answer the
+// probe is unreachable, and its orders end timed out without being sent until it is heard again.
 class TTrx : public QObject, public ISend
 {
     Q_OBJECT
@@ -32,13 +35,11 @@ public:
                   int AiReSendNum = DefaultReSendNum);
     ~TTrx() override;
 
-    // A monotonic clock in milliseconds; tests replace it to step through time by hand.
-    using TClock = std::function<qint64()>;
-
     TDevices& Devices() { return *FDevices; }
     int iReSendNum() const { return FiReSendNum; }
     quint32 iTmrIntervalMs() const;
-    void SetClock(TClock AClock) { FClock = std::move(AClock); }
+    // Time and timers from AClock from now on (a simulation's virtual clock); it must outlive this.
+    void UseClock(ITrxClock& AClock);
 
     TDevices& GetDevices() override { return *FDevices; }
     void SetQueueParams(quint32 AiTmrIntervalMs, int AiReSendNum) override;
@@ -70,6 +71,11 @@ public:
     void SendQueuedNow(TDevice* ADev);
     // How long ADev has to answer a transmission before it is sent again.
     qint64 ResendAfterMs(TDevice& ADev) const;
+    // The longest an order queued for ADev now may take until it is reported: the tick that starts
+    // it, a probe first when the line is in doubt, every wait of it, and the step that reports it.
+    qint64 OrderTimeOutMs(TDevice& ADev) const;
+    // The query sent to bring a line in doubt back in step: its answer names its word.
+    static constexpr const char* ProbeWord = "VER";
 
 protected:
     virtual void DoSendText(TDevice* ADev, const QString& AsStr);
@@ -90,24 +96,36 @@ protected:
 private:
     void StepDueDevices(bool AbTick);
     void StepDevice(TDevice& ADev);
-    void Transmit(TDevice& ADev, TOrder& AOrder);
+    void StartOrder(TDevice& ADev, TOrder& AOrder);
+    void Transmit(TDevice& ADev, const QString& AsText);
     void StepWaiting(TDevice& ADev, TOrder& AOrder);
+    void TimeUp(TDevice& ADev, TOrder& AOrder, const QString& AsPartial);
     void TakeReply(TDevice& ADev, const QString& AsReply);
+    void TakeOwedAnswer(TDevice& ADev, const QString& AsReply);
     void ReportTimedOut(TDevice& ADev, TOrder& AOrder);
+    void ReportUnreachable(TDevice& ADev, TOrder& AOrder);
     void JudgeReply(TDevice& ADev, TOrder& AOrder);
     void Answered(TDevice& ADev, const TOrder& AOrder);
     void RemoveIfHead(TDevice& ADev, const TOrder& AOrder);
-    void AwaitOwedAnswers(TDevice& ADev, int AiAnswers);
+    void AwaitOwedAnswers(TDevice& ADev, int AiAnswers, const QString& AsWord);
+    void NoticeInterruption(TDevice& ADev);
+    void EnterDoubt(TDevice& ADev, const QString& AsWhy);
+    void StartProbe(TDevice& ADev);
+    void StepProbe(TDevice& ADev);
+    void TakeProbeReply(TDevice& ADev, const QString& AsReply);
     bool HoldsDevice(const TDevice* ADev) const;
     void ArmDueTimer();
-    qint64 Now() const { return FClock(); }
+    void StartSendTimer();
+    qint64 Now() const { return FClock->NowMs(); }
 
     class DueTimerRearm;
+    class SendTimerRestart;
 
-    QTimer* tmrSend;
+    ITrxClock* FClock;
+    quint32 FiTmrIntervalMs;
+    std::unique_ptr<ITrxTimer> tmrSend;
     // Fires when the earliest device is due; a tick of tmrSend only starts newly queued orders.
-    QTimer* tmrDue;
-    TClock FClock;
+    std::unique_ptr<ITrxTimer> tmrDue;
     int FiReSendNum;
     std::unique_ptr<TDevices> FDevices;
     std::shared_ptr<IParseOrder> FIParseOrder;

@@ -9,6 +9,34 @@
 
 namespace {
 
+// Time that moves only when the test moves it; its timers never fire, the test steps by hand.
+class ManualClock : public ITrxClock
+{
+public:
+    explicit ManualClock(const qint64& ANow)
+        : now(ANow)
+    {}
+    qint64 NowMs() const override { return now; }
+    std::unique_ptr<ITrxTimer> CreateTimer(QObject&, const QString& AsName, std::function<void()>) override
+    {
+        auto timer = std::make_unique<InertTimer>();
+        timers[AsName] = timer.get();
+        return timer;
+    }
+    bool IsActive(const QString& AsName) const { return timers.value(AsName) && timers[AsName]->IsActive(); }
+
+private:
+    struct InertTimer : ITrxTimer
+    {
+        void Start(qint64) override { active = true; }
+        void Stop() override { active = false; }
+        bool IsActive() const override { return active; }
+        bool active = false;
+    };
+    const qint64& now;
+    QHash<QString, InertTimer*> timers;
+};
+
 // A transport whose wire is a list: it records every transmission and lets the test answer it at
 // once, inside the send, as a module does within the post-send wait.
 class FakeTrx : public TTrx
@@ -24,10 +52,7 @@ public:
     }
 
     // Time moves only when the test moves it.
-    void UseTestClock()
-    {
-        SetClock([this] { return now; });
-    }
+    void UseTestClock() { UseClock(clock); }
     // One tick of the queue, one interval after the last.
     void Tick()
     {
@@ -36,6 +61,7 @@ public:
     }
 
     qint64 now = 0;
+    ManualClock clock{now};
     QStringList sent;
     QList<TDevice*> sentTo;
     QList<qint64> sentAt;
@@ -292,45 +318,67 @@ private slots:
         QVERIFY(dev->Queue().empty());
     }
 
+    // Each wait that passes unanswered doubles the next (the device is slower than its wait): an
+    // unanswered order goes out at the first tick and after 1, 2 and 4 s more, and is declared timed
+    // out 8 s after its last transmission. A restart is never sent twice: it waits as long and ends
+    // not confirmed.
     void unansweredOrderTimesOut_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("reported");
-        QTest::newRow("query is reported") << int(ocQueryOrder) << true;
-        QTest::newRow("set is reported") << int(ocSaveOrder) << true;
-        QTest::newRow("management order times out silently") << int(ocManagerOrder) << false;
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QList<qint64>>("sentAt");
+        QTest::addColumn<int>("reported"); // -1: nothing is reported
+        const QList<qint64> fourTimes{1000, 2000, 4000, 8000};
+        QTest::newRow("query") << int(ocQueryOrder) << "WMODE" << fourTimes << int(osRequestTimedOut);
+        QTest::newRow("set") << int(ocSaveOrder) << "CH" << fourTimes << int(osRequestTimedOut);
+        QTest::newRow("restart") << int(ocManagerOrder) << "Z" << QList<qint64>{1000} << int(osNotConfirmed);
+        QTest::newRow("factory reset") << int(ocManagerOrder) << "RELD" << QList<qint64>{1000}
+                                       << int(osNotConfirmed);
+        QTest::newRow("other management order, silently") << int(ocManagerOrder) << "VER" << fourTimes << -1;
     }
 
     void unansweredOrderTimesOut()
     {
         QFETCH(int, kind);
-        QFETCH(bool, reported);
+        QFETCH(QString, word);
+        QFETCH(QList<qint64>, sentAt);
+        QFETCH(int, reported);
+        MakeTimedTrx(1);
         TOrder* order = nullptr;
         if (kind == ocQueryOrder)
-            order = dev->Orders().AddQuery("WMODE");
+            order = dev->Orders().AddQuery(word);
         else if (kind == ocSaveOrder)
-            order = dev->Orders().AddSave("CH", "10");
+            order = dev->Orders().AddSave(word, "10");
         else
-            order = dev->Orders().AddManager("Z");
+            order = dev->Orders().AddManager(word);
         Queue(order);
         Queue(dev->Orders().AddQuery("PWR"));
+        qint64 reportedAt = -1;
+        trx->RegisterOnRcvQuery([&](TDevice*, TQueryOrder* o) {
+            reports << Report{o->sCmdWord(), o->OrderStatus()};
+            reportedAt = trx->now;
+        });
+        trx->RegisterOnRcvSave([&](TDevice*, TOrder* o) {
+            reports << Report{CmdWordOf(*o), o->OrderStatus()};
+            reportedAt = trx->now;
+        });
 
-        // Ticks 1 to 4: the first transmission and three re-sends, one interval apart.
-        for (int tick = 1; tick <= 4; ++tick) {
+        while (trx->now < 15000)
             trx->Tick();
-            QCOMPARE(trx->sent.size(), tick);
-            QCOMPARE(order->OrderStatus(), osWaitResult);
-        }
-        QCOMPARE(QSet<QString>(trx->sent.begin(), trx->sent.end()).size(), 1);
+        QCOMPARE(order->OrderStatus(), osWaitResult);
         trx->Tick();
-        QCOMPARE(order->OrderStatus(), osRequestTimedOut);
+        QVERIFY(order->OrderStatus() != osWaitResult);
         QVERIFY(reports.isEmpty());
         trx->Tick();
 
-        QCOMPARE(trx->sent.size(), 4);
-        QCOMPARE(reports.size(), reported ? 1 : 0);
-        if (reported)
-            QCOMPARE(reports.first(), (Report{CmdWordOf(*order), osRequestTimedOut}));
+        QCOMPARE(trx->sentAt, sentAt);
+        QCOMPARE(QSet<QString>(trx->sent.begin(), trx->sent.end()).size(), 1);
+        if (reported < 0) {
+            QVERIFY(reports.isEmpty());
+        } else {
+            QCOMPARE(reports, (QList<Report>{{word, TOrderStatus(reported)}}));
+            QCOMPARE(reportedAt, qint64(17000));
+        }
         QVERIFY(dev->Queue().empty());
     }
 
@@ -412,32 +460,35 @@ private slots:
 
     void throwingHandlerLeavesTheTimerRunning()
     {
-        auto* timer = trx->findChild<QTimer*>("tmrSend");
-        QVERIFY(timer && timer->isActive());
+        QVERIFY(trx->clock.IsActive("tmrSend"));
         trx->replier = ModuleAnswering();
         trx->RegisterOnRcvQuery([](TDevice*, TQueryOrder*) { throw std::runtime_error("handler failed"); });
         Queue(dev->Orders().AddQuery("WMODE"));
 
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, trx->tmrSendTimer());
-        QVERIFY(timer->isActive());
+        QVERIFY(trx->clock.IsActive("tmrSend"));
     }
 
     // A module slower than the interval is sent its first order again and answers both
-    // transmissions. Its second answer belongs to that order, not to the next; from then on the
+    // transmissions. Its second answer belongs to that order, not to the next. The wait doubles
+    // until an order sent once is answered in it (only such an answer is timed); from then on the
     // re-send wait follows the module and nothing is sent twice.
     void slowModuleIsReadCompletely_data()
     {
         QTest::addColumn<int>("answerMs");
         QTest::addColumn<int>("firstOrderSends");
-        QTest::newRow("in time") << 500 << 1;
-        QTest::newRow("1.5 s") << 1500 << 2;
-        QTest::newRow("2.5 s") << 2500 << 3;
+        QTest::addColumn<int>("allSends");
+        QTest::newRow("in time") << 500 << 1 << 12;
+        QTest::newRow("1.5 s") << 1500 << 2 << 13;
+        QTest::newRow("2.5 s") << 2500 << 2 << 14;
+        QTest::newRow("5.5 s") << 5500 << 3 << 15;
     }
 
     void slowModuleIsReadCompletely()
     {
         QFETCH(int, answerMs);
         QFETCH(int, firstOrderSends);
+        QFETCH(int, allSends);
         MakeTimedTrx(1);
         TimedModules lan(*trx);
         lan.Set(dev, {answerMs});
@@ -454,7 +505,7 @@ private slots:
             QCOMPARE(static_cast<TQueryOrder*>(dev->Orders().Items(i))->Params().sParamsQueried(),
                      "v-" + TwelveWords[i]);
         QCOMPARE(lan.SendTimes(dev, "AT+WMODE\r\n").size(), firstOrderSends);
-        QCOMPARE(trx->sent.size(), TwelveWords.size() - 1 + firstOrderSends);
+        QCOMPARE(trx->sent.size(), allSends);
         // A module that answers in time gets the traffic it always got: the first order at the tick,
         // each further one the moment the answer before it is in.
         if (firstOrderSends == 1)
@@ -486,7 +537,7 @@ private slots:
     }
 
     // An answer from one device never moves another device's times: the silent one is sent its
-    // order one interval apart and reported about five seconds after its first transmission.
+    // order after waits of 1, 2 and 4 s and reported 16 s after its first transmission.
     void silentDeviceKeepsItsOwnTimesBesideABusyOne()
     {
         MakeTimedTrx(2);
@@ -504,14 +555,13 @@ private slots:
                 reportedAt = trx->now;
         });
 
-        lan.RunUntil(15000);
+        lan.RunUntil(20000);
 
         const QList<qint64> sends = lan.SendTimes(silent);
         QCOMPARE(sends.size(), 4);
         for (int i = 1; i < sends.size(); ++i)
-            QCOMPARE(sends[i] - sends[i - 1], qint64(TTrx::DefaultTmrIntervalMs));
-        QVERIFY2(reportedAt - sends.first() >= 4000 && reportedAt - sends.first() <= 5000,
-                 qPrintable(QString::number(reportedAt - sends.first())));
+            QCOMPARE(sends[i] - sends[i - 1], qint64(TTrx::DefaultTmrIntervalMs) << (i - 1));
+        QCOMPARE(reportedAt - sends.first(), qint64(16000));
         QCOMPARE(static_cast<TQueryOrder*>(silent->Orders().Items(0))->OrderStatus(), osRequestTimedOut);
         QCOMPARE(reports.count(Report{"WMODE", osSuccess}), 1);
         QCOMPARE(lan.SendTimes(busy).size(), TwelveWords.size());
@@ -603,6 +653,129 @@ private slots:
         QCOMPARE(trx->sent.last(), QString("AT+CH\r\n"));
         trx->PerformParseOrder(dev, "+CH:7\r\nOK\r\n");
         QCOMPARE(reports, (QList<Report>{{"WMODE", osSuccess}, {"CH", osSuccess}}));
+    }
+
+    // Moves the test clock in steps of 100 ms, the queue stepping at each, until ADone holds.
+    void RunUntilDone(const std::function<bool()>& ADone, qint64 AiWithinMs = 60000)
+    {
+        const qint64 end = trx->now + AiWithinMs;
+        while (!ADone() && trx->now < end) {
+            trx->now += 100;
+            trx->tmrSendTimer();
+        }
+        QVERIFY2(ADone(), "not within the time");
+    }
+
+    // A module that answers every transmission after 5.5 s (wake-up power mode) and refuses PWR=99:
+    // whether CH=5 gets its answer in its waits or times out, the late OKs of its transmissions
+    // never count for PWR, whose own ERR:-4 is its outcome.
+    void lateOkNeverDecidesTheNextOrder_data()
+    {
+        QTest::addColumn<int>("reSends");
+        QTest::addColumn<int>("chOutcome");
+        QTest::newRow("CH answered in its waits") << 3 << int(osSuccess);
+        QTest::newRow("CH timed out") << 1 << int(osRequestTimedOut);
+    }
+
+    void lateOkNeverDecidesTheNextOrder()
+    {
+        QFETCH(int, reSends);
+        QFETCH(int, chOutcome);
+        MakeTimedTrx(1);
+        trx->SetQueueParams(TTrx::DefaultTmrIntervalMs, reSends);
+        TimedModules lan(*trx);
+        lan.Set(dev, {5500, [](const QString& AsSent) {
+                          return AsSent.startsWith("AT+PWR=99") ? QStringLiteral("\r\nERR:-4\r\n")
+                                                                : ModuleAnswering()(AsSent);
+                      }});
+        Queue(dev->Orders().AddSave("CH", "5"));
+        while (reports.isEmpty() && trx->now < 30000)
+            lan.RunUntil(trx->now + 100);
+        QCOMPARE(reports, (QList<Report>{{"CH", TOrderStatus(chOutcome)}}));
+
+        Queue(dev->Orders().AddSave("PWR", "99"));
+        lan.RunUntil(trx->now + 60000);
+
+        QCOMPARE(reports, (QList<Report>{{"CH", TOrderStatus(chOutcome)}, {"PWR", osFailure}}));
+        QVERIFY(!dev->Dialogue().bInDoubt);
+    }
+
+    // However the line lost step, the next order waits for a probe whose answer names its word;
+    // a bare OK before it is nobody's answer, and the order then gets its own.
+    void lineOutOfStepIsBroughtBackBeforeTheNextOrder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QList<Report>>("before");
+        QTest::newRow("order timed out") << "timed out" << QList<Report>{{"CH", osRequestTimedOut}};
+        QTest::newRow("order withdrawn while waiting") << "withdrawn" << QList<Report>{};
+        QTest::newRow("reply cut short") << "cut" << QList<Report>{{"CH", osRequestTimedOut}};
+        QTest::newRow("late answer never came") << "owed" << QList<Report>{{"CH", osSuccess}};
+        QTest::newRow("restart unanswered") << "restart" << QList<Report>{{"Z", osNotConfirmed}};
+    }
+
+    void lineOutOfStepIsBroughtBackBeforeTheNextOrder()
+    {
+        QFETCH(QString, how);
+        QFETCH(QList<Report>, before);
+        MakeTimedTrx(1);
+        TOrder* first = how == "restart" ? static_cast<TOrder*>(dev->Orders().AddManager("Z"))
+                                         : dev->Orders().AddSave("CH", "5");
+        Queue(first);
+        trx->tmrSendTimer();
+        if (how == "withdrawn") {
+            trx->now += 500;
+            dev->Queue().clear();
+        } else if (how == "cut") {
+            trx->PerformParseOrder(dev, "\r\nO");
+        } else if (how == "owed") {
+            RunUntilDone([&] { return trx->sent.size() == 2; });
+            trx->PerformParseOrder(dev, "\r\nOK\r\n");
+        }
+        if (!before.isEmpty())
+            RunUntilDone([&] { return !reports.isEmpty(); });
+        QCOMPARE(reports, before);
+        const qsizetype sentBefore = trx->sent.size();
+
+        Queue(dev->Orders().AddSave("PWR", "99"));
+        RunUntilDone([&] { return trx->sent.size() > sentBefore; });
+        QCOMPARE(trx->sent.mid(sentBefore), QStringList{"AT+VER\r\n"});
+        trx->PerformParseOrder(dev, "\r\nOK\r\n");
+        QCOMPARE(trx->sent.size(), sentBefore + 1);
+        trx->PerformParseOrder(dev, "\r\n+VER:V1.0");
+        trx->PerformParseOrder(dev, ".2\r\nOK\r\n");
+        QCOMPARE(trx->sent.mid(sentBefore + 1), QStringList{"AT+PWR=99\r\n"});
+        trx->PerformParseOrder(dev, "\r\nERR:-4\r\n");
+
+        before << Report{"PWR", osFailure};
+        QCOMPARE(reports, before);
+        QCOMPARE(trx->sent.count("AT+Z\r\n"), how == "restart" ? 1 : 0);
+    }
+
+    // A device that does not answer the probe either is sent nothing more: its orders end timed
+    // out at once, until it is heard again, when a probe comes first once more.
+    void unreachableDeviceIsSentNothingUntilHeardAgain()
+    {
+        MakeTimedTrx(1);
+        Queue(dev->Orders().AddQuery("CH"));
+        RunUntilDone([&] { return !reports.isEmpty(); });
+        Queue(dev->Orders().AddQuery("PWR"));
+        RunUntilDone([&] { return reports.size() == 2; }, 120000);
+        QCOMPARE(trx->sent.count("AT+VER\r\n"), 4);
+        QVERIFY(dev->Dialogue().bUnreachable);
+        const qsizetype sentBefore = trx->sent.size();
+
+        Queue(dev->Orders().AddSave("ADDR", "7"));
+        trx->tmrSendTimer();
+        QCOMPARE(reports, (QList<Report>{{"CH", osRequestTimedOut},
+                                         {"PWR", osRequestTimedOut},
+                                         {"ADDR", osRequestTimedOut}}));
+        QCOMPARE(trx->sent.size(), sentBefore);
+        QVERIFY(!trx->sent.contains("AT+PWR\r\n"));
+
+        trx->PerformParseOrder(dev, "\r\nOK\r\n");
+        Queue(dev->Orders().AddSave("ADDR", "7"));
+        trx->tmrSendTimer();
+        QCOMPARE(trx->sent.mid(sentBefore), QStringList{"AT+VER\r\n"});
     }
 
     void searchReplyAddsAndAnnouncesADevice()
