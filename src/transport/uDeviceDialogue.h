@@ -3,6 +3,7 @@
 #include "uAnswerTimer.h"
 #include "uReplyGatherer.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -17,8 +18,8 @@ class TOrder;
 // in a known number by a known kind (one for each re-send of an order that is done). It is in
 // doubt once an order ended without its own answer (a time-out, a reply cut short, an order taken
 // off the queue while it waited): any answer may still come. A bare "OK" or "ERR" is charged to an
-// order only while the line is in step; a line in doubt is brought back in step by a probe whose
-// answer names its word before its next order is sent.
+// order only while the line is in step; a line in doubt is brought back in step by a probe, a query
+// whose answer names its word, before its next order is sent.
 struct TDeviceDialogue
 {
     // When the device's head order (or the probe) is next stepped: re-sent, timed out, or
@@ -26,6 +27,9 @@ struct TDeviceDialogue
     std::optional<qint64> DueMs;
     // The order transmitted and not yet answered, compared only: the queue may drop it meanwhile.
     const TOrder* InFlight = nullptr;
+    // The word its answers name (a query's), and how often it went out.
+    QString sInFlightWord;
+    int iInFlightSends = 0;
     // First transmission of the head order.
     qint64 FirstSentMs = 0;
     // Steps at which the order was not sent again because part of its reply had come, or because
@@ -37,8 +41,16 @@ struct TDeviceDialogue
     // The word those answers name ("+WORD:..."); empty when they are a bare OK or ERR.
     QString sOwedWord;
     bool bInDoubt = false;
+    // While in doubt: for each word, how many answers naming it may still come (a probe's word
+    // counts from its transmission on). A probe is sent with a word none are owed for, so its answer
+    // is its own; a module handles one line at a time, so once it is in, every earlier answer is in
+    // or lost.
+    QHash<QString, int> OutstandingByWord;
     // Transmissions of the probe while the line is brought back in step; 0 otherwise.
     int iProbeSends = 0;
+    QString sProbeWord;
+    // Part of a reply had come when the probe went out: the reply it completes is not the probe's.
+    bool bEarlierReplyComing = false;
     qint64 ProbeFirstSentMs = 0;
     // The probe found no answer: nothing is sent to the device until it is heard from again.
     bool bUnreachable = false;

@@ -3,6 +3,8 @@
 #include "uDelimitedText.h"
 #include "uPublic.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString WithoutLineEnds(const QString& AsText)
@@ -11,22 +13,34 @@ QString WithoutLineEnds(const QString& AsText)
 }
 
 // Late answers of an earlier order (one that was sent again, or free text) never count for an order
-// of another word.
-bool NamesAnotherWord(const QString& AsReply, const QString& AsWord)
+// of another word, and an answer that names a word never counts for a set, which is answered by a
+// bare OK or ERR.
+bool IsAnotherOrdersAnswer(const QString& AsReply, const TOrder& AOrder)
 {
     const QString named = WordNamedByReply(AsReply);
-    return !AsWord.isEmpty() && !named.isEmpty() && named.compare(AsWord, Qt::CaseInsensitive) != 0;
+    if (named.isEmpty())
+        return false;
+    const QString word = CmdWordOf(AOrder);
+    return AOrder.OrderClass() == ocSaveOrder ||
+           (!word.isEmpty() && named.compare(word, Qt::CaseInsensitive) != 0);
 }
 
 } // namespace
 
 QString WordNamedByReply(const QString& AsReply)
 {
-    const QString reply = WithoutLineEnds(AsReply).trimmed();
-    const qsizetype colon = reply.indexOf(u':');
-    if (!reply.startsWith(u'+') || colon < 0)
-        return {};
-    return reply.mid(1, colon - 1);
+    // The first line that is no echo of a command ("AT...") tells.
+    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
+    for (const QString& piece : AsReply.split(lineEnds, Qt::SkipEmptyParts)) {
+        const QString line = piece.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("AT"), Qt::CaseInsensitive))
+            continue;
+        const qsizetype colon = line.indexOf(u':');
+        if (!line.startsWith(u'+') || colon < 0)
+            return {};
+        return line.mid(1, colon - 1);
+    }
+    return {};
 }
 
 TMultiOrderParse::TMultiOrderParse(const QString& AsSearchWord, bool AbWaitModuleRespond)
@@ -58,7 +72,7 @@ std::vector<TOrder*> TMultiOrderParse::MatchQueueHead(TDevice& ADev, const QStri
     TOrder* head = queue.front();
     const QString reply = RemoveAll(WithoutLineEnds(AsText), WithoutLineEnds(head->sToSendText()));
     // Echoes and line ends alone are no reply; the answer is still to come.
-    if (reply.isEmpty() || NamesAnotherWord(reply, CmdWordOf(*head)))
+    if (reply.isEmpty() || IsAnotherOrdersAnswer(AsText, *head))
         return {};
     head->SetsNewRcv(reply);
     return {head};

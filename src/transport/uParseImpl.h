@@ -2,7 +2,8 @@
 
 #include "uParseIntf.h"
 
-// The command word a reply names ("+WORD:value"), or empty: a query's answer names its word.
+// The command word a reply names ("+WORD:value", after any echoed command line), or empty: a
+// query's answer names its word.
 QString WordNamedByReply(const QString& AsReply);
 
 // The reply parser. It keeps no state between calls: the device's queue, order list and the device

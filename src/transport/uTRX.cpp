@@ -18,18 +18,17 @@ QString WithoutLineEnds(const QString& AsText)
     return RemoveAllOf(AsText, {QStringLiteral("\r"), QStringLiteral("\n")});
 }
 
-// A reply as one log line.
-QString OneLine(const QString& AsText)
+} // namespace
+
+QString TTrx::OneLine(const QString& AsText)
 {
     return WithoutLineEnds(AsText).trimmed();
 }
 
-bool SameWord(const QString& AsA, const QString& AsB)
+bool TTrx::SameWord(const QString& AsA, const QString& AsB)
 {
     return AsA.compare(AsB, Qt::CaseInsensitive) == 0;
 }
-
-} // namespace
 
 // Starts the send timer again when a step ends, however it ends.
 class TTrx::SendTimerRestart
@@ -236,16 +235,23 @@ void TTrx::StepDevice(TDevice& ADev)
     }
     NoticeInterruption(ADev);
     if (dialogue.iOwedAnswers > 0)
-        EnterDoubt(ADev, QStringLiteral("%1 late answers did not come").arg(dialogue.iOwedAnswers));
+        EnterDoubt(ADev, QStringLiteral("%1 late answers did not come").arg(dialogue.iOwedAnswers),
+                   dialogue.sOwedWord, dialogue.iOwedAnswers);
     if (ADev.Queue().empty())
         return;
     TOrder& head = *ADev.Queue().front();
     switch (head.OrderStatus()) {
     case osUnExecuted:
+        // Part of a reply nobody waits for is in: the rest would be taken for this order's answer.
+        if (!OneLine(dialogue.Gatherer.Pending()).isEmpty())
+            EnterDoubt(ADev,
+                       QStringLiteral("an answer nobody waits for is coming: %1")
+                           .arg(OneLine(dialogue.Gatherer.Pending())),
+                       WordNamedByReply(dialogue.Gatherer.Pending()), 1);
         if (dialogue.bUnreachable)
             ReportUnreachable(ADev, head);
         else if (dialogue.bInDoubt)
-            StartProbe(ADev);
+            SendProbe(ADev);
         else
             StartOrder(ADev, head);
         break;
@@ -275,6 +281,8 @@ void TTrx::StartOrder(TDevice& ADev, TOrder& AOrder)
     dialogue.iAwaitedSteps = 0;
     dialogue.Gatherer.Clear();
     dialogue.InFlight = &AOrder;
+    dialogue.sInFlightWord = AOrder.OrderClass() == ocQueryOrder ? CmdWordOf(AOrder) : QString();
+    dialogue.iInFlightSends = 1;
     Transmit(ADev, AOrder.sToSendText());
 }
 
@@ -303,6 +311,7 @@ void TTrx::StepWaiting(TDevice& ADev, TOrder& AOrder)
     }
     if (partial.isEmpty() && !AOrder.bChangesState()) {
         AOrder.IncSendNum();
+        ++dialogue.iInFlightSends;
         Transmit(ADev, AOrder.sToSendText());
     } else {
         // Its reply is on its way, or the order must not act twice: sending it again would only
@@ -317,7 +326,8 @@ void TTrx::TimeUp(TDevice& ADev, TOrder& AOrder, const QString& AsPartial)
     TDeviceDialogue& dialogue = ADev.Dialogue();
     // Whatever the order still draws may come at any time.
     dialogue.InFlight = nullptr;
-    EnterDoubt(ADev, QStringLiteral("%1 ended without its answer").arg(OneLine(AOrder.sToSendText())));
+    EnterDoubt(ADev, QStringLiteral("%1 ended without its answer").arg(OneLine(AOrder.sToSendText())),
+               AOrder.OrderClass() == ocQueryOrder ? CmdWordOf(AOrder) : QString(), AOrder.iSendedNum() + 1);
     // A reply that never became whole is judged as it stands where that cannot mistake a success
     // for a refusal: a query's value, or an error line.
     const bool judgeable = AOrder.OrderClass() == ocQueryOrder || AsPartial.trimmed().startsWith(u'E');
@@ -356,75 +366,6 @@ void TTrx::ReportUnreachable(TDevice& ADev, TOrder& AOrder)
     ADev.Queue().clear();
 }
 
-void TTrx::NoticeInterruption(TDevice& ADev)
-{
-    TDeviceDialogue& dialogue = ADev.Dialogue();
-    if (!dialogue.InFlight)
-        return;
-    const TOrderQueue& queue = ADev.Queue();
-    if (!queue.empty() && queue.front() == dialogue.InFlight &&
-        queue.front()->OrderStatus() == osWaitResult)
-        return;
-    // The order was taken off the queue, or re-armed, while it waited for its answer.
-    dialogue.InFlight = nullptr;
-    EnterDoubt(ADev, QStringLiteral("an order was withdrawn while it waited for its answer"));
-}
-
-void TTrx::EnterDoubt(TDevice& ADev, const QString& AsWhy)
-{
-    TDeviceDialogue& dialogue = ADev.Dialogue();
-    dialogue.iOwedAnswers = 0;
-    dialogue.sOwedWord.clear();
-    if (!dialogue.bInDoubt)
-        NoteDialogue(&ADev, QStringLiteral("Out of step: %1").arg(AsWhy));
-    dialogue.bInDoubt = true;
-}
-
-void TTrx::StartProbe(TDevice& ADev)
-{
-    TDeviceDialogue& dialogue = ADev.Dialogue();
-    dialogue.iProbeSends = 1;
-    dialogue.ProbeFirstSentMs = Now();
-    dialogue.Gatherer.Clear();
-    Transmit(ADev, TQueryOrder::EncodeToSend(QLatin1String(ProbeWord)));
-}
-
-void TTrx::StepProbe(TDevice& ADev)
-{
-    TDeviceDialogue& dialogue = ADev.Dialogue();
-    dialogue.AnswerTimer.BackOff();
-    if (dialogue.iProbeSends <= FiReSendNum) {
-        ++dialogue.iProbeSends;
-        Transmit(ADev, TQueryOrder::EncodeToSend(QLatin1String(ProbeWord)));
-        return;
-    }
-    dialogue.iProbeSends = 0;
-    dialogue.bUnreachable = true;
-    NoteDialogue(&ADev, QStringLiteral("No answer to AT+%1: nothing more is sent").arg(QLatin1String(ProbeWord)));
-    StepDevice(ADev);
-}
-
-void TTrx::TakeProbeReply(TDevice& ADev, const QString& AsReply)
-{
-    TDeviceDialogue& dialogue = ADev.Dialogue();
-    const QString reply = OneLine(AsReply);
-    if (!SameWord(WordNamedByReply(reply), QLatin1String(ProbeWord)) ||
-        !reply.endsWith(QLatin1String("OK"), Qt::CaseInsensitive)) {
-        NoteDialogue(&ADev, QStringLiteral("Discarded while out of step: %1").arg(reply));
-        return;
-    }
-    const int sends = std::exchange(dialogue.iProbeSends, 0);
-    dialogue.bInDoubt = false;
-    dialogue.DueMs.reset();
-    NoteDialogue(&ADev, QStringLiteral("Back in step"));
-    if (sends == 1)
-        dialogue.AnswerTimer.AddSample(Now() - dialogue.ProbeFirstSentMs);
-    if (sends > 1)
-        AwaitOwedAnswers(ADev, sends - 1, QLatin1String(ProbeWord));
-    else
-        StepDevice(ADev);
-}
-
 void TTrx::PerformParseOrder(TDevice* ADev, const QString& AsRcv)
 {
     if (!ADev)
@@ -446,14 +387,15 @@ void TTrx::PerformParseOrder(TDevice* ADev, const QString& AsRcv)
     const TOrderQueue& queue = ADev->Queue();
     const bool awaited = (!queue.empty() && queue.front()->OrderStatus() == osWaitResult) ||
                          dialogue.iOwedAnswers > 0 || dialogue.iProbeSends > 0;
+    const QStringList replies = dialogue.Gatherer.Add(text);
     if (!awaited) {
-        // Nothing is waiting for it: no reply, and no start of one.
-        if (dialogue.bInDoubt && !OneLine(text).isEmpty())
-            NoteDialogue(ADev, QStringLiteral("Discarded while out of step: %1").arg(OneLine(text)));
-        dialogue.Gatherer.Clear();
+        // Nothing is waiting for it; an unfinished rest stays, so that the next order does not
+        // take the end of this for its answer.
+        for (const QString& reply : replies)
+            if (!OneLine(reply).isEmpty())
+                NoteDialogue(ADev, QStringLiteral("Answer nobody waits for: %1").arg(OneLine(reply)));
         return;
     }
-    const QStringList replies = dialogue.Gatherer.Add(text);
     for (const QString& reply : replies) {
         // A handler may have emptied the device list meanwhile.
         if (!HoldsDevice(ADev))
@@ -492,7 +434,8 @@ void TTrx::TakeOwedAnswer(TDevice& ADev, const QString& AsReply)
     TDeviceDialogue& dialogue = ADev.Dialogue();
     // A re-sent order draws the same answer again; anything else means the count is off.
     if (!SameWord(WordNamedByReply(AsReply), dialogue.sOwedWord)) {
-        EnterDoubt(ADev, QStringLiteral("unexpected answer %1").arg(OneLine(AsReply)));
+        EnterDoubt(ADev, QStringLiteral("unexpected answer %1").arg(OneLine(AsReply)), dialogue.sOwedWord,
+                   dialogue.iOwedAnswers);
         StepDevice(ADev);
         return;
     }

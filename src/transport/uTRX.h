@@ -74,8 +74,9 @@ public:
     // The longest an order queued for ADev now may take until it is reported: the tick that starts
     // it, a probe first when the line is in doubt, every wait of it, and the step that reports it.
     qint64 OrderTimeOutMs(TDevice& ADev) const;
-    // The query sent to bring a line in doubt back in step: its answer names its word.
-    static constexpr const char* ProbeWord = "VER";
+    // The queries sent to bring a line in doubt back in step, first choice first: each answer names
+    // its word, and asks nothing the module keeps secret.
+    static const QStringList& ProbeWords();
 
 protected:
     virtual void DoSendText(TDevice* ADev, const QString& AsStr);
@@ -109,14 +110,17 @@ private:
     void RemoveIfHead(TDevice& ADev, const TOrder& AOrder);
     void AwaitOwedAnswers(TDevice& ADev, int AiAnswers, const QString& AsWord);
     void NoticeInterruption(TDevice& ADev);
-    void EnterDoubt(TDevice& ADev, const QString& AsWhy);
-    void StartProbe(TDevice& ADev);
+    void EnterDoubt(TDevice& ADev, const QString& AsWhy, const QString& AsWord = {}, int AiAnswers = 0);
+    void SendProbe(TDevice& ADev);
     void StepProbe(TDevice& ADev);
     void TakeProbeReply(TDevice& ADev, const QString& AsReply);
     bool HoldsDevice(const TDevice* ADev) const;
     void ArmDueTimer();
     void StartSendTimer();
     qint64 Now() const { return FClock->NowMs(); }
+    // A reply as one log line.
+    static QString OneLine(const QString& AsText);
+    static bool SameWord(const QString& AsA, const QString& AsB);
 
     class DueTimerRearm;
     class SendTimerRestart;

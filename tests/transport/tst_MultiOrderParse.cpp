@@ -98,6 +98,12 @@ void TestMultiOrderParse::repliesAreMatchedAndJudged_data()
     QTest::newRow("late query reply is not taken by a set") << int(Save) << "CH"
                                                             << "+WMODE:FP\r\nOK\r\n"
                                                             << false << "" << int(osWaitResult) << "OLD";
+    QTest::newRow("a set's word named back is no set's answer") << int(Save) << "CH"
+                                                                << "\r\n+CH:5\r\nOK\r\n"
+                                                                << false << "" << int(osWaitResult) << "OLD";
+    QTest::newRow("word named after another command's echo") << int(Save) << "CH"
+                                                             << "AT+VER\r\n+VER:V1.0\r\nOK\r\n"
+                                                             << false << "" << int(osWaitResult) << "OLD";
     QTest::newRow("reply to free text judged for the waiting query")
         << int(Query) << "WMODE"
         << "\r\nOK\r\n"

@@ -760,7 +760,9 @@ private slots:
         RunUntilDone([&] { return !reports.isEmpty(); });
         Queue(dev->Orders().AddQuery("PWR"));
         RunUntilDone([&] { return reports.size() == 2; }, 120000);
-        QCOMPARE(trx->sent.count("AT+VER\r\n"), 4);
+        // Each probe asks a word no late answer is owed for, so that its answer is its own.
+        QCOMPARE(trx->sent.mid(trx->sent.size() - 4),
+                 (QStringList{"AT+VER\r\n", "AT+NID\r\n", "AT+WMODE\r\n", "AT+RSNUM\r\n"}));
         QVERIFY(dev->Dialogue().bUnreachable);
         const qsizetype sentBefore = trx->sent.size();
 
@@ -775,7 +777,7 @@ private slots:
         trx->PerformParseOrder(dev, "\r\nOK\r\n");
         Queue(dev->Orders().AddSave("ADDR", "7"));
         trx->tmrSendTimer();
-        QCOMPARE(trx->sent.mid(sentBefore), QStringList{"AT+VER\r\n"});
+        QCOMPARE(trx->sent.mid(sentBefore), QStringList{"AT+TMODE\r\n"});
     }
 
     void searchReplyAddsAndAnnouncesADevice()

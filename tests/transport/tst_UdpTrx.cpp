@@ -199,8 +199,8 @@ private slots:
     }
 
     // Two simulated modules, one answering every query after 900 ms and one that never answers:
-    // the silent one is reported timed out about five seconds after its first transmission, while
-    // the other is read completely.
+    // the silent one is reported timed out on its own time (its waits of 0.5, 1, 2 and 4 s and the
+    // reporting step, 8 s after its first transmission), while the other is read completely.
     void silentModuleTimesOutOnItsOwnBesideABusyOne()
     {
         const QString simulator = QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim");
@@ -214,7 +214,9 @@ private slots:
                                {"--udp-addr", "198.18.1.21", "--udp-addr", "198.18.1.22", "--udp-mute", "1",
                                 "--late-ms", "900"}));
 
-        trx = std::make_unique<TUdpTrx>(); // the default interval and re-sends
+        trx = std::make_unique<TUdpTrx>();
+        constexpr quint32 IntervalMs = 500;
+        trx->SetQueueParams(IntervalMs, TTrx::DefaultReSendNum);
         trx->SetTrxParam(TrUdpTrxParam{lan.SearchWord, SimPort, SimPort});
         trx->Search();
         QTRY_COMPARE_WITH_TIMEOUT(trx->Devices().Count(), 2, 3000);
@@ -238,8 +240,8 @@ private slots:
         clock.start();
 
         // The first transmission waits for the next tick, at most one interval.
-        QTRY_VERIFY_WITH_TIMEOUT(silentReportedMs >= 0, 8000);
-        QVERIFY2(silentReportedMs <= 6000 + int(TTrx::DefaultTmrIntervalMs),
+        QTRY_VERIFY_WITH_TIMEOUT(silentReportedMs >= 0, 12000);
+        QVERIFY2(silentReportedMs >= 8000 && silentReportedMs <= 8000 + 3 * int(IntervalMs),
                  qPrintable(QString::number(silentReportedMs)));
         QCOMPARE(unanswered->OrderStatus(), osRequestTimedOut);
         QTRY_COMPARE_WITH_TIMEOUT(read, 12, 20000);
