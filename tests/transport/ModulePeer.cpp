@@ -11,14 +11,15 @@ ModulePeer::~ModulePeer()
     }
 }
 
-std::unique_ptr<ModulePeer> ModulePeer::StartSimulator(const QString& ABinary, int ABaud)
+std::unique_ptr<ModulePeer> ModulePeer::StartSimulator(const QString& ABinary, int ABaud,
+                                                       const QStringList& AArguments)
 {
     if (!QFileInfo(ABinary).isExecutable())
         return nullptr;
     std::unique_ptr<ModulePeer> peer(new ModulePeer);
     peer->simulator = std::make_unique<QProcess>();
     // With the lifeline the simulator also ends should this process die first.
-    peer->simulator->start(ABinary, {"--baud", QString::number(ABaud), "--stdin-lifeline"});
+    peer->simulator->start(ABinary, QStringList{"--baud", QString::number(ABaud), "--stdin-lifeline"} + AArguments);
     // The first line names the line: "PTY <path>".
     if (!peer->simulator->waitForReadyRead(5000))
         return nullptr;

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // A module at the far end of a pseudo-terminal: either the module simulator as a child process,
@@ -14,8 +15,10 @@ class ModulePeer
 public:
     ~ModulePeer();
 
-    // The simulator at ABinary, pacing its bytes at ABaud; nullptr when it cannot be started.
-    static std::unique_ptr<ModulePeer> StartSimulator(const QString& ABinary, int ABaud);
+    // The simulator at ABinary, pacing its bytes at ABaud, with its misbehaviour switches; nullptr
+    // when it cannot be started.
+    static std::unique_ptr<ModulePeer> StartSimulator(const QString& ABinary, int ABaud,
+                                                      const QStringList& AArguments = {});
     static std::unique_ptr<ModulePeer> StartPlayed(int ABaud);
 
     QString Name() const { return name; }

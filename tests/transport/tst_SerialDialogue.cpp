@@ -61,6 +61,54 @@ private slots:
         QVERIFY(dev->Queue().empty());
         QVERIFY(trx.SetIsActive(false));
     }
+
+    // A module that takes 1.1 s over every line (over five intervals of 200 ms, as a module in
+    // wake-up power mode is to the default interval) and refuses every PWR value. Whether CH=5 is answered
+    // in its waits or times out, the late OKs of its transmissions are nobody's answer: PWR=99 gets
+    // the module's own ERR:-4.
+    void lateAnswerAfterATimeOutIsNotTheNextOrders_data()
+    {
+        QTest::addColumn<int>("reSends");
+        QTest::addColumn<int>("chOutcome");
+        QTest::newRow("CH answered in its waits") << 3 << int(osSuccess);
+        QTest::newRow("CH timed out") << 1 << int(osRequestTimedOut);
+    }
+
+    void lateAnswerAfterATimeOutIsNotTheNextOrders()
+    {
+        QFETCH(int, reSends);
+        QFETCH(int, chOutcome);
+        constexpr int baud = 115200;
+        std::unique_ptr<ModulePeer> peer = ModulePeer::StartSimulator(
+            TARVO_BIN_DIR "/tarvo-modsim", baud, {"--late-ms", "1100", "--refuse", "PWR"});
+        QVERIFY2(peer, "no module at the far end");
+        TUartTrx trx;
+        TrOpenCom line;
+        line.sComName = peer->Path();
+        line.BaudRate = baud;
+        trx.SetTrxParam(line);
+        QVERIFY(trx.SetIsActive(true));
+        trx.SetQueueParams(200, reSends);
+        TDevice* dev = trx.GetCurrentDev();
+        QSignalSpy spy(&trx, &TUartTrx::NamedSignal);
+        trx.SendStrToDev(dev, "+++");
+        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 5000);
+        trx.SendStrToDev(dev, "a");
+        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 5000);
+        QCOMPARE(spy.at(1).at(0).toString(), TUartTrx::SignalGotOk);
+
+        QList<QPair<QString, int>> reports;
+        trx.RegisterOnRcvSave([&](TDevice*, TOrder* o) { reports.append({CmdWordOf(*o), int(o->OrderStatus())}); });
+        dev->Queue().push_back(dev->Orders().AddSave("CH", "5"));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 15000);
+        QCOMPARE(reports.first(), qMakePair(QString("CH"), chOutcome));
+        dev->Queue().push_back(dev->Orders().AddSave("PWR", "99"));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 2, 30000);
+
+        QCOMPARE(reports.last(), qMakePair(QString("PWR"), int(osFailure)));
+        QCOMPARE(dev->Orders().Items(1)->sNewRcv(), QString("ERR:-4"));
+        QVERIFY(trx.SetIsActive(false));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSerialDialogue)

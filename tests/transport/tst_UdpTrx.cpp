@@ -8,6 +8,7 @@
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtTest>
 #include <unistd.h>
@@ -196,6 +197,59 @@ private slots:
         QCOMPARE(modules().HeardBy(module).size(), 1);
         QCOMPARE(modules().HeardBy(module)[0].Data, QByteArray("AT+WMODE\r\n"));
         QCOMPARE(modules().HeardBy(module)[0].Sender, QHostAddress("198.18.2.1"));
+    }
+
+    // A module that is slow over its restart and handles one line at a time: AT+Z goes out once,
+    // however late its OK. Within the order's waits the OK confirms it; after them the restart is
+    // not confirmed, and the OK, still on its way, is not taken for the next order's answer.
+    void restartIsSentOnceHoweverLateItsAnswer_data()
+    {
+        QTest::addColumn<int>("okAfterMs");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("OK within its waits") << 1500 << int(osSuccess);
+        QTest::newRow("OK after its waits") << 6000 << int(osNotConfirmed);
+    }
+
+    void restartIsSentOnceHoweverLateItsAnswer()
+    {
+        QFETCH(int, okAfterMs);
+        QFETCH(int, outcome);
+        QVERIFY(searchAll());
+        const int module = lan.ModuleIps.indexOf("198.18.2.2");
+        qint64 freeAtMs = 0;
+        QElapsedTimer clock;
+        clock.start();
+        modules().SetAnswer([&](int AModule, const QByteArray& ARequest) {
+            const TestModules::Heard heard = modules().HeardBy(AModule).last();
+            QByteArray answer = "\r\nOK\r\n";
+            if (ARequest.startsWith("AT+PWR=99"))
+                answer = "\r\nERR:-4\r\n";
+            else if (!ARequest.contains('=') && ARequest != "AT+Z\r\n")
+                answer = "\r\n+" + ARequest.mid(3).trimmed() + ":1\r\nOK\r\n";
+            freeAtMs = std::max(freeAtMs, clock.elapsed()) + (ARequest == "AT+Z\r\n" ? okAfterMs : 50);
+            QTimer::singleShot(int(freeAtMs - clock.elapsed()), this, [this, AModule, heard, answer] {
+                modules().Send(AModule, heard.Sender, heard.SenderPort, answer);
+            });
+            return QByteArray();
+        });
+        trx->SetQueueParams(300, TTrx::DefaultReSendNum);
+        QList<QPair<QString, int>> reports;
+        trx->RegisterOnRcvSave(
+            [&](TDevice*, TOrder* o) { reports.append({CmdWordOf(*o), int(o->OrderStatus())}); });
+        TDevice* dev = deviceAt("198.18.2.2");
+        dev->Queue().push_back(dev->Orders().AddManager("Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 10000);
+        QCOMPARE(reports.first(), qMakePair(QString("Z"), outcome));
+        dev->Queue().push_back(dev->Orders().AddSave("PWR", "99"));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 2, 10000);
+        QTest::qWait(okAfterMs > 3000 ? 2000 : 0);
+
+        QCOMPARE(reports.last(), qMakePair(QString("PWR"), int(osFailure)));
+        QCOMPARE(reports.size(), 2);
+        int restarts = 0;
+        for (const TestModules::Heard& heard : modules().HeardBy(module))
+            restarts += heard.Data == "AT+Z\r\n";
+        QCOMPARE(restarts, 1);
     }
 
     // Two simulated modules, one answering every query after 900 ms and one that never answers:
