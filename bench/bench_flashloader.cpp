@@ -7,7 +7,7 @@
 //   bench_flashloader [runs=3]
 #include "BenchFigure.h"
 #include "IntelHexText.h"
-#include "Stm32Simulator.h"
+#include "BootLoaderSimulator.h"
 #include "uFlashLoaderCommand.h"
 
 #include <QCoreApplication>
@@ -35,12 +35,12 @@ struct TrRun
 // One upgrade into a fresh module; nothing when it did not end with the image in place.
 std::optional<TrRun> Upgrade(const QString& AsFolder, const QByteArray& AImage)
 {
-    Stm32Simulator module;
+    BootLoaderSimulator module;
     if (!module.Start(AsFolder + "/flash.bin"))
         return std::nullopt;
     const QString hexFile = AsFolder + "/image.hex";
     QFile hex(hexFile);
-    if (!hex.open(QIODevice::WriteOnly) || hex.write(IntelHexText(Stm32Simulator::FlashStart, AImage)) < 0)
+    if (!hex.open(QIODevice::WriteOnly) || hex.write(IntelHexText(Stm32Chip::FlashStart, AImage)) < 0)
         return std::nullopt;
     hex.close();
 

@@ -1,8 +1,8 @@
 // The Linux flash loader run for real, with the window's command line, against the simulated boot
 // loader through stm32flash.
+#include "BootLoaderSimulator.h"
 #include "IntelHexText.h"
 #include "PtyFarEnd.h"
-#include "Stm32Simulator.h"
 #include "uFlashLoaderCommand.h"
 
 #include <QDir>
@@ -41,10 +41,10 @@ class TestFlashLoader : public QObject
 
     QString folder;
     // What the module held before: any test that fails before writing must leave it so.
-    const QByteArray oldFirmware = QByteArray(Stm32Simulator::FlashSize, char(0x5A));
+    const QByteArray oldFirmware = QByteArray(Stm32Chip::FlashSize, char(0x5A));
     const QByteArray image = RandomBytes(3000);
     QString hexFile;
-    std::unique_ptr<Stm32Simulator> simulator;
+    std::unique_ptr<BootLoaderSimulator> simulator;
 
     QString File(const QString& AsName, const QByteArray& AContent)
     {
@@ -57,7 +57,7 @@ class TestFlashLoader : public QObject
 
     bool StartSimulator(const QStringList& AArguments = {})
     {
-        simulator = std::make_unique<Stm32Simulator>();
+        simulator = std::make_unique<BootLoaderSimulator>();
         return simulator->Start(folder + "flash.bin", oldFirmware, AArguments);
     }
 
@@ -141,9 +141,6 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("line");
         const QStringList none;
-        QTest::newRow("STM8 model") << "Mirra"
-                                    << "app.hex" << RunFromFlash << none << 1
-                                    << "Unrecognized device...: STM8L_32K is an STM8 device";
         QTest::newRow("unknown model") << "X1"
                                        << "app.hex" << RunFromFlash << none << 1
                                        << "Unrecognized device...: X1 is no device this loader knows";

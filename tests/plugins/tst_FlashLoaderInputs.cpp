@@ -11,7 +11,7 @@
 
 namespace {
 
-const TrLoaderTarget L0{"L0", 0x417, 0x08000000, 64 * 1024, 0x00};
+const TrLoaderTarget L0{"L0", bpStm32, 0x417, 0x08000000, 64 * 1024, 0x00};
 
 } // namespace
 
@@ -40,6 +40,8 @@ private slots:
         QCOMPARE(options->dataBits, 8);
         QCOMPARE(options->parity, 'e');
         QCOMPARE(options->stopBits, 1);
+        QVERIFY(!options->echo);
+        QCOMPARE(options->timeoutMs, 3000);
         QCOMPARE(options->device, QStringLiteral("STM32L0_x3_x2_x1_64K"));
         QCOMPARE(options->file, QStringLiteral("/fw dir/app \"v2\".hex"));
         QVERIFY(options->verify);
@@ -71,9 +73,11 @@ private slots:
         QTest::newRow("mark parity") << connect + QStringList{"--pr", "MARK"} + rest << "--pr MARK";
         QTest::newRow("one and a half stop bits")
             << connect + QStringList{"--sb", "1.5"} + rest << "--sb 1.5";
-        QTest::newRow("echo mode") << connect + QStringList{"--ec", "ON"} + rest << "only OFF";
+        QTest::newRow("echo neither on nor off")
+            << connect + QStringList{"--ec", "HALF"} + rest << "OFF or ON";
         QTest::newRow("time-out that is no number")
             << connect + QStringList{"--to", "soon"} + rest << "--to soon";
+        QTest::newRow("no time at all") << connect + QStringList{"--to", "0"} + rest << "--to 0";
         QTest::newRow("port option before its group")
             << QStringList{"--pn", "ttyS0"} + rest << "belongs to no group";
         QTest::newRow("verify inside -c") << connect + QStringList{"--v"} + rest << "--v is no option of -c";

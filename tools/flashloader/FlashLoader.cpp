@@ -4,9 +4,11 @@
 #include "LoaderLines.h"
 #include "LoaderOptions.h"
 #include "LoaderTargets.h"
+#include "SerialBootLink.h"
 #include "SerialLine.h"
 #include "Stm32FlashOutput.h"
 #include "Stm32FlashProcess.h"
+#include "Stm8Download.h"
 
 #include <QTemporaryFile>
 
@@ -104,6 +106,49 @@ bool Download(const QString& AsProgram, const QStringList& ALineArguments, const
     return verdict.success;
 }
 
+// The port, when it can be opened; a pseudo-terminal carries no parity, which is said.
+std::optional<TrSerialLine> UsableLine(const TrLoaderOptions& AOptions,
+                                       const std::function<void(const QString&)>& ASay)
+{
+    const TrSerialLine line = CheckSerialLine(AOptions.port, AOptions.parity);
+    if (!line.opened) {
+        ASay(Line(LoaderLines::PortUnusable, line.path + QStringLiteral(": ") + line.error));
+        return std::nullopt;
+    }
+    if (!line.keepsParity)
+        ASay(line.path + QStringLiteral(" cannot carry a parity bit (a pseudo-terminal): no parity is used"));
+    return line;
+}
+
+int FlashStm8(const TrLoaderOptions& AOptions, const TrLoaderTarget& ATarget, const TrFirmwareImage& AImage,
+              const std::function<void(const QString&)>& ASay)
+{
+    using namespace LoaderLines;
+    const quint32 flashEnd = ATarget.flashStart + quint32(ATarget.flashSize);
+    // The run address is checked with the image, before anything on the module changes.
+    if (AOptions.runAddress &&
+        (*AOptions.runAddress < ATarget.flashStart || *AOptions.runAddress >= flashEnd)) {
+        ASay(Line(BadParameter,
+                  QStringLiteral("run address %1 is outside the flash of %2 (%3-%4); nothing was "
+                                 "erased or written")
+                      .arg(Hex32(*AOptions.runAddress), QLatin1String(ATarget.name),
+                           Hex32(ATarget.flashStart), Hex32(flashEnd - 1))));
+        return ecBadParameter;
+    }
+    const std::optional<TrSerialLine> line = UsableLine(AOptions, ASay);
+    if (!line)
+        return ecFailed;
+    TSerialBootLink link(line->path, AOptions.baud, line->keepsParity ? AOptions.parity : 'n',
+                         AOptions.stopBits);
+    QString why;
+    if (!link.Open(&why)) {
+        ASay(Line(LoaderLines::PortUnusable, line->path + QStringLiteral(": ") + why));
+        return ecFailed;
+    }
+    return DownloadThroughStm8BootLoader(link, line->path, ATarget, AImage, AOptions, ASay) ? ecDone
+                                                                                            : ecFailed;
+}
+
 } // namespace
 
 int RunFlashLoader(const QStringList& AArguments, const std::function<void(const QString&)>& ASay)
@@ -128,23 +173,24 @@ int RunFlashLoader(const QStringList& AArguments, const std::function<void(const
         ASay(Line(problem == fpMissing ? FileMissing : FileUnusable, why));
         return ecFailed;
     }
+    if (target->protocol == bpStm8)
+        return FlashStm8(*options, *target, *image, ASay);
+    if (options->echo) {
+        ASay(Line(
+            BadParameter,
+            QStringLiteral("--ec ON: stm32flash has no echo mode for %1").arg(QLatin1String(target->name))));
+        return ecBadParameter;
+    }
     const QString program = Stm32FlashProgram();
     if (program.isEmpty()) {
         ASay(QStringLiteral("stm32flash is not installed; this loader needs it (Debian package stm32flash)"));
         return ecFailed;
     }
-    const TrSerialLine line = CheckSerialLine(options->port, options->parity);
-    if (!line.opened) {
-        ASay(Line(PortUnusable, line.path + QStringLiteral(": ") + line.error));
+    const std::optional<TrSerialLine> line = UsableLine(*options, ASay);
+    if (!line)
         return ecFailed;
-    }
-    char parity = options->parity;
-    if (!line.keepsParity) {
-        ASay(line.path + QStringLiteral(" cannot carry a parity bit (a pseudo-terminal): no parity is used"));
-        parity = 'n';
-    }
-    const QStringList lineArguments = LineArguments(*options, parity);
-    if (!IsTheNamedChip(program, lineArguments, line.path, *target, ASay))
+    const QStringList lineArguments = LineArguments(*options, line->keepsParity ? options->parity : 'n');
+    if (!IsTheNamedChip(program, lineArguments, line->path, *target, ASay))
         return ecFailed;
-    return Download(program, lineArguments, line.path, *image, *options, *target, ASay) ? ecDone : ecFailed;
+    return Download(program, lineArguments, line->path, *image, *options, *target, ASay) ? ecDone : ecFailed;
 }

@@ -87,12 +87,15 @@ bool ReadConnection(TArgumentReader& AReader, const QString& AsOption, TrLoaderO
             return AReader.Fail(bad + QStringLiteral(": stop bits are 1 or 2"));
         AOptions.stopBits = *number;
     } else if (AsOption == QLatin1String("--ec")) {
-        // Echo mode serves one-wire lines that hear their own bytes; stm32flash has no such mode.
-        if (value.toUpper() != QLatin1String("OFF"))
-            return AReader.Fail(bad + QStringLiteral(": only OFF is supported"));
-    } else if (!number) {
-        // --to is checked only: stm32flash keeps its own time-outs for each step of the dialogue.
-        return AReader.Fail(bad + QStringLiteral(": the time-out is a number of milliseconds"));
+        // Echo mode serves single-wire lines, on which every byte comes back.
+        const QString echo = value.toUpper();
+        if (echo != QLatin1String("OFF") && echo != QLatin1String("ON"))
+            return AReader.Fail(bad + QStringLiteral(": echo is OFF or ON"));
+        AOptions.echo = echo == QLatin1String("ON");
+    } else if (!number || *number == 0) {
+        return AReader.Fail(bad + QStringLiteral(": the time-out is a positive number of milliseconds"));
+    } else {
+        AOptions.timeoutMs = *number;
     }
     return true;
 }
@@ -159,6 +162,6 @@ QString LoaderUsage()
 {
     return QStringLiteral(
         "usage: STMFlashLoader -c --pn <port> [--br <baud>] [--db <bits>] [--pr NONE|EVEN|ODD] "
-        "[--sb 1|2] [--ec OFF] [--to <ms>] -i <device> -d --fn <file> [--v] [--a <hex>] "
+        "[--sb 1|2] [--ec OFF|ON] [--to <ms>] -i <device> -d --fn <file> [--v] [--a <hex>] "
         "[-r --a <hex>]");
 }

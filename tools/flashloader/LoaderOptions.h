@@ -12,6 +12,8 @@ struct TrLoaderOptions
     int dataBits = 8;
     char parity = 'e'; // 'n', 'e' or 'o'
     int stopBits = 1;
+    bool echo = false; // the line echoes (a single-wire line's reply mode)
+    int timeoutMs = 3000;
     QString device;
     QString file;
     bool verify = false;
@@ -21,14 +23,14 @@ struct TrLoaderOptions
 
 // Reads the command line (without the program name) in groups, each option belonging to the group
 // opened before it:
-//   -c --pn <port> [--br <baud>] [--db <bits>] [--pr NONE|EVEN|ODD] [--sb 1|2] [--ec OFF]
+//   -c --pn <port> [--br <baud>] [--db <bits>] [--pr NONE|EVEN|ODD] [--sb 1|2] [--ec OFF|ON]
 //      [--to <ms>]
 //   -i <device>
 //   -d --fn <file> [--v] [--a <hex address>]
 //   [-r --a <hex address>]
 // Gives nothing with *AError saying what cannot be used: an unknown option or group, an option
-// outside its group, a missing or bad value, or a missing group. --to is checked but not used:
-// stm32flash keeps its own time-outs.
+// outside its group, a missing or bad value, or a missing group. --to is how long the STM8 boot
+// loader's answers may take; stm32flash keeps its own time-outs.
 std::optional<TrLoaderOptions> ParseLoaderOptions(const QStringList& AArguments, QString* AError);
 
 // One line for the user on how the command line is built.

@@ -1,5 +1,5 @@
 // STMFlashLoader for Linux: the serial flash loader the firmware-upgrade window runs, speaking to the
-// module's boot loader through stm32flash. See FlashLoader.h for what one run does.
+// module's boot loader (through stm32flash for STM32 devices). See FlashLoader.h for what one run does.
 #include "FlashLoader.h"
 
 #include <QCoreApplication>

@@ -1,15 +1,19 @@
-#include "Stm32Simulator.h"
+#include "BootLoaderSimulator.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 
-Stm32Simulator::~Stm32Simulator()
+BootLoaderSimulator::BootLoaderSimulator(const QString& AsProgram)
+    : FsProgram(AsProgram)
+{}
+
+BootLoaderSimulator::~BootLoaderSimulator()
 {
     Stop();
 }
 
-bool Stm32Simulator::Start(const QString& AsFlashPath, const QByteArray& AFlash,
-                           const QStringList& AArguments)
+bool BootLoaderSimulator::Start(const QString& AsFlashPath, const QByteArray& AFlash,
+                                const QStringList& AArguments)
 {
     FsFlashPath = AsFlashPath;
     if (!AFlash.isEmpty()) {
@@ -19,7 +23,7 @@ bool Stm32Simulator::Start(const QString& AsFlashPath, const QByteArray& AFlash,
     }
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The simulator ends with this process even when a test is killed: its input closes then.
-    FProcess.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-stm32sim"),
+    FProcess.start(QStringLiteral(TARVO_BIN_DIR "/") + FsProgram,
                    QStringList{"--stdin-lifeline", "--flash", AsFlashPath} + AArguments);
     const QDeadlineTimer deadline(5000);
     while (!FProcess.canReadLine() && !deadline.hasExpired() && FProcess.state() != QProcess::NotRunning)
@@ -31,7 +35,7 @@ bool Stm32Simulator::Start(const QString& AsFlashPath, const QByteArray& AFlash,
     return true;
 }
 
-void Stm32Simulator::Stop()
+void BootLoaderSimulator::Stop()
 {
     if (FProcess.state() == QProcess::NotRunning)
         return;
@@ -41,13 +45,13 @@ void Stm32Simulator::Stop()
     FProcess.waitForFinished(1000);
 }
 
-QByteArray Stm32Simulator::Flash() const
+QByteArray BootLoaderSimulator::Flash() const
 {
     QFile file(FsFlashPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString Stm32Simulator::WaitForRun(int AiWaitMs)
+QString BootLoaderSimulator::WaitForRun(int AiWaitMs)
 {
     const QDeadlineTimer deadline(AiWaitMs);
     while (!FProcess.canReadLine() && !deadline.hasExpired() && FProcess.state() != QProcess::NotRunning)
