@@ -221,9 +221,9 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
 
     plan.Server = std::make_shared<TRenovaSvr>();
     plan.Server->CreatLogCtrl(&log);
-    // Every module in flight may be fetching its image at the same time.
+    // Every module in flight may be fetching its image at the same time, each with its share.
     TTftpLimits limits;
-    limits.MaxTransfers = qMax(limits.MaxTransfers, fleet.Jobs());
+    limits.MaxTransfers = qMax(limits.MaxTransfers, fleet.Jobs() * limits.MaxTransfersPerClient);
     plan.Server->SetTftpLimits(limits);
     plan.iWaitSeconds = waitSeconds;
     plan.bNoChkMac = AArgs.IsSet(QStringLiteral("no-check-mac"));

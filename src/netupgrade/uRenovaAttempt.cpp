@@ -133,7 +133,8 @@ bool TRenovaAttempt::StartUp(const QString& AsFileName, const QString& AsMac, co
         FsDevIp = AsDevIp;
         FsSvrIp = AsSvrIp;
         FiBindingIndex = AiBindingIndex;
-        FiTransfers = 0;
+        FbAnswered = false;
+        FTransferPorts.clear();
         FbSucceeded = false;
         // Armed before the wake-up leaves: a quick boot loader's request must find the attempt open.
         FbEnable = true;
@@ -188,6 +189,7 @@ void TRenovaAttempt::HandleBootpPkt(const TBootpPacket& ABootpPkt, const TrSocke
     ShowStep(0, GetResString(resSuccess), false);
     FRenovaSvr->RespondBootp(MakeBootpReply(ABootpPkt, devIp, svrIp).ArrByte(), ABinding.BindIndex);
     QMutexLocker lock(&FLock);
+    FbAnswered = true;
     SwWaitTftp.Restart();
 }
 
@@ -198,7 +200,8 @@ void TRenovaAttempt::HandleReadFile(const TPeerInfo& PeerInfo, bool& GrantAccess
     QByteArray image;
     {
         QMutexLocker lock(&FLock);
-        if (!FbEnable || PeerInfo.PeerIP != FsDevIp)
+        // Before the answer the device has no address to ask from: whoever asks is someone else.
+        if (!FbEnable || !FbAnswered || PeerInfo.PeerIP != FsDevIp)
             return;
         fileName = FsFileName;
         image = FImage;
@@ -221,7 +224,7 @@ void TRenovaAttempt::HandleReadFile(const TPeerInfo& PeerInfo, bool& GrantAccess
         QMutexLocker lock(&FLock);
         SwWaitBootp.Stop();
         SwWaitTftp.Stop();
-        ++FiTransfers;
+        FTransferPorts.append(PeerInfo.PeerPort);
     }
     ShowStep(1, GetResString(resSuccess), false);
     ShowStep(2, GetResString(resPlsWait), false);
@@ -233,11 +236,10 @@ void TRenovaAttempt::HandleTftpTransferComplete(bool Success, const TPeerInfo& P
 {
     {
         QMutexLocker lock(&FLock);
-        if (PeerInfo.PeerIP != FsDevIp)
+        if (PeerInfo.PeerIP != FsDevIp || !FTransferPorts.removeOne(PeerInfo.PeerPort))
             return;
-        --FiTransfers;
         // A transfer the device gave up for a newer one fails in the end; the newer one decides.
-        if (!Success && FiTransfers > 0)
+        if (!Success && !FTransferPorts.isEmpty())
             return;
         FbSucceeded = Success;
     }

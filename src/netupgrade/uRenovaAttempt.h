@@ -3,11 +3,14 @@
 #include "uObservers.h"
 #include "uStopwatch.h"
 
+#include <QList>
 #include <QMutex>
 #include <memory>
 
 // The network upgrade of one device, without a window: wake the device into its boot loader, check
-// and answer its BOOTP request, serve it the firmware by TFTP, and count down the two waits. The
+// and answer its BOOTP request, serve it the firmware by TFTP, and count down the two waits. Only a
+// device whose own BOOTP request this attempt answered is served, at the address the answer gave
+// it, and only a transfer this attempt granted decides its outcome. The
 // server calls the Handle... decisions on its own threads; what a window or a console shows of the
 // attempt reaches it through StepShown and EnableChanged, called on whichever thread made the change.
 class TRenovaAttempt : public IObserver_Renova
@@ -77,9 +80,11 @@ private:
     bool FbNoChkMac = false;
     QByteArray FImage;
     bool FbSucceeded = false;
-    // Granted transfers of this attempt not yet ended: a boot loader that repeats its read request
-    // from a new port has two, and the abandoned one must not decide the outcome.
-    int FiTransfers = 0;
+    // The device's BOOTP request has been answered in this run: its read request may follow.
+    bool FbAnswered = false;
+    // The client ports of the granted transfers not yet ended: a boot loader that repeats its read
+    // request from a new port has two, and the abandoned one must not decide the outcome.
+    QList<quint16> FTransferPorts;
     TStopwatch SwWaitBootp;
     TStopwatch SwWaitTftp;
 };

@@ -57,7 +57,10 @@ struct TTftpServer::TRunning
     TTftpSocket* Socket = nullptr;
     quint32 PeerIp = 0;
     quint16 PeerPort = 0;
-    qint64 DeadlineMs = 0; // when the time-out runs out without a datagram that moved it on
+    qint64 DeadlineMs = 0;   // when the time-out runs out without a datagram that moved it on
+    quint64 Serial = 0;      // the order the transfers started in
+    bool Moved = false;      // the client has answered it at least once
+    bool Superseded = false; // given up for a newer request from the same address
 };
 
 struct TTftpServer::TFinished
@@ -121,18 +124,19 @@ void TTftpServer::Request(const QByteArray& AData, const TrSocketBinding& ABindi
     if (request->Mode != QLatin1String("octet"))
         return Refuse(ABinding, ecNotDefined, QStringLiteral("Only octet mode is served"),
                       QStringLiteral("%1 %2 mode refused").arg(peer, request->Mode));
-    bool busy = false;
+    QString busy;
     {
         QMutexLocker lock(&FLock);
         // A client repeats its request when our first answer is slow; the running transfer answers it.
         if (FRunning.count(PeerKey(peerIp, ABinding.PeerPort)))
             return;
-        busy = RunningHeld() >= FLimits.MaxTransfers;
+        busy = NoRoomFor(peerIp);
     }
-    if (busy)
+    if (!busy.isEmpty())
         return Refuse(ABinding, ecNotDefined, QStringLiteral("Server busy"),
-                      QStringLiteral("%1 refused: too many transfers").arg(peer));
+                      QStringLiteral("%1 refused: %2").arg(peer, busy));
 
+    // Asked only now: a request refused for want of room is none of the read-file event's business.
     bool grant = false;
     std::unique_ptr<QIODevice> stream;
     if (FOnReadFile)
@@ -144,6 +148,39 @@ void TTftpServer::Request(const QByteArray& AData, const TrSocketBinding& ABindi
     Start(QHostAddress(ABinding.IP).toIPv4Address(), peerIp, ABinding.PeerPort, std::move(stream), *request);
 }
 
+QString TTftpServer::NoRoomFor(quint32 APeerIp) const
+{
+    // A client address that holds its share may still replace one of its transfers that was never
+    // answered: a boot loader that asks again from a new port has given up the old one, and requests
+    // forged from its address must not lock it out.
+    const int ofClient = TransfersOf(APeerIp);
+    const bool replaces = ofClient >= FLimits.MaxTransfersPerClient;
+    if (replaces && !Unanswered(APeerIp))
+        return QStringLiteral("its address has %1 transfers running").arg(ofClient);
+    if (!replaces && RunningHeld() >= FLimits.MaxTransfers)
+        return QStringLiteral("too many transfers");
+    return QString();
+}
+
+int TTftpServer::TransfersOf(quint32 APeerIp) const
+{
+    int count = 0;
+    for (const auto& [key, running] : FRunning)
+        count += running->PeerIp == APeerIp && !running->Superseded ? 1 : 0;
+    return count;
+}
+
+TTftpServer::TRunning* TTftpServer::Unanswered(quint32 APeerIp) const
+{
+    // The oldest one: its client has waited longest for nothing.
+    TRunning* oldest = nullptr;
+    for (const auto& [key, running] : FRunning)
+        if (running->PeerIp == APeerIp && !running->Moved && !running->Superseded &&
+            (!oldest || running->Serial < oldest->Serial))
+            oldest = running.get();
+    return oldest;
+}
+
 void TTftpServer::Refuse(const TrSocketBinding& ABinding, TTftpErrorCode ACode, const QString& AsText,
                          const QString& AsStatus)
 {
@@ -152,8 +189,8 @@ void TTftpServer::Refuse(const TrSocketBinding& ABinding, TTftpErrorCode ACode, 
     Status(AsStatus);
 }
 
-void TTftpServer::Start(quint32 ALocalIp, quint32 APeerIp, quint16 APeerPort, std::unique_ptr<QIODevice> AStream,
-                        const TTftpRequest& ARequest)
+void TTftpServer::Start(quint32 ALocalIp, quint32 APeerIp, quint16 APeerPort,
+                        std::unique_ptr<QIODevice> AStream, const TTftpRequest& ARequest)
 {
     // The transfer thread reads and frees the stream; it takes part in no thread's events any more.
     AStream->moveToThread(nullptr);
@@ -168,7 +205,8 @@ void TTftpServer::Start(quint32 ALocalIp, quint32 APeerIp, quint16 APeerPort, st
     running->Socket = SocketFor(ALocalIp, &error);
     if (!running->Socket) {
         lock.unlock();
-        return Finish({false, APeerIp, APeerPort, QStringLiteral("transfer port cannot be opened: ") + error});
+        return Finish(
+            {false, APeerIp, APeerPort, QStringLiteral("transfer port cannot be opened: ") + error});
     }
     std::vector<TTftpDatagram> first;
     AddressTo(APeerIp, APeerPort, running->Transfer.Start(), first);
@@ -178,6 +216,10 @@ void TTftpServer::Start(quint32 ALocalIp, quint32 APeerIp, quint16 APeerPort, st
         lock.unlock();
         return Finish({false, APeerIp, APeerPort, running->Transfer.FailureText()});
     }
+    if (TransfersOf(APeerIp) >= FLimits.MaxTransfersPerClient)
+        if (TRunning* replaced = Unanswered(APeerIp))
+            replaced->Superseded = true;
+    running->Serial = ++FiSerial;
     FRunning.emplace(PeerKey(APeerIp, APeerPort), std::move(running));
     if (!FbPumping) {
         // A thread that found nothing left to do has given up the lock for good; it is ending.
@@ -256,17 +298,18 @@ void TTftpServer::Receive(TTftpSocket& ASocket, std::vector<TTftpDatagram>& ARec
     for (const TTftpDatagram& datagram : AReceived) {
         if (datagram.Data.isEmpty())
             continue;
+        // Strangers get no answer: not an error packet, which two servers would trade for ever on
+        // one forged datagram, nor anything that finds a scanner the transfer port.
         const auto found = FRunning.find(PeerKey(datagram.PeerIp, datagram.PeerPort));
-        if (found == FRunning.end() || found->second->Socket != &ASocket) {
-            AAnswers.push_back({datagram.PeerIp, datagram.PeerPort,
-                                TftpErrorPacket(ecUnknownTid, QStringLiteral("Unknown transfer ID"))});
+        if (found == FRunning.end() || found->second->Socket != &ASocket || found->second->Superseded)
             continue;
-        }
         TRunning& running = *found->second;
         TTftpTransfer::TDatagrams answers = running.Transfer.Receive(datagram.Data);
         // Only a datagram that moved the transfer on restarts the time-out.
-        if (!answers.empty())
+        if (!answers.empty() || running.Transfer.Finished()) {
             running.DeadlineMs = now + running.Transfer.TimeoutMs();
+            running.Moved = true;
+        }
         AddressTo(datagram.PeerIp, datagram.PeerPort, std::move(answers), AAnswers);
     }
 }
@@ -278,22 +321,29 @@ void TTftpServer::ExpireAndCollect(std::vector<TFinished>& AFinished)
     std::vector<TTftpDatagram> resent;
     for (auto it = FRunning.begin(); it != FRunning.end();) {
         TRunning& running = *it->second;
-        if (!FbStop && !running.Transfer.Finished() && now >= running.DeadlineMs) {
+        const bool over = FbStop || running.Superseded || running.Transfer.Finished();
+        if (!over && now >= running.DeadlineMs) {
             resent.clear();
             AddressTo(running.PeerIp, running.PeerPort, running.Transfer.Expire(), resent);
             running.Socket->Send(resent);
             running.DeadlineMs = now + running.Transfer.TimeoutMs();
         }
-        if (!FbStop && !running.Transfer.Finished()) {
+        if (!over && !running.Transfer.Finished()) {
             ++it;
             continue;
         }
-        AFinished.push_back({running.Transfer.Succeeded(), running.PeerIp, running.PeerPort,
-                             running.Transfer.Finished() ? running.Transfer.FailureText()
-                                                         : QStringLiteral("server stopped")});
+        AFinished.push_back({running.Transfer.Succeeded(), running.PeerIp, running.PeerPort, EndOf(running)});
         it = FRunning.erase(it);
     }
     FiReporting += int(AFinished.size());
+}
+
+QString TTftpServer::EndOf(const TRunning& ARunning) const
+{
+    if (ARunning.Transfer.Finished())
+        return ARunning.Transfer.FailureText();
+    return ARunning.Superseded ? QStringLiteral("given up for a newer request from the same address")
+                               : QStringLiteral("server stopped");
 }
 
 void TTftpServer::Finish(const TFinished& AFinished)
@@ -302,8 +352,8 @@ void TTftpServer::Finish(const TFinished& AFinished)
         Status(QStringLiteral("%1 transfer failed: %2")
                    .arg(PeerText(AFinished.PeerIp, AFinished.PeerPort), AFinished.Failure));
     if (FOnTransferComplete)
-        FOnTransferComplete(AFinished.Success, TPeerInfo{QHostAddress(AFinished.PeerIp).toString(),
-                                                         AFinished.PeerPort});
+        FOnTransferComplete(AFinished.Success,
+                            TPeerInfo{QHostAddress(AFinished.PeerIp).toString(), AFinished.PeerPort});
 }
 
 void TTftpServer::Status(const QString& AsText)

@@ -24,8 +24,9 @@ struct TPeerInfo
 
 // A read-only TFTP server: requests come in on one port per local address; the granted reads are
 // served together by one transfer thread, through one socket per local address on a port the system
-// chooses. Each transfer is told apart by its client's address and port. It serves only what the
-// read-file event hands it, never a file named by the request, and refuses every write.
+// chooses. Each transfer is told apart by its client's address and port; a datagram from anyone else
+// gets no answer. It serves only what the read-file event hands it, never a file named by the
+// request, and refuses every write. One client address holds at most its share of the transfers.
 class TTftpServer : public QObject
 {
     Q_OBJECT
@@ -62,6 +63,12 @@ private:
     // RunningTransfers() for a caller that holds FLock.
     int RunningHeld() const;
     void Request(const QByteArray& AData, const TrSocketBinding& ABinding);
+    // Why a request from APeerIp finds no room, or an empty text; for a caller that holds FLock.
+    QString NoRoomFor(quint32 APeerIp) const;
+    int TransfersOf(quint32 APeerIp) const;
+    // The oldest transfer of APeerIp its client never answered, or none.
+    TRunning* Unanswered(quint32 APeerIp) const;
+    QString EndOf(const TRunning& ARunning) const;
     void Refuse(const TrSocketBinding& ABinding, TTftpErrorCode ACode, const QString& AsText,
                 const QString& AsStatus);
     void Start(quint32 ALocalIp, quint32 APeerIp, quint16 APeerPort, std::unique_ptr<QIODevice> AStream,
@@ -87,6 +94,7 @@ private:
     std::unordered_map<quint64, std::unique_ptr<TRunning>> FRunning;
     // Ended transfers whose end is being reported; they count as running until then.
     int FiReporting = 0;
+    quint64 FiSerial = 0;
     std::vector<std::unique_ptr<TTftpSocket>> FSockets;
     std::unique_ptr<QThread> FPump;
     bool FbPumping = false;

@@ -45,12 +45,21 @@ void TTftpTransfer::Negotiate(const TTftpRequest& ARequest, const TTftpLimits& A
         } else if (name == QLatin1String("windowsize") && ReadNumber(value, 1, 65535, number)) {
             FWindowSize = qMin(number, ALimits.MaxWindowSize);
             FAgreed.append({name, QString::number(FWindowSize)});
-        } else if (name == QLatin1String("timeout") && ReadNumber(value, 1, 255, number)) {
+        } else if (name == QLatin1String("timeout") &&
+                   ReadNumber(value, 1, ALimits.MaxTimeoutSeconds, number)) {
             FTimeoutMs = number * 1000;
             FAgreed.append({name, QString::number(number)});
         } else if (name == QLatin1String("tsize") && !FSource.isSequential()) {
             FAgreed.append({name, QString::number(FSource.size() - FSource.pos())});
         }
+    }
+    // The window may be smaller than asked (RFC 7440), and is when large blocks would make it big.
+    const int windowCap = qMax(1, ALimits.MaxWindowBytes / FBlockSize);
+    if (FWindowSize > windowCap) {
+        FWindowSize = windowCap;
+        for (auto& option : FAgreed)
+            if (option.first == QLatin1String("windowsize"))
+                option.second = QString::number(FWindowSize);
     }
 }
 

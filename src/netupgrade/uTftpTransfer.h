@@ -8,14 +8,19 @@
 
 class QIODevice;
 
-// What a read transfer may agree to and how patient it is.
+// What a read transfer may agree to and how patient it is. A client may hold a transfer for at most
+// MaxRetransmits + 1 of its time-outs without answering, and make the server keep and send at most
+// MaxWindowBytes at once.
 struct TTftpLimits
 {
-    int TimeoutMs = 1000;     // when the client asks for no timeout
-    int MaxRetransmits = 5;   // resends of one window before the transfer fails
-    int MaxBlockSize = 65464; // the largest RFC 2348 allows
-    int MaxWindowSize = 64;   // bounds the data kept for resending
-    int MaxTransfers = 32;    // transfers running at once
+    int TimeoutMs = 1000;            // when the client asks for no timeout, or for one above the cap
+    int MaxTimeoutSeconds = 5;       // a longer timeout asked for is refused
+    int MaxRetransmits = 5;          // resends of one window before the transfer fails
+    int MaxBlockSize = 65464;        // the largest RFC 2348 allows
+    int MaxWindowSize = 64;          // blocks sent before an acknowledgement
+    int MaxWindowBytes = 128 * 1024; // the window's data, so blocks x window stays small
+    int MaxTransfers = 32;           // transfers running at once
+    int MaxTransfersPerClient = 2;   // of these, from one client address
 };
 
 // The server side of one read transfer (RFC 1350 with the options of RFC 2347, 2348, 2349 and 7440).

@@ -37,12 +37,13 @@ public:
         ckRepeatsPreviousAck       // acknowledges, over and over, the block before the window it got
     };
 
+    // AClient: the client's own address; by default the server's.
     TTftpClient(TKind AKind, quint16 AServerPort, const TTftpOptions& AOptions,
-                const QHostAddress& AServer = Loopback)
+                const QHostAddress& AServer = Loopback, const QHostAddress& AClient = QHostAddress())
         : FKind(AKind)
     {
         FQuiet.start();
-        FSocket.bind(AServer, 0);
+        FSocket.bind(AClient.isNull() ? AServer : AClient, 0);
         connect(&FSocket, &QUdpSocket::readyRead, this, &TTftpClient::Read);
         FSocket.writeDatagram(
             TftpRequestPacket(opRrq, QStringLiteral("fw.bin"), QStringLiteral("octet"), AOptions), AServer,
@@ -206,12 +207,14 @@ private slots:
 
     void fiftyClientsAtOnceEachGetTheFileOrARefusal()
     {
-        // The server's own patience: fifty transfers at once may answer slowly.
+        // The server's own patience: fifty transfers at once may answer slowly. Each client has an
+        // address of its own, as modules do.
         server->SetLimits(TTftpLimits{});
         std::vector<std::unique_ptr<TTftpClient>> clients;
         for (int i = 0; i < 50; ++i)
-            clients.push_back(
-                std::make_unique<TTftpClient>(TTftpClient::ckWellBehaved, port(), TTftpOptions{}));
+            clients.push_back(std::make_unique<TTftpClient>(TTftpClient::ckWellBehaved, port(),
+                                                            TTftpOptions{}, Loopback,
+                                                            QHostAddress(0x7F000A01u + quint32(i))));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->Ended(); });
@@ -233,7 +236,7 @@ private slots:
         QVERIFY(fetchesWhole());
     }
 
-    void strangerOnATransferPortIsToldOffAndTransfersGoOn()
+    void strangerOnATransferPortIsNotAnsweredAndTransfersGoOn()
     {
         // The transfers of one local address share a port and are told apart by their clients. The
         // silent one is given time to outlast the whole other one.
@@ -243,12 +246,11 @@ private slots:
         QTRY_VERIFY(silent.ServerPort() != 0);
         QUdpSocket stranger;
         stranger.bind(Loopback, 0);
-        stranger.writeDatagram(TftpAckPacket(1), Loopback, silent.ServerPort());
-        QTRY_VERIFY(stranger.hasPendingDatagrams());
-        const QByteArray answer = stranger.receiveDatagram().data();
-        QCOMPARE(TftpOpcode(answer), quint16(opError));
-        QCOMPARE(ParseTftpError(answer).first, quint16(ecUnknownTid));
+        for (const QByteArray& datagram :
+             {TftpAckPacket(1), TftpErrorPacket(ecUnknownTid, "Unknown transfer ID"), QByteArray("junk")})
+            stranger.writeDatagram(datagram, Loopback, silent.ServerPort());
         QVERIFY(fetchesWhole());
+        QVERIFY(!stranger.hasPendingDatagrams());
         QTRY_COMPARE_WITH_TIMEOUT(completions, QList<bool>{true}, 2000);
         QCOMPARE(server->RunningTransfers(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(completions, (QList<bool>{true, false}), 10000);
@@ -279,7 +281,8 @@ private slots:
         QTRY_COMPARE(server->RunningTransfers(), 1);
         server.reset();
         QTRY_COMPARE(completions, QList<bool>{false});
-        QVERIFY2(status.join(u'\n').contains(QStringLiteral("server stopped")), qPrintable(status.join(u'\n')));
+        QVERIFY2(status.join(u'\n').contains(QStringLiteral("server stopped")),
+                 qPrintable(status.join(u'\n')));
     }
 
     void junkOnTheRequestPortIsRefusedOrIgnored()

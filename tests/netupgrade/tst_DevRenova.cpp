@@ -165,8 +165,9 @@ private slots:
     void secondStartAfterAFailedAttemptStartsAgain()
     {
         start(firmware());
-        OffGuiThread([&] { svr->NotifyBootpPkt(Request(QByteArray::fromHex("0A1B2C3D4E5F"), "TRV2"),
-                                               From("0.0.0.0", 68)); });
+        OffGuiThread([&] {
+            svr->NotifyBootpPkt(Request(QByteArray::fromHex("0A1B2C3D4E5F"), "TRV2"), From("0.0.0.0", 68));
+        });
         QTRY_VERIFY(startButton()->isEnabled());
         QVERIFY(bar()->Failed(1));
         QTest::mouseClick(startButton(), Qt::LeftButton);
@@ -237,6 +238,12 @@ private slots:
         start(firmware());
         bool grant = false;
         std::unique_ptr<QIODevice> stream;
+        // Before its BOOTP request is answered the device has no address to ask from.
+        OffGuiThread([&] { svr->NotifyReadFile({DevIp, 1234}, grant, stream); });
+        QVERIFY(!grant);
+        QVERIFY(!stream);
+        QVERIFY(dlg->bEnable());
+        OffGuiThread([&] { svr->NotifyBootpPkt(Request(), From("0.0.0.0", 68)); });
         OffGuiThread([&] { svr->NotifyReadFile({"198.18.1.3", 1234}, grant, stream); });
         QVERIFY(!grant);
         QVERIFY(!stream);
@@ -251,6 +258,7 @@ private slots:
     {
         start(file("tag.bin", "TRV1"));
         QVERIFY(dlg->bEnable());
+        svr->NotifyBootpPkt(Request(), From("0.0.0.0", 68));
         bool grant = false;
         std::unique_ptr<QIODevice> stream;
         svr->NotifyReadFile({DevIp, 1234}, grant, stream);
@@ -270,7 +278,14 @@ private slots:
         QFETCH(bool, success);
         QFETCH(QString, caption);
         start(firmware());
+        svr->NotifyBootpPkt(Request(), From("0.0.0.0", 68));
+        bool grant = false;
+        std::unique_ptr<QIODevice> stream;
+        svr->NotifyReadFile({DevIp, 1}, grant, stream);
+        // Only the end of the transfer it granted decides: not another address's, nor one from the
+        // device's address that it never granted.
         OffGuiThread([&] { svr->NotifyTftpTransferComplete(success, {"198.18.1.3", 1}); });
+        OffGuiThread([&] { svr->NotifyTftpTransferComplete(success, {DevIp, 2}); });
         QVERIFY(dlg->bEnable());
         OffGuiThread([&] { svr->NotifyTftpTransferComplete(success, {DevIp, 1}); });
         QVERIFY(!dlg->bEnable());
@@ -316,6 +331,9 @@ private slots:
         QCOMPARE(svr->replies.size(), 1);
         QTRY_COMPARE(second.findChild<TStepPathBar*>()->Caption(1),
                      QStringLiteral("2. Verify upgrade info(MAC does not match)"));
+        OffGuiThread(
+            [&] { svr->NotifyBootpPkt(Request(QByteArray::fromHex("112233445566")), From("0.0.0.0", 68)); });
+        QCOMPARE(svr->replies.size(), 2);
         bool grant = false;
         std::unique_ptr<QIODevice> stream;
         svr->NotifyReadFile({"198.18.1.3", 5}, grant, stream);

@@ -233,6 +233,8 @@ private slots:
         QTest::newRow("window of 0") << TTftpOptions{{"windowsize", "0"}};
         QTest::newRow("time-out of 0 s") << TTftpOptions{{"timeout", "0"}};
         QTest::newRow("time-out not a number") << TTftpOptions{{"timeout", "soon"}};
+        // A client that may wait long would hold its transfer for minutes without a word.
+        QTest::newRow("time-out of 255 s") << TTftpOptions{{"timeout", "255"}};
         QTest::newRow("unknown option") << TTftpOptions{{"multicast", ""}};
     }
     void unusableOptionsLeavePlainTftp()
@@ -254,6 +256,19 @@ private slots:
         TTftpTransfer transfer(source, Rrq({{"windowsize", "500"}, {"blksize", "9000"}}), limits);
         QCOMPARE(ParseTftpOack(transfer.Start().at(0)),
                  (TTftpOptions{{"windowsize", "8"}, {"blksize", "1468"}}));
+    }
+
+    void windowOfLargeBlocksIsKeptWithinItsBytes()
+    {
+        // Four megabytes in flight for one request would let a few requests grow the server without end.
+        const QByteArray data = Pattern(300 * 1000);
+        serve(data);
+        TTftpTransfer transfer(source, Rrq({{"windowsize", "64"}, {"blksize", "65464"}}));
+        QCOMPARE(ParseTftpOack(transfer.Start().at(0)),
+                 (TTftpOptions{{"windowsize", "2"}, {"blksize", "65464"}}));
+        const TDatagrams window = transfer.Receive(TftpAckPacket(0));
+        QCOMPARE(Blocks(window), (QList<int>{1, 2}));
+        QCOMPARE(Fetch(transfer, window), data);
     }
 
     void sizeIsCountedFromTheSourcePosition()
