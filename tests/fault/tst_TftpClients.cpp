@@ -273,6 +273,26 @@ private slots:
         QCOMPARE(other.Server(), second);
     }
 
+    void stalledRequestsFromTheClientsAddressDoNotLockItOut()
+    {
+        // Requests forged from a module's address, each from a port of its own, never answered: they
+        // once took every transfer until they timed out. The real client asks last.
+        const QHostAddress module(QStringLiteral("127.0.0.5"));
+        std::vector<std::unique_ptr<TTftpClient>> forged;
+        for (int i = 0; i < 32; ++i)
+            forged.push_back(std::make_unique<TTftpClient>(TTftpClient::ckStopsAcknowledging, port(),
+                                                           TTftpOptions{}, Loopback, module));
+        QTRY_VERIFY(forged.back()->ServerPort() != 0);
+        QTRY_COMPARE(server->RunningTransfers(), limits.MaxTransfersPerClient);
+        TTftpClient real(TTftpClient::ckWellBehaved, port(), {}, Loopback, module);
+        QVERIFY(QTest::qWaitFor([&] { return real.Ended(); }, 10000));
+        QCOMPARE(real.Error, QString());
+        QVERIFY(real.Complete);
+        QCOMPARE(real.Received, served);
+        // Another address is not held up either.
+        QVERIFY(fetchesWhole());
+    }
+
     void stoppingTheServerEndsItsTransfersAsFailed()
     {
         QStringList status;
