@@ -33,7 +33,15 @@ QString displayText(const QString& text)
 
 constexpr int WrittenBlock = 1;
 
+int LineCount(const TLogEntry& AEntry)
+{
+    return AEntry.hasHead ? 2 : 1;
+}
+
 } // namespace
+
+static_assert(TLogBoxSink::MaxPendingLines + 1 == TLogBox::MaxLines,
+              "the queue and the note of what it dropped fill the box at most");
 
 TLogBoxSink::TLogBoxSink(TLogBox* box)
     : TLogSink(box)
@@ -43,7 +51,13 @@ TLogBoxSink::TLogBoxSink(TLogBox* box)
 void TLogBoxSink::Write(const TLogEntry& entry)
 {
     QMutexLocker locker(&pendingLock);
-    pending.append(entry);
+    pending.push_back(entry);
+    pendingLines += LineCount(entry);
+    while (pendingLines > MaxPendingLines) {
+        droppedLines += LineCount(pending.front());
+        pendingLines -= LineCount(pending.front());
+        pending.pop_front();
+    }
     if (flushScheduled)
         return;
     flushScheduled = true;
@@ -55,7 +69,15 @@ void TLogBoxSink::Flush()
     QVector<TLogEntry> entries;
     {
         QMutexLocker locker(&pendingLock);
-        entries.swap(pending);
+        if (droppedLines > 0) {
+            TLogEntry dropped;
+            dropped.message.text = QStringLiteral("%1 lines dropped").arg(droppedLines);
+            entries.append(dropped);
+        }
+        entries.append(QVector<TLogEntry>(pending.begin(), pending.end()));
+        pending.clear();
+        pendingLines = 0;
+        droppedLines = 0;
         flushScheduled = false;
     }
     if (!entries.isEmpty())

@@ -5,16 +5,21 @@
 #include <QMutex>
 #include <QPlainTextEdit>
 #include <QVector>
+#include <deque>
 
 class TLogBox;
 
 // The sink of a log box. Entries may come from any thread; they are queued and appended on the
 // box's thread in one edit block per event-loop turn, so a flood of lines costs one repaint per
-// turn instead of one per line and the window stays responsive.
+// turn instead of one per line and the window stays responsive. When writers outpace the box's
+// thread, the queue keeps the newest MaxPendingLines lines and says how many it dropped: together
+// no more than the box shows.
 class TLogBoxSink : public TLogSink
 {
     Q_OBJECT
 public:
+    static constexpr int MaxPendingLines = 20000 - 1;
+
     explicit TLogBoxSink(TLogBox* box);
     void Write(const TLogEntry& entry) override;
 
@@ -24,7 +29,9 @@ public:
 private:
     TLogBox* box;
     QMutex pendingLock;
-    QVector<TLogEntry> pending;
+    std::deque<TLogEntry> pending;
+    int pendingLines = 0;
+    qint64 droppedLines = 0;
     bool flushScheduled = false;
 };
 

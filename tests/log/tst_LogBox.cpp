@@ -67,6 +67,24 @@ private slots:
                                        "after an empty line"}));
     }
 
+    void droppedCountStartsAgainOnceTold()
+    {
+        ctrl->SetHeadFilter(TsetHeadType{htLineType});
+        // Entries of two lines each: the queue counts lines, not entries.
+        for (int i = 0; i < TLogBoxSink::MaxPendingLines; ++i)
+            ctrl->AddHint(QString::number(i));
+        box->sink()->Flush();
+        QCOMPARE(box->document()->firstBlock().text(),
+                 QStringLiteral("%1 lines dropped").arg(TLogBoxSink::MaxPendingLines + 1));
+        ctrl->AddHint("next");
+        box->sink()->Flush();
+        // No second note: "next" follows the last line of the flood.
+        const QStringList shown = lines();
+        QCOMPARE(
+            shown.mid(shown.size() - 4),
+            (QStringList{">[Hint]", QString::number(TLogBoxSink::MaxPendingLines - 1), ">[Hint]", "next"}));
+    }
+
     void ctrlDeleteEmptiesTheBox()
     {
         ctrl->AddHint("old");
@@ -98,7 +116,10 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(box->document()->blockCount(), TLogBox::MaxLines);
         QCOMPARE(box->document()->lastBlock().text(), QString::number(count - 1));
-        QCOMPARE(box->document()->firstBlock().text(), QString::number(count - TLogBox::MaxLines));
+        // What the queue dropped before the box's thread came round is told in the first line.
+        const int dropped = count - TLogBoxSink::MaxPendingLines;
+        QCOMPARE(box->document()->firstBlock().text(), QStringLiteral("%1 lines dropped").arg(dropped));
+        QCOMPARE(box->document()->firstBlock().next().text(), QString::number(dropped));
         qInfo("appended %d lines in one turn in %lld ms", count, timer.elapsed());
     }
 };
