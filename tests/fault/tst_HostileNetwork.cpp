@@ -3,8 +3,8 @@
 // escape sequences in a requested file name and in a module's name, and a stranger at the module's
 // address that fetches the image while the module's boot loader stays silent.
 #include "CliRun.h"
+#include "CliTestLan.h"
 #include "FaultSupport.h"
-#include "TestLan.h"
 #include "TestModules.h"
 #include "uTftpServer.h"
 
@@ -142,13 +142,9 @@ class TestHostileNetwork : public QObject
     // A slow one: each block is acknowledged after AAckDelayMs.
     bool startBootLoader(QProcess& AProcess, int AAckDelayMs)
     {
-        if (!lan->EnterModules())
-            return false;
-        AProcess.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"),
-                       {"--interface", "md0", "--ip", ModuleIp, "--mac", ModuleMac, "--timeout", "30",
-                        "--ack-delay", QString::number(AAckDelayMs)});
-        const bool ready = AProcess.waitForReadyRead(5000) && AProcess.readLine().trimmed() == "READY";
-        return lan->EnterTool() && ready;
+        return StartBootLoaders(*lan, AProcess,
+                                {"--interface", "md0", "--ip", ModuleIp, "--mac", ModuleMac, "--timeout",
+                                 "30", "--ack-delay", QString::number(AAckDelayMs)});
     }
 
 private slots:
