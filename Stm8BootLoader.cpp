@@ -1,0 +1,298 @@
+#include "Stm8BootLoader.h"
+
+#include <QtEndian>
+#include <algorithm>
+
+namespace {
+
+constexpr quint8 SyncByte = 0x7F;
+
+enum TeCommand : quint8
+{
+    cmGet = 0x00,
+    cmReadMemory = 0x11,
+    cmGo = 0x21,
+    cmWriteMemory = 0x31,
+    cmEraseMemory = 0x43
+};
+
+char Xor(const QByteArray& ABytes)
+{
+    char sum = 0;
+    for (char byte : ABytes)
+        sum ^= byte;
+    return sum;
+}
+
+QString Hex(quint32 AValue)
+{
+    return QStringLiteral("0x%1").arg(AValue, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QByteArray TStm8BootLoader::TrReply::Bytes() const
+{
+    QByteArray bytes;
+    for (const TReplyPiece& piece : pieces)
+        bytes += piece.bytes;
+    return bytes;
+}
+
+TStm8BootLoader::TStm8BootLoader(const TrStm8Chip& AChip, const QByteArray& AFlash)
+    : FChip(AChip)
+    , FFlash(AFlash)
+    , FRam(RamSize, '\0')
+{
+    FFlash.resize(AChip.flashSize, '\0');
+}
+
+void TStm8BootLoader::Say(TrReply& AReply, char AcByte, int AiPauseMs)
+{
+    if (AiPauseMs > 0 || AReply.pieces.isEmpty())
+        AReply.pieces.append({AiPauseMs, QByteArray(1, AcByte)});
+    else
+        AReply.pieces.last().bytes += AcByte;
+}
+
+TStm8BootLoader::TrReply TStm8BootLoader::Feed(const QByteArray& ABytes)
+{
+    TrReply reply;
+    FIn += ABytes;
+    while (Step(reply)) {
+    }
+    return reply;
+}
+
+QByteArray TStm8BootLoader::Take(int AiCount)
+{
+    const QByteArray head = FIn.left(AiCount);
+    FIn.remove(0, AiCount);
+    return head;
+}
+
+bool TStm8BootLoader::Step(TrReply& AReply)
+{
+    switch (FeState) {
+    case esRunning:
+        FIn.clear();
+        return false;
+    case esWaitSync:
+        if (FIn.isEmpty())
+            return false;
+        // Anything before the sync byte is noise on the line.
+        if (quint8(Take(1)[0]) == SyncByte) {
+            Say(AReply, Ack);
+            AReply.events << QStringLiteral("SYNC");
+            FeState = esCommand;
+        }
+        return true;
+    case esCommand: {
+        if (FIn.size() < 2)
+            return false;
+        const QByteArray pair = Take(2);
+        if (quint8(pair[0]) == quint8(~pair[1]))
+            Command(quint8(pair[0]), AReply);
+        else
+            Say(AReply, Nack);
+        return true;
+    }
+    case esAddress: {
+        if (FIn.size() < 5)
+            return false;
+        const QByteArray frame = Take(5);
+        FeState = esCommand;
+        if (Xor(frame.left(4)) == frame[4])
+            Address(qFromBigEndian<quint32>(frame.constData()), AReply);
+        else
+            Say(AReply, Nack);
+        return true;
+    }
+    case esReadLength: {
+        if (FIn.size() < 2)
+            return false;
+        const QByteArray pair = Take(2);
+        FeState = esCommand;
+        if (quint8(pair[0]) == quint8(~pair[1]))
+            Read(quint8(pair[0]) + 1, AReply);
+        else
+            Say(AReply, Nack);
+        return true;
+    }
+    case esWriteData: {
+        if (FIn.isEmpty())
+            return false;
+        // Count byte N, N + 1 data bytes, then the XOR of all of them.
+        const int length = quint8(FIn[0]) + 1;
+        if (FIn.size() < length + 2)
+            return false;
+        const QByteArray frame = Take(length + 2);
+        FeState = esCommand;
+        ++FiWriteFrames;
+        const bool refused = FChip.nackWriteFrom > 0 && FiWriteFrames >= FChip.nackWriteFrom &&
+                             (FChip.nackWriteTimes == 0 || FiWriteFrames < FChip.nackWriteFrom + FChip.nackWriteTimes);
+        if (Xor(frame.chopped(1)) != frame.back() || length > BlockSize || refused) {
+            Say(AReply, Nack);
+            AReply.events << QStringLiteral("NACK write %1 %2").arg(Hex(FAddress)).arg(length);
+        } else {
+            Write(frame.mid(1, length), AReply);
+        }
+        return true;
+    }
+    case esErase: {
+        if (FIn.size() < 2)
+            return false;
+        // 0xFF 0x00 erases everything; else a count N, N + 1 sector codes and their XOR.
+        if (quint8(FIn[0]) == 0xFF) {
+            const QByteArray pair = Take(2);
+            FeState = esCommand;
+            if (pair[1] == 0)
+                EraseAll(AReply);
+            else
+                Say(AReply, Nack);
+            return true;
+        }
+        const int frameSize = quint8(FIn[0]) + 3;
+        if (FIn.size() < frameSize)
+            return false;
+        const QByteArray frame = Take(frameSize);
+        FeState = esCommand;
+        if (Xor(frame.chopped(1)) == frame.back())
+            EraseSectors(frame.mid(1, frameSize - 2), AReply);
+        else
+            Say(AReply, Nack);
+        return true;
+    }
+    }
+    return false;
+}
+
+void TStm8BootLoader::Command(quint8 AbCommand, TrReply& AReply)
+{
+    const bool touchesMemory = AbCommand == cmReadMemory || AbCommand == cmWriteMemory || AbCommand == cmEraseMemory;
+    if (touchesMemory && FChip.readProtected) {
+        Say(AReply, Nack);
+        AReply.events << QStringLiteral("NACK command 0x%1: read-out protected").arg(AbCommand, 2, 16, QLatin1Char('0'));
+        return;
+    }
+    switch (AbCommand) {
+    case cmGet: {
+        const QByteArray commands = FChip.answersAsStm32
+                                        ? QByteArray::fromRawData("\x31\x00\x01\x02\x11\x21\x31\x44\x63\x73\x82\x92", 12)
+                                        : QByteArray(1, char(FChip.version)) +
+                                              QByteArray::fromRawData("\x00\x11\x21\x31\x43", 5);
+        Say(AReply, Ack);
+        AReply.pieces.last().bytes += char(commands.size() - 1) + commands;
+        Say(AReply, Ack);
+        AReply.events << QStringLiteral("GET");
+        return;
+    }
+    case cmReadMemory:
+    case cmGo:
+    case cmWriteMemory:
+        Say(AReply, Ack);
+        FCommand = AbCommand;
+        FeState = esAddress;
+        return;
+    case cmEraseMemory:
+        Say(AReply, Ack);
+        FeState = esErase;
+        return;
+    default:
+        Say(AReply, Nack);
+        AReply.events << QStringLiteral("NACK command 0x%1").arg(AbCommand, 2, 16, QLatin1Char('0'));
+        return;
+    }
+}
+
+void TStm8BootLoader::Address(quint32 AAddress, TrReply& AReply)
+{
+    if (!Memory(AAddress, 1)) {
+        Say(AReply, Nack);
+        AReply.events << QStringLiteral("NACK address %1").arg(Hex(AAddress));
+        return;
+    }
+    Say(AReply, Ack);
+    FAddress = AAddress;
+    if (FCommand == cmReadMemory) {
+        FeState = esReadLength;
+    } else if (FCommand == cmWriteMemory) {
+        FeState = esWriteData;
+    } else {
+        FeState = esRunning;
+        AReply.runFrom = AAddress;
+        AReply.events << QStringLiteral("GO %1").arg(Hex(AAddress));
+    }
+}
+
+void TStm8BootLoader::Read(int AiLength, TrReply& AReply)
+{
+    const char* memory = Memory(FAddress, AiLength);
+    if (!memory) {
+        Say(AReply, Nack);
+        return;
+    }
+    Say(AReply, Ack);
+    AReply.pieces.last().bytes += QByteArray(memory, AiLength);
+    AReply.events << QStringLiteral("READ %1 %2").arg(Hex(FAddress)).arg(AiLength);
+}
+
+void TStm8BootLoader::Write(const QByteArray& AData, TrReply& AReply)
+{
+    char* memory = Memory(FAddress, int(AData.size()));
+    if (!memory) {
+        Say(AReply, Nack);
+        AReply.events << QStringLiteral("NACK write %1 %2").arg(Hex(FAddress)).arg(AData.size());
+        return;
+    }
+    int busyMs = 0;
+    const bool flash = FAddress >= FChip.flashStart;
+    if (flash) {
+        // Each block the span touches is programmed once; one that holds data is erased first.
+        const quint32 offset = FAddress - FChip.flashStart;
+        for (quint32 block = offset / BlockSize; block <= (offset + AData.size() - 1) / BlockSize; ++block) {
+            const auto begin = FFlash.constBegin() + block * BlockSize;
+            const bool erased = std::all_of(begin, begin + BlockSize, [](char AByte) { return AByte == 0; });
+            busyMs += erased ? BlockWriteErasedMs : BlockWriteMs;
+        }
+    }
+    std::copy(AData.begin(), AData.end(), memory);
+    AReply.flashChanged = AReply.flashChanged || flash;
+    Say(AReply, Ack, busyMs);
+    AReply.events << QStringLiteral("WRITE %1 %2").arg(Hex(FAddress)).arg(AData.size());
+}
+
+void TStm8BootLoader::EraseSectors(const QByteArray& ACodes, TrReply& AReply)
+{
+    const int sectors = FChip.flashSize / SectorSize;
+    if (std::any_of(ACodes.begin(), ACodes.end(), [sectors](char ACode) { return quint8(ACode) >= sectors; })) {
+        Say(AReply, Nack);
+        AReply.events << QStringLiteral("NACK erase of a sector past %1").arg(sectors - 1);
+        return;
+    }
+    for (char code : ACodes)
+        std::fill_n(FFlash.begin() + quint8(code) * SectorSize, SectorSize, '\0');
+    AReply.flashChanged = true;
+    Say(AReply, Ack, int(ACodes.size()) * (SectorSize / BlockSize) * BlockEraseMs);
+    AReply.events << QStringLiteral("ERASE %1 sectors from %2").arg(ACodes.size()).arg(quint8(ACodes[0]));
+}
+
+void TStm8BootLoader::EraseAll(TrReply& AReply)
+{
+    FFlash.fill('\0');
+    AReply.flashChanged = true;
+    Say(AReply, Ack, FChip.flashSize / BlockSize * BlockEraseMs);
+    AReply.events << QStringLiteral("ERASE all");
+}
+
+char* TStm8BootLoader::Memory(quint32 AAddress, int AiLength)
+{
+    const auto inside = [AAddress, AiLength](quint32 AStart, int AiSize) {
+        return AAddress >= AStart && quint64(AAddress - AStart) + quint64(AiLength) <= quint64(AiSize);
+    };
+    if (inside(FChip.flashStart, FChip.flashSize))
+        return FFlash.data() + (AAddress - FChip.flashStart);
+    if (inside(RamStart, RamSize))
+        return FRam.data() + (AAddress - RamStart);
+    return nullptr;
+}
