@@ -1,7 +1,9 @@
 #include "uAppStyle.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +12,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolTip>
+#include <QTreeView>
 #include <QWidget>
 
 namespace {
@@ -116,10 +119,33 @@ public:
     }
 };
 
+// Qt's own file dialog gives the name column the room and clips the size, type and date columns;
+// here each of those is as wide as its texts, in either language, and the name takes the rest.
+class FileDialogColumns : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !qobject_cast<QFileDialog*>(watched))
+            return false;
+        auto* details = watched->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!details)
+            return false;
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        return false;
+    }
+};
+
 } // namespace
 
 void ApplyAppStyle(QApplication& app)
 {
     app.setStyle(new AppStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     app.installEventFilter(new HintDuration(&app));
+    app.installEventFilter(new FileDialogColumns(&app));
 }

@@ -38,6 +38,15 @@ void TLanguageMenu::Fill(const TLocalizer& ALocalizer)
         addItem(i, LocaleDisplayName(ALocalizer.LocaleOf(i)), ALocalizer.LocaleOf(i));
 }
 
+void TLanguageMenu::NameItems(const TLocalizer& ALocalizer, const QLocale& AReader)
+{
+    for (QAction* item : menu->actions()) {
+        const int index = item->data().toInt();
+        if (index >= 0)
+            item->setText(LocaleDisplayName(ALocalizer.LocaleOf(index), AReader));
+    }
+}
+
 void TLanguageMenu::MarkActive(int AIndex)
 {
     QFont bold(QStringLiteral("Tahoma"), 8);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 
 class QActionGroup;
@@ -16,6 +17,9 @@ public:
 
     // Rebuilds the items; the menu stays empty when the file holds no language.
     void Fill(const TLocalizer& ALocalizer);
+    // Names the languages of the file as a reader of AReader's language reads them: the window's
+    // language, whatever the system's is.
+    void NameItems(const TLocalizer& ALocalizer, const QLocale& AReader);
     // Draws item AIndex (-1: English) in bold and every other item in the menu's own style.
     void MarkActive(int AIndex);
 

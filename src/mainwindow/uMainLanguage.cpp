@@ -56,8 +56,11 @@ void TfrmMain::SelectLanguage(int index)
     localizer->Activate(reloaded ? index : -1);
     languageMenu->MarkActive(localizer->ActiveIndex());
     const int active = localizer->ActiveIndex();
+    // Language names are read in the window's language.
+    const QLocale reader = active < 0 ? QLocale(QLocale::English) : LocaleOfId(localizer->ActiveLocale());
+    languageMenu->NameItems(*localizer, reader);
     ActionLang->setToolTip(active < 0 ? QStringLiteral("English (Original translation)")
-                                      : LocaleDisplayName(localizer->ActiveLocale()));
+                                      : LocaleDisplayName(localizer->ActiveLocale(), reader));
     if (reloaded)
         IniSys->SystemLocale = localizer->ActiveLocale();
     QApplication::restoreOverrideCursor();

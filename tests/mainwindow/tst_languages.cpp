@@ -164,7 +164,8 @@ private slots:
                                  << "透传"
                                  << "基本设置"
                                  << "[一键设置所有参数]"
-                                 << "查询成功" << LocaleDisplayName(2052);
+                                 << "查询成功"
+                                 << "简体中文 (中国)";
         QTest::newRow("English") << 0 << "Enter Cfg Mode"
                                  << "Sel"
                                  << "Right click on the device"
@@ -201,13 +202,15 @@ private slots:
         const QList<QAction*> items = languageMenu(window.get())->actions();
         QCOMPARE(items.size(), 3);
         const QStringList captions{items[0]->text(), items[1]->text(), items[2]->text()};
-        QCOMPARE(captions, QStringList({"English", LocaleDisplayName(2052), LocaleDisplayName(1031)}));
-        QCOMPARE(LocaleDisplayName(1031), QString("German (Germany)"));
+        // Named as the Chinese window's reader reads them, whatever the system's language.
+        QCOMPARE(captions, QStringList({"English", "简体中文 (中国)", "German (Germany)"}));
         for (QAction* item : items)
             QVERIFY2(!item->icon().isNull(), qPrintable(item->text()));
         QVERIFY(items[1]->font().bold());
         QVERIFY(items[1]->isChecked());
         QVERIFY(!items[0]->font().bold() && !items[2]->font().bold());
+        items[0]->trigger(); // English
+        QCOMPARE(languageMenu(window.get())->actions().at(1)->text(), "Chinese (Simplified, China)");
     }
 
     void partialLanguageShowsItsTextsAndEnglishAndIsCompletedAtExit()
@@ -221,7 +224,7 @@ private slots:
         QCOMPARE(FindControl<QPushButton>(window.get(), "ButtonRestart")->text(), QString("Neustart"));
         QCOMPARE(FindControl<QPushButton>(window.get(), "ButtonVer")->text(), QString("Version"));
         QCOMPARE(GetResString(resQuerySuccess), QString("Abfrage erfolgreich"));
-        QCOMPARE(FindControl<QAction>(window.get(), "ActionLang")->toolTip(), QString("German (Germany)"));
+        QCOMPARE(FindControl<QAction>(window.get(), "ActionLang")->toolTip(), QString("Deutsch (Deutschland)"));
         QVERIFY(languageMenu(window.get())->actions().at(2)->font().bold());
         QCOMPARE(IniSys->SystemLocale, 1031);
 

@@ -3,10 +3,12 @@
 // log keep the technician's work, and the window, its status bar and its network mode fit the screen.
 // CTest runs this once per screen size.
 #include "WindowFixture.h"
+#include "uAppStyle.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +16,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTreeView>
 
 class TestWindowPerson : public QObject
 {
@@ -101,6 +104,7 @@ private slots:
         QTest::newRow("English") << 0;
         QTest::newRow("Chinese") << 2052;
     }
+    void initTestCase() { ApplyAppStyle(*qApp); }
     void init()
     {
         QFile::remove(QCoreApplication::applicationDirPath() + "/Language.ini");
@@ -150,16 +154,23 @@ private slots:
         QTRY_VERIFY(fx.Log().contains("AT+NID"));
 
         const QString fileName = fx.Folder + "/saved-log.txt";
-        WhenModalShows([fileName](QWidget* dialog) {
+        QStringList clipped;
+        WhenModalShows([fileName, &clipped](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
             if (!files) {
                 QMetaObject::invokeMethod(dialog, "reject");
                 return;
             }
+            // The size, type and date columns show their whole headings.
+            const QHeaderView* header = FindControl<QTreeView>(files, "treeView")->header();
+            for (int column = 1; column < header->count(); ++column)
+                if (header->sectionSize(column) < header->sectionSizeHint(column))
+                    clipped << header->model()->headerData(column, Qt::Horizontal).toString();
             FindControl<QLineEdit>(files, "fileNameEdit")->setText(fileName);
             static_cast<QDialog*>(files)->accept();
         });
         QTest::keyClick(fx.Window.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(", ")));
         QFile saved(fileName);
         QVERIFY(saved.open(QIODevice::ReadOnly | QIODevice::Text));
         const QStringList lines = QString::fromUtf8(saved.readAll()).split('\n');

@@ -128,6 +128,13 @@ private slots:
         }
         // The rows lie one below the other, in order.
         QTRY_VERIFY(row(23)->y() > row(22)->y() && row(1)->y() > row(0)->y());
+        // The heading ticks stand over their columns.
+        const auto leftOf = [this](const QWidget* control) {
+            return control->mapTo(fx.Window.get(), QPoint(0, 0)).x();
+        };
+        for (const auto& [heading, column] : {std::pair{"cxCheckBoxEnterAll", "cxCheckBoxEnter"},
+                                              std::pair{"cxCheckBoxChooseAll", "cxCheckBoxChoose"}})
+            QTRY_COMPARE(leftOf(fx.Child<QCheckBox>(heading)), leftOf(row(0)->findChild<QCheckBox*>(column)));
 
         // The heading boxes tick every row at once.
         fx.Child<QCheckBox>("cxCheckBoxChooseAll")->click();
@@ -193,6 +200,7 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         QCOMPARE(rows().size(), 48);
         QTRY_VERIFY(row(47)->y() > row(46)->y());
+        fx.Window->grab().save(fx.Folder + "/48-rows.png");
 
         saveAnswering("ScriptReplace"); // all 48 rows
         QCOMPARE(fileLines().size(), 49);

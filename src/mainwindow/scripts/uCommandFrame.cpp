@@ -65,6 +65,17 @@ void TCommandFrame::NameControls()
         control->setAccessibleName(GetResString(name).arg(number));
 }
 
+void TCommandFrame::SetTickWidths(int AiHex, int AiEnter)
+{
+    cxCheckBoxHex->setFixedWidth(AiHex);
+    cxCheckBoxEnter->setFixedWidth(AiEnter);
+}
+
+int TCommandFrame::NumberWidth() const
+{
+    return cxButtonNo->minimumWidth();
+}
+
 TCommandRow TCommandFrame::Row() const
 {
     return {cxCheckBoxChoose->isChecked(), cxTextEditCommand->text(), cxCheckBoxHex->isChecked(),

@@ -25,6 +25,10 @@ public:
     // Names each control for assistive tools by the row's number and the control's role, in the
     // active language: the tick and the number button both show the bare number.
     void NameControls();
+    // The columns under the panel's headings: the hex and line-end ticks as wide as their headings;
+    // the number button's width, which the headings leave free.
+    void SetTickWidths(int AiHex, int AiEnter);
+    int NumberWidth() const;
 
 private:
     int index;

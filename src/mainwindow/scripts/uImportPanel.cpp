@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -127,10 +128,15 @@ QWidget* TImportPanel::BuildHeadingBar()
     cxCheckBoxEnterAll = named(new QCheckBox(QStringLiteral("Enter"), bar), "cxCheckBoxEnterAll");
     auto* delay = new QLabel(QStringLiteral("Delay(ms)"), bar);
     delay->setFixedWidth(DelayHeadingWidth);
+    hexHeading = new QLabel(QStringLiteral("Hex"), bar);
+    // The headings stand over the rows' columns, counted from the right: the rows give their ticks
+    // the headings' widths.
+    headingTail = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     layout->addWidget(cxCheckBoxChooseAll, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Hex"), bar));
+    layout->addWidget(hexHeading);
     layout->addWidget(cxCheckBoxEnterAll);
     layout->addWidget(delay);
+    layout->addSpacerItem(headingTail);
 
     connect(cxCheckBoxChooseAll, &QCheckBox::clicked, this, &TImportPanel::cxCheckBoxChooseAllClick);
     connect(cxCheckBoxEnterAll, &QCheckBox::clicked, this, &TImportPanel::cxCheckBoxEnterAllClick);
@@ -141,7 +147,10 @@ QWidget* TImportPanel::BuildRowsArea()
 {
     // 24 rows are taller than the window; they scroll.
     auto* area = new QScrollArea(this);
+    rowsArea = area;
     area->setWidgetResizable(true);
+    // Always there, so the headings above know the rows' width.
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setFrameShape(QFrame::NoFrame);
     RzPanel1 = named(new QWidget(area), "RzPanel1");
     auto* layout = new QVBoxLayout(RzPanel1);
@@ -168,8 +177,14 @@ void TImportPanel::SetRowCount(int ACount)
         auto row = std::make_unique<TCommandFrame>(k, RzPanel1);
         // Each row goes below the ones before it, above the closing stretch.
         layout->insertWidget(k, row.get());
+        row->SetTickWidths(hexHeading->sizeHint().width(), cxCheckBoxEnterAll->sizeHint().width());
         FFrameDictionary[k] = std::move(row);
     }
+    const int spacing = cxCheckBoxEnterAll->parentWidget()->layout()->spacing();
+    headingTail->changeSize(FFrameDictionary.begin()->second->NumberWidth() + spacing +
+                                rowsArea->verticalScrollBar()->sizeHint().width(),
+                            0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    cxCheckBoxEnterAll->parentWidget()->layout()->invalidate();
 }
 
 bool TImportPanel::RowsExist()

@@ -12,6 +12,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QSpacerItem;
 class TCommandFrame;
 
 // The command-script panel: a script file box, the buttons, the column headings and, once the
@@ -71,6 +73,10 @@ private:
     QPushButton* cxButtonStop = nullptr;
     QCheckBox* cxCheckBoxChooseAll = nullptr;
     QCheckBox* cxCheckBoxEnterAll = nullptr;
+    QLabel* hexHeading = nullptr;
+    // Room at the headings' right end for what the rows have there: the number and the scroll bar.
+    QSpacerItem* headingTail = nullptr;
+    QScrollArea* rowsArea = nullptr;
     QWidget* RzPanel1 = nullptr;
     // Row index to row; the rows are RzPanel1's children, freed through this table.
     std::map<int, std::unique_ptr<TCommandFrame>> FFrameDictionary;
