@@ -194,6 +194,37 @@ constexpr TRawEntry addedTable[] = {
     {"resScriptExists", "%1 already exists. Replace its rows, or append these after them?",
      "%1 已存在。替换其中的行，还是追加在其后？"},
     {"resScriptReplace", "Replace", "替换"},
+    {"resPortOpenFailure", "%1 Open Failure ", "%1 打开失败 "},
+    {"resPortOpened", "%1 (%2,%3,%4,%5,%6) Opend ", "%1 (%2,%3,%4,%5,%6) 已打开 "},
+    {"resPortClosedLine", "Serial port %1 closed", "串口 %1 已关闭"},
+    {"resPortLostLine", "Serial port %1 lost", "串口 %1 已断开"},
+    {"resSendFailure", "Send failure !", "发送失败！"},
+    {"resNoSuchPort", "No such port: %1 does not exist (unplugged, or another name).",
+     "无此串口：%1 不存在（未插入，或名称不同）。"},
+    {"resNotSerialDevice", "%1 is not a serial device.", "%1 不是串口设备。"},
+    {"resPortBusy", "%1 is busy: held open by %2.", "%1 正忙：已被 %2 打开。"},
+    {"resPortJoinGroup",
+     "Permission denied: %1 belongs to the group %2; add your user to the %2 group: sudo usermod -aG %2 "
+     "$USER, then log out and in.",
+     "权限不足：%1 属于用户组 %2；请把您的用户加入 %2 组：sudo usermod -aG %2 $USER，然后注销并重新登录。"},
+    {"resPortGiveGroup",
+     "Permission denied: %2 (mode %3) may be used by %1 only. Give the port to the group %4: sudo chgrp %4 "
+     "%2 && sudo chmod g+rw %2 (for good: a udev rule with GROUP=\"%4\", MODE=\"0660\"), then add your user "
+     "to it: sudo usermod -aG %4 $USER, and log out and in.",
+     "权限不足：%2（权限 %3）仅限%1使用。请把串口交给用户组 %4：sudo chgrp %4 %2 && sudo chmod g+rw %2"
+     "（长期有效：写一条 GROUP=\"%4\", MODE=\"0660\" 的 udev 规则），再把您的用户加入该组：sudo usermod "
+     "-aG %4 $USER，然后注销并重新登录。"},
+    {"resPortOwnerOnly", "its owner %1", "其属主 %1"},
+    {"resPortOwnerAndAdmins", "its owner %1 and the administrators' group %2", "其属主 %1 和管理员组 %2"},
+    {"resPortNotOpened",
+     "%1 could not be opened: it may be locked by another program, or the system refused it (see the system "
+     "log).",
+     "%1 无法打开：可能被其他程序锁定，或被系统拒绝（请查看系统日志）。"},
+    {"resPortOpensNow", "%1 opens now; it was busy or missing a moment ago.",
+     "%1 现在可以打开；刚才它正忙或不存在。"},
+    {"resPortBusyOrDenied", "%1 is busy or access is denied: another program may hold it open.",
+     "%1 正忙或访问被拒绝：可能有其他程序正打开着它。"},
+    {"resPortNotOpenedWhy", "%1 could not be opened: %2", "%1 无法打开：%2"},
     {"resScriptAppend", "Append", "追加"},
     {"resScriptRowsLeft",
      "The panel took the script's first %1 rows; the %2 rows after them were not loaded.",

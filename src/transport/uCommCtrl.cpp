@@ -1,6 +1,7 @@
 #include "uCommCtrl.h"
 
 #include "uRichEditCtrl.h"
+#include "uTransportRes.h"
 
 #include <QSerialPort>
 #include <QTimer>
@@ -149,13 +150,13 @@ bool TCommCtrl::Open()
     if (FLogCtrl) {
         FLogCtrl->SetWhois(FbOpenStatus ? FsComName : QString());
         if (!FbOpenStatus) {
-            FLogCtrl->AddWarn(FsComName + QStringLiteral(" Open Failure "));
+            FLogCtrl->AddWarn(GetResString(resPortOpenFailure).arg(FsComName));
             return false;
         }
-        FLogCtrl->AddOk(QString::asprintf("%s (%u,%s,%s,%s,%u) Opend ", qUtf8Printable(FsComName), FiBaudRate,
-                                          qUtf8Printable(ParityToStr(FParity)),
-                                          qUtf8Printable(ByteSizeToStr(FByteSize)),
-                                          qUtf8Printable(StopBitsToStr(FStopBits)), FiReadIntervalTimeout));
+        FLogCtrl->AddOk(GetResString(resPortOpened)
+                            .arg(FsComName, QString::number(FiBaudRate), ParityToStr(FParity),
+                                 ByteSizeToStr(FByteSize), StopBitsToStr(FStopBits),
+                                 QString::number(FiReadIntervalTimeout)));
     }
     return FbOpenStatus;
 }
@@ -170,7 +171,7 @@ bool TCommCtrl::Close()
     FPending.clear();
     FbOpenStatus = false;
     if (FLogCtrl) {
-        FLogCtrl->AddOk(QStringLiteral("Serial port ") + FsComName + QStringLiteral(" closed"));
+        FLogCtrl->AddOk(GetResString(resPortClosedLine).arg(FsComName));
         FLogCtrl->SetWhois(QString());
     }
     return true;
@@ -186,7 +187,7 @@ void TCommCtrl::PortLost()
     FGapTimer->stop();
     FPending.clear();
     if (FLogCtrl)
-        FLogCtrl->AddWarn(QStringLiteral("Serial port ") + FsComName + QStringLiteral(" lost"));
+        FLogCtrl->AddWarn(GetResString(resPortLostLine).arg(FsComName));
     emit Lost();
 }
 
@@ -196,7 +197,7 @@ bool TCommCtrl::SendPbuf(const char* AData, quint16 ACount)
     if (!FLogCtrl)
         return accepted;
     if (!accepted) {
-        FLogCtrl->AddWarn(QStringLiteral("Send failure !"));
+        FLogCtrl->AddWarn(GetResString(resSendFailure));
         return false;
     }
     LogData(QByteArray(AData, ACount), true);
@@ -208,7 +209,7 @@ bool TCommCtrl::SendStr(const QByteArray& AsStr)
     // One send carries at most a 16-bit count; a longer text is refused rather than cut short.
     if (AsStr.size() > 0xFFFF) {
         if (FLogCtrl)
-            FLogCtrl->AddWarn(QStringLiteral("Send failure !"));
+            FLogCtrl->AddWarn(GetResString(resSendFailure));
         return false;
     }
     return SendPbuf(AsStr.constData(), static_cast<quint16>(AsStr.size()));

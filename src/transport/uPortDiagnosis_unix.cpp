@@ -1,4 +1,5 @@
 #include "uPortDiagnosis.h"
+#include "uTransportRes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,19 +58,12 @@ TPortFileState ReadPortFileState(const QString& APath)
 QString PermissionAdvice(const QString& APath, const TPortFileState& AState)
 {
     if (AState.GroupMayUse && !AState.AdminGroup)
-        return QStringLiteral("Permission denied: %1 belongs to the group %2; add your user to the %2 group: "
-                              "sudo usermod -aG %2 $USER, then log out and in.")
-            .arg(APath, AState.Group);
+        return GetResString(resPortJoinGroup).arg(APath, AState.Group);
     const QString group = AState.AdminGroup ? SerialGroup : AState.Group;
-    const QString who =
-        AState.GroupMayUse
-            ? QStringLiteral("its owner %1 and the administrators' group %2").arg(AState.Owner, AState.Group)
-            : QStringLiteral("its owner %1").arg(AState.Owner);
-    return QStringLiteral(
-               "Permission denied: %2 (mode %3) may be used by %1 only. Give the port to the group %4: "
-               "sudo chgrp %4 %2 && sudo chmod g+rw %2 (for good: a udev rule with GROUP=\"%4\", "
-               "MODE=\"0660\"), then add your user to it: sudo usermod -aG %4 $USER, and log "
-               "out and in.")
+    const QString who = AState.GroupMayUse
+                            ? GetResString(resPortOwnerAndAdmins).arg(AState.Owner, AState.Group)
+                            : GetResString(resPortOwnerOnly).arg(AState.Owner);
+    return GetResString(resPortGiveGroup)
         .arg(who, APath, QStringLiteral("%1").arg(AState.Mode, 4, 8, QLatin1Char('0')), group);
 }
 
@@ -92,13 +86,13 @@ QString PortFailureReason(const QString& APath, const TPortFileState& AState,
                           const QList<TPortHolder>& AHolders)
 {
     if (!AState.Exists)
-        return QStringLiteral("No such port: %1 does not exist (unplugged, or another name).").arg(APath);
+        return GetResString(resNoSuchPort).arg(APath);
     if (!AState.CharacterDevice || !AState.Terminal)
-        return QStringLiteral("%1 is not a serial device.").arg(APath);
+        return GetResString(resNotSerialDevice).arg(APath);
     if (!AState.Accessible)
         return PermissionAdvice(APath, AState);
     if (!AHolders.isEmpty())
-        return QStringLiteral("%1 is busy: held open by %2.").arg(APath, HolderList(AHolders));
+        return GetResString(resPortBusy).arg(APath, HolderList(AHolders));
     return {};
 }
 
@@ -138,7 +132,5 @@ QString DiagnosePortOpenFailure(const QString& APortName)
         ProcessesHoldingFile(path, QStringLiteral("/proc"), QCoreApplication::applicationPid()));
     if (!reason.isEmpty())
         return reason;
-    return QStringLiteral("%1 could not be opened: it may be locked by another program, or the system "
-                          "refused it (see the system log).")
-        .arg(path);
+    return GetResString(resPortNotOpened).arg(path);
 }

@@ -1,4 +1,5 @@
 #include "uPortDiagnosis.h"
+#include "uTransportRes.h"
 
 #include <QSerialPort>
 
@@ -8,15 +9,14 @@ QString DiagnosePortOpenFailure(const QString& APortName)
     QSerialPort port(APortName);
     if (port.open(QIODevice::ReadWrite)) {
         port.close();
-        return QStringLiteral("%1 opens now; it was busy or missing a moment ago.").arg(APortName);
+        return GetResString(resPortOpensNow).arg(APortName);
     }
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("No such port: %1 does not exist (unplugged, or another name).").arg(APortName);
+        return GetResString(resNoSuchPort).arg(APortName);
     case QSerialPort::PermissionError:
-        return QStringLiteral("%1 is busy or access is denied: another program may hold it open.")
-            .arg(APortName);
+        return GetResString(resPortBusyOrDenied).arg(APortName);
     default:
-        return QStringLiteral("%1 could not be opened: %2").arg(APortName, port.errorString());
+        return GetResString(resPortNotOpenedWhy).arg(APortName, port.errorString());
     }
 }

@@ -1,6 +1,7 @@
 // The window as a technician meets it on a laptop screen, driven with keys and clicks on its real
 // controls, in English and in Chinese: the keyboard focus stays where it was put, Clear and the saved
-// log keep the technician's work, and the window, its status bar and its network mode fit the screen.
+// log keep the technician's work, script files load whole and their rows stay, and the window, its
+// status bar and its network mode fit the screen.
 // CTest runs this once per screen size.
 #include "WindowFixture.h"
 #include "uAppStyle.h"
@@ -217,8 +218,13 @@ private slots:
         QTRY_VERIFY(QApplication::activePopupWidget());
         QApplication::activePopupWidget()->close();
 
+        // The port's own lines and the diagnosis speak the window's language.
+        QFETCH_GLOBAL(int, locale);
+        const QString noSuchPort = locale == 2052 ? "无此串口：" : "No such port: ";
+        const QString openFailure = locale == 2052 ? " 打开失败 " : " Open Failure ";
+        QVERIFY2(fx.Log().contains(port + openFailure), qPrintable(fx.Log()));
         auto* outcome = child<QLabel>("StatusOutcome");
-        QVERIFY2(outcome->toolTip().startsWith("No such port: " + port), qPrintable(outcome->toolTip()));
+        QVERIFY2(outcome->toolTip().startsWith(noSuchPort + port), qPrintable(outcome->toolTip()));
         QVERIFY(fx.Log().contains(outcome->toolTip()));
         QVERIFY2(outcome->text().endsWith(QChar(0x2026)), qPrintable(outcome->text()));
         QVERIFY(outcome->text().size() < outcome->toolTip().size());
@@ -245,6 +251,51 @@ private slots:
         fx.Window.reset();
         openActive();
         verifyFits({"cxButton9", "cxRichEditLog", "btnSet"});
+    }
+
+    // A script saved and then appended to (48 rows) loads whole through the file box; hiding the
+    // panel keeps the rows.
+    void scriptRowsLoadAndStayWhileHidden()
+    {
+        openActive();
+        const QString script = fx.Folder + "/saved-twice.ini";
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int k = 0; k < 48; ++k)
+            file.write(QStringLiteral("true|AT+W%1|false|true|%2\r\n").arg(k % 24).arg(k).toUtf8());
+        file.close();
+
+        auto* entry = child<QToolButton>("cxButtonImport");
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_VERIFY(child<QWidget>("cxGroupBoxImport")->isVisible());
+        QStringList boxes; // any message box on the way
+        WhenModalShows([script, &boxes](QWidget* dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                FindControl<QLineEdit>(files, "fileNameEdit")->setText(script);
+                static_cast<QDialog*>(files)->accept();
+                return;
+            }
+            boxes << dialog->objectName();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        auto* fileBox = child<QComboBox>("cxComboBoxImport");
+        QTest::mousePress(fileBox, Qt::LeftButton);
+        QVERIFY(boxes.isEmpty());
+        const auto command = [this](int k) {
+            return child<QWidget>(qPrintable(QString("C%1").arg(k)))
+                ->findChild<QLineEdit*>("cxTextEditCommand")
+                ->text();
+        };
+        QCOMPARE(command(47), QString("AT+W23"));
+        QCOMPARE(command(24), QString("AT+W0"));
+
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QVERIFY(!child<QWidget>("cxGroupBoxImport")->isVisible());
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_VERIFY(child<QWidget>("cxGroupBoxImport")->isVisible());
+        QCOMPARE(command(47), QString("AT+W23"));
+        verifyFits({"cxButton9", "cxRichEditLog", "cxButtonRun"});
+        screenshot("script-rows");
     }
 };
 
