@@ -7,9 +7,12 @@
 #include "uConsole.h"
 #include "uModuleSession.h"
 #include "uOneModule.h"
+#include "uQuitScope.h"
 #include "uTerminalText.h"
 
 #include <QRegularExpression>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -58,10 +61,25 @@ int RunAt(const QStringList& AArgs)
 
     TOneModule module(args);
     TModuleSession& session = module.Session();
-    if (!args.IsSet(QStringLiteral("no-config")) &&
-        !TakesAtText(Await<THandshakeEnd>(
-            [&](std::function<void(THandshakeEnd)> ADone) { session.EnterConfig(1, ADone); })))
-        throw ECliError(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
+    // The module is left in config mode on purpose, but never without a word.
+    const QString leftInConfig =
+        QStringLiteral("the module is left in config mode (send AT+ENTM to leave it)");
+    const TQuitScope quit([&session, &leftInConfig](int ASignal) {
+        if (session.MayBeInConfig())
+            PrintErr(QStringLiteral("interrupted; ") + leftInConfig);
+        std::fflush(stderr);
+        std::_Exit(ExitCodeOfSignal(ASignal));
+    });
+    if (!args.IsSet(QStringLiteral("no-config"))) {
+        const THandshakeEnd end = Await<THandshakeEnd>(
+            [&](std::function<void(THandshakeEnd)> ADone) { session.EnterConfig(1, ADone); });
+        if (end == THandshakeEnd::NoConfirm)
+            throw ECliError(ecNoAnswer,
+                            QStringLiteral("the module answered \"a\" to \"+++\", but not \"+OK\" to "
+                                           "\"a\"; it may be left in config mode"));
+        if (!TakesAtText(end))
+            throw ECliError(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake (\"+++\")"));
+    }
     int code = ecOk;
     const auto fail = [&code](int ACode) {
         if (code == ecOk)
@@ -86,7 +104,7 @@ int RunAt(const QStringList& AArgs)
                 fail(ecFailed);
             if (!late.bComplete) {
                 PrintErr(QStringLiteral("\"%1\" is still unanswered; nothing more is sent").arg(owedBy));
-                return code;
+                break;
             }
             owedBy.clear();
         }
@@ -110,5 +128,7 @@ int RunAt(const QStringList& AArgs)
     }
     if (!session.LinkLoss().isEmpty())
         PrintErr(session.LinkLoss());
+    else if (session.MayBeInConfig())
+        PrintErr(leftInConfig);
     return code;
 }

@@ -240,13 +240,12 @@ void TModuleSession::LeaveConfig(TDone ADone)
     const int wait = int(std::min<qint64>((FTrx.iReSendNum() + 1) * FTrx.ResendAfterMs(FDev),
                                           std::numeric_limits<int>::max()));
     SendText(LeaveText, wait, [this, ADone](const QString& AsReply, bool AbComplete) {
-        const QString reply = AsReply.trimmed();
-        if (AbComplete && !reply.startsWith(QLatin1String("ERR"))) {
-            FConfig = TConfig::Out;
+        if (!MayBeInConfig()) {
             FsConfigLeftWhy.clear();
             ADone(true);
             return;
         }
+        const QString reply = AsReply.trimmed();
         FsConfigLeftWhy = !FsLinkLoss.isEmpty() ? FsLinkLoss
                           : AbComplete          ? QStringLiteral("AT+ENTM was answered \"%1\"").arg(reply)
                                                 : QStringLiteral("no answer to AT+ENTM");
@@ -387,6 +386,9 @@ void TModuleSession::SendText(const QString& AsText, int AiWaitMs, TReplyDone AD
     FsReplyWord = query.match(AsText).captured(1);
     FsReplySent = AsText;
     FReplyClock.start();
+    // Free text changes the module's state as the session's own orders do.
+    if (AsText.trimmed().compare(QLatin1String("AT+Z"), Qt::CaseInsensitive) == 0 && MayBeInConfig())
+        FConfig = TConfig::Out;
     if (!FsLinkLoss.isEmpty()) {
         ReplyDone(QString(), false);
         return;
@@ -443,6 +445,12 @@ void TModuleSession::ReplyDone(const QString& AsReply, bool AbComplete)
         FDev.Dialogue().AnswerTimer.AddSample(FReplyClock.elapsed());
         FReplyClock.invalidate();
     }
+    const QString sent = FsReplySent.trimmed();
+    if (AbComplete && sent == QLatin1String("a"))
+        FConfig = TConfig::In;
+    else if (AbComplete && sent.compare(LeaveText.trimmed(), Qt::CaseInsensitive) == 0 &&
+             !AsReply.trimmed().startsWith(QLatin1String("ERR")))
+        FConfig = TConfig::Out;
     if (auto done = std::exchange(FReplyDone, {}))
         done(AsReply, AbComplete);
 }

@@ -84,6 +84,29 @@ private slots:
                  (QStringList{"> AT+PWR=15", "ERR:-4", "> AT+VER", "+VER:V1.0.2", "OK", "> AT+ENTM", "OK"}));
     }
 
+    // tarvo at leaves the module in config mode on purpose, and says so, also when interrupted.
+    void atSaysWhenItLeavesTheModuleInConfigMode()
+    {
+        ModuleSimulator* sim = simulator({"--late-ms", "1000"});
+        QVERIFY(sim);
+        const QString left = "the module is left in config mode (send AT+ENTM to leave it)";
+        CliRun run = RunTarvo({"at", "--port", sim->PortPath(), "AT+VER"});
+        QVERIFY2(run.code == 0 && run.err.contains(left), Printed(run));
+        run = RunTarvo({"at", "--port", sim->PortPath(), "AT+VER", "AT+ENTM"});
+        QVERIFY2(run.code == 0 && !run.err.contains("config mode"), Printed(run));
+
+        QProcess tarvo;
+        tarvo.start(QStringLiteral(TARVO_BIN_DIR "/tarvo"),
+                    {"at", "--port", sim->PortPath(), "AT+VER", "AT+NID"});
+        QVERIFY(tarvo.waitForStarted());
+        // In config mode from the "a" at 1 s to the end at 4 s.
+        QTest::qWait(2500);
+        ::kill(pid_t(tarvo.processId()), SIGINT);
+        QVERIFY(tarvo.waitForFinished(10000));
+        QCOMPARE(tarvo.exitCode(), 128 + SIGINT);
+        QVERIFY(QString::fromUtf8(tarvo.readAllStandardError()).contains("interrupted; " + left));
+    }
+
     // Without the handshake nothing was learnt of the module: the late answer to a text whose wait
     // passed is told as such and never taken for the next text's.
     void atTellsALateAnswerAsLate()
