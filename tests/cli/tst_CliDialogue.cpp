@@ -161,6 +161,28 @@ private slots:
         }
     }
 
+    // Once AT+Z is out the module has left config mode: Ctrl+C while its answer is awaited sends
+    // no AT+ENTM, which would go out over the air.
+    void interruptAfterTheRestartSendsNoAtText()
+    {
+        ModuleSimulator* sim = simulator({"--restart-answer-ms", "4000"});
+        QVERIFY(sim);
+        QProcess tarvo;
+        tarvo.start(QStringLiteral(TARVO_BIN_DIR "/tarvo"),
+                    {"write", "-v", "--port", sim->PortPath(), "CH=9"});
+        QVERIFY(tarvo.waitForStarted());
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += tarvo.readAllStandardError()).contains("AT+Z"), 20000);
+        QTest::qWait(500);
+        ::kill(pid_t(tarvo.processId()), SIGINT);
+        QVERIFY(tarvo.waitForFinished(10000));
+        err += tarvo.readAllStandardError();
+        QCOMPARE(tarvo.exitCode(), 128 + SIGINT);
+        QVERIFY2(!err.mid(err.indexOf("AT+Z")).contains("AT+ENTM"), err.constData());
+        QVERIFY2(!err.contains("left in config mode"), err.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(sim->StateValue("CH"), QStringLiteral("9"), 5000);
+    }
+
     // AT+Z takes the module out of config mode: nothing goes to it as AT text before the handshake
     // again, and a module that never comes back is reported, not sent AT+ENTM.
     void restartThatIsLateOrNeverReturns_data()

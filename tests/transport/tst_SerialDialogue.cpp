@@ -1,8 +1,10 @@
 #include "ModulePeer.h"
+#include "uHandshakeDialogue.h"
 #include "uUartTrx.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <optional>
 
 // The whole serial dialogue through the transport: the config-mode handshake, then the twelve
 // parameter queries of "Query Params", against a module on a paced line.
@@ -107,6 +109,47 @@ private slots:
 
         QCOMPARE(reports.last(), qMakePair(QString("PWR"), int(osFailure)));
         QCOMPARE(dev->Orders().Items(1)->sNewRcv(), QString("ERR:-4"));
+        QVERIFY(trx.SetIsActive(false));
+    }
+
+    // Through the window's own serial transport, with its pause after every send and its chunking:
+    // the handshake read as a dialogue gets a module in whatever pieces or however late (within
+    // each step's wait) it answers, and the module then takes AT text.
+    void handshakeDialogueOverTheLine_data()
+    {
+        QTest::addColumn<QStringList>("behaviour");
+        QTest::newRow("+OK in pieces 250 ms apart") << QStringList{"--handshake-split-ms", "250"};
+        QTest::newRow("a after the tail of an earlier OK") << QStringList{"--handshake-leftover"};
+        QTest::newRow("each answer after 1.9 s") << QStringList{"--late-ms", "1900"};
+    }
+    void handshakeDialogueOverTheLine()
+    {
+        QFETCH(QStringList, behaviour);
+        constexpr int baud = 115200;
+        std::unique_ptr<ModulePeer> peer =
+            ModulePeer::StartSimulator(TARVO_BIN_DIR "/tarvo-modsim", baud, behaviour);
+        QVERIFY2(peer, "no module at the far end");
+        TUartTrx trx;
+        TrOpenCom line;
+        line.sComName = peer->Path();
+        line.BaudRate = baud;
+        trx.SetTrxParam(line);
+        QVERIFY(trx.SetIsActive(true));
+        TDevice* dev = trx.GetCurrentDev();
+
+        THandshakeDialogue handshake([&](const QString& AsText) { trx.SendStrToDev(dev, AsText); }, false);
+        QString heard;
+        trx.RegisterOnRcvStr([&](TDevice*, const QString& AsText) {
+            heard += AsText;
+            handshake.Feed(AsText);
+        });
+        std::optional<THandshakeEnd> ended;
+        handshake.Start(4000, 4000, [&](THandshakeEnd AEnd) { ended = AEnd; });
+        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
+        QCOMPARE(*ended, THandshakeEnd::Entered);
+        heard.clear();
+        trx.SendStrToDev(dev, "AT+CH\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(heard.contains("+CH:20"), 5000);
         QVERIFY(trx.SetIsActive(false));
     }
 };

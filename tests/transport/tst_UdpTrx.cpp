@@ -1,6 +1,7 @@
 // The UDP transport in a test network: the search and its devices, routing of later datagrams by
 // sender, AT orders through the queue, the current device, and bad or flooding datagrams.
 #include "NetTestFixture.h"
+#include "uHandshakeDialogue.h"
 #include "uUdpTrx.h"
 
 #include <QElapsedTimer>
@@ -331,6 +332,42 @@ private slots:
             dev->Queue().push_back(query);
         }
         QTRY_COMPARE(answered.size(), 2);
+    }
+
+    // A module behind a network adapter is readied by the handshake even when its answers come in
+    // several datagrams and after the tail of an earlier answer; then it takes its orders.
+    void moduleBehindAnAdapterIsReadiedWhateverPiecesItsAnswersComeIn()
+    {
+        const QString simulator = QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim");
+        if (!QFileInfo::exists(simulator))
+            QSKIP("the module simulator is not built");
+        constexpr quint16 SimPort = 48901;
+        QVERIFY(lan.Lan->AddModuleAddresses(0, {"198.18.1.30/24"}));
+        QProcess sim;
+        auto stopSim = qScopeGuard([&sim] { stopSimulator(sim); });
+        QVERIFY(startSimulator(sim, simulator, SimPort,
+                               {"--udp-addr", "198.18.1.30", "--udp-handshake", "0", "--handshake-split-ms",
+                                "250", "--handshake-leftover"}));
+        trx->SetTrxParam(TrUdpTrxParam{lan.SearchWord, SimPort, SimPort});
+        trx->Search();
+        QTRY_COMPARE(trx->Devices().Count(), 1);
+        TDevice* dev = trx->Devices().GetItem(0);
+
+        THandshakeDialogue handshake([&](const QString& AsText) { trx->SendStrToDev(dev, AsText); }, true);
+        trx->RegisterOnRcvStr([&](TDevice*, const QString& AsText) { handshake.Feed(AsText); });
+        std::optional<THandshakeEnd> ended;
+        handshake.Start(4000, 4000, [&](THandshakeEnd AEnd) { ended = AEnd; });
+        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
+        QCOMPARE(*ended, THandshakeEnd::Entered);
+
+        bool answered = false;
+        trx->RegisterOnRcvQuery([&](TDevice*, TQueryOrder* AOrder) {
+            answered = AOrder->OrderStatus() == osSuccess && AOrder->Params().sParamsQueried() == "TRANS";
+        });
+        TQueryOrder* query = dev->Orders().AddQuery(QStringLiteral("WMODE"));
+        query->SetOrderStatus(osUnExecuted);
+        dev->Queue().push_back(query);
+        QTRY_VERIFY(answered);
     }
 
     // A search after an address went away rebuilds the bindings, so positions change; a known
