@@ -134,6 +134,7 @@ bool TRenovaAttempt::StartUp(const QString& AsFileName, const QString& AsMac, co
         FsSvrIp = AsSvrIp;
         FiBindingIndex = AiBindingIndex;
         FbAnswered = false;
+        FbOtherMacNoted = false;
         FTransferPorts.clear();
         FbSucceeded = false;
         // Armed before the wake-up leaves: a quick boot loader's request must find the attempt open.
@@ -163,6 +164,8 @@ void TRenovaAttempt::HandleBootpPkt(const TBootpPacket& ABootpPkt, const TrSocke
     QString devMac, devIp, svrIp;
     QByteArray tag;
     bool noChkMac;
+    bool otherMac;
+    bool otherMacNoted;
     {
         QMutexLocker lock(&FLock);
         if (!FbEnable)
@@ -172,10 +175,14 @@ void TRenovaAttempt::HandleBootpPkt(const TBootpPacket& ABootpPkt, const TrSocke
         svrIp = FsSvrIp;
         tag = FsFileFlag;
         noChkMac = FbNoChkMac;
+        otherMac = !noChkMac && ABootpPkt.MacText() != devMac;
+        otherMacNoted = FbOtherMacNoted;
+        FbOtherMacNoted = FbOtherMacNoted || otherMac;
     }
-    if (!noChkMac && ABootpPkt.MacText() != devMac) {
+    if (otherMac) {
         // Another device may have asked; the wait goes on.
-        ShowStep(1, GetResString(resMacNotMatch), false);
+        if (!otherMacNoted)
+            ShowStep(1, GetResString(resMacNotMatch), false);
         return;
     }
     if (ABootpPkt.Tag() != tag) {

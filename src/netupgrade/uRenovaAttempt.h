@@ -82,6 +82,8 @@ private:
     bool FbSucceeded = false;
     // The device's BOOTP request has been answered in this run: its read request may follow.
     bool FbAnswered = false;
+    // Another MAC's request was noted in this run; a flood of them is not noted once each.
+    bool FbOtherMacNoted = false;
     // The client ports of the granted transfers not yet ended: a boot loader that repeats its read
     // request from a new port has two, and the abandoned one must not decide the outcome.
     QList<quint16> FTransferPorts;

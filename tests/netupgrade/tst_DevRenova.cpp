@@ -343,6 +343,31 @@ private slots:
         QCOMPARE(caption(2), QStringLiteral("3. Transfer the file"));
     }
 
+    void requestsOfAnotherMacAreNotedOnce()
+    {
+        // A flood of other modules' requests costs one note, not a caption handed to the window each.
+        struct NoteCounter : TFrmDevRenova
+        {
+            using TFrmDevRenova::TFrmDevRenova;
+            std::atomic_int notes{0};
+            void StepShown(int AIndex, const QString& ACaption, bool AFailed, bool ACurrent) override
+            {
+                notes += ACaption.endsWith(QStringLiteral("(MAC does not match)")) ? 1 : 0;
+                TFrmDevRenova::StepShown(AIndex, ACaption, AFailed, ACurrent);
+            }
+        };
+        NoteCounter counter(nullptr, svr);
+        QVERIFY(counter.StartUp(firmware(), DevMac, DevIp, SvrIp, 1));
+        OffGuiThread([&] {
+            for (int i = 0; i < 1000; ++i)
+                svr->NotifyBootpPkt(Request(QByteArray::fromHex("112233445566")), From("0.0.0.0", 68));
+        });
+        QCOMPARE(counter.notes.load(), 1);
+        QVERIFY(counter.bEnable());
+        OffGuiThread([&] { svr->NotifyBootpPkt(Request(), From("0.0.0.0", 68)); });
+        QCOMPARE(svr->replies.size(), 1);
+    }
+
     void closingUnregistersAndTheLastStopsTheServer()
     {
         start(firmware());
