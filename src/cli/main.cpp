@@ -24,6 +24,7 @@ const char* const Overview =
     "  write     write parameters to a module and check them\n"
     "  at        send free text to a module and print the reply\n"
     "  upgrade   upgrade a network module's firmware\n"
+    "  flash     flash firmware into modules on serial ports, many at once\n"
     "  batch     provision many modules with one profile\n"
     "  records   show what was done to which module, when and where\n"
     "\n"
@@ -42,8 +43,9 @@ int main(int argc, char* argv[])
     TQuitScope::Install(&app);
     const QStringList args = app.arguments().mid(1);
     const std::map<QString, std::function<int(const QStringList&)>> commands{
-        {"ports", RunPorts}, {"search", RunSearch},   {"read", RunRead},   {"write", RunWrite},
-        {"at", RunAt},       {"upgrade", RunUpgrade}, {"batch", RunBatch}, {"records", RunRecords}};
+        {"ports", RunPorts}, {"search", RunSearch},   {"read", RunRead},
+        {"write", RunWrite}, {"at", RunAt},           {"upgrade", RunUpgrade},
+        {"batch", RunBatch}, {"records", RunRecords}, {"flash", RunFlash}};
     // Without a command the overview is an error message: scripts must not mistake it for a result.
     if (args.isEmpty()) {
         PrintErr(QLatin1String(Overview));

@@ -12,3 +12,4 @@ int RunAt(const QStringList& AArgs);
 int RunUpgrade(const QStringList& AArgs);
 int RunBatch(const QStringList& AArgs);
 int RunRecords(const QStringList& AArgs);
+int RunFlash(const QStringList& AArgs);

@@ -8,6 +8,14 @@
 namespace {
 
 constexpr int TickMs = 1000;
+// The status line shows this many units' steps, each cut to this length, so that it fits a terminal.
+constexpr int ShownSteps = 8;
+constexpr int StepWidth = 24;
+
+QString Cut(const QString& AsText, int AiWidth)
+{
+    return AsText.size() <= AiWidth ? AsText : AsText.left(AiWidth - 3) + QStringLiteral("...");
+}
 
 QString UnitLine(const TFleetOutcome& AOutcome)
 {
@@ -40,14 +48,19 @@ void TFleetProgress::Started(int)
 
 void TFleetProgress::Step(int AiUnit, const QString& AsLink, const QString& AsStep)
 {
-    if (!FbLive)
+    if (!FbLive) {
         PrintErr(TerminalSafe(QStringLiteral("[%1 %2] %3").arg(AiUnit).arg(AsLink, AsStep)));
+        return;
+    }
+    FSteps[AiUnit] = {AsLink, AsStep};
+    Show();
 }
 
 void TFleetProgress::Finished(const TFleetOutcome& AOutcome)
 {
     --FiInFlight;
     ++FiDone;
+    FSteps.erase(AOutcome.iUnit);
     FiFailed += AOutcome.bPassed ? 0 : 1;
     if (FbLive)
         Show();
@@ -58,13 +71,23 @@ void TFleetProgress::Finished(const TFleetOutcome& AOutcome)
 void TFleetProgress::Show()
 {
     const double seconds = double(FElapsed.elapsed()) / 1000.0;
-    ShowErrStatus(QStringLiteral("%1/%2 done, %3 failed, %4 in flight, %5 s, %6 units/s")
-                      .arg(FiDone)
-                      .arg(FiTotal)
-                      .arg(FiFailed)
-                      .arg(FiInFlight)
-                      .arg(seconds, 0, 'f', 1)
-                      .arg(seconds > 0 ? FiDone / seconds : 0.0, 0, 'f', 1));
+    QString line = QStringLiteral("%1/%2 done, %3 failed, %4 in flight, %5 s, %6 units/s")
+                       .arg(FiDone)
+                       .arg(FiTotal)
+                       .arg(FiFailed)
+                       .arg(FiInFlight)
+                       .arg(seconds, 0, 'f', 1)
+                       .arg(seconds > 0 ? FiDone / seconds : 0.0, 0, 'f', 1);
+    int shown = 0;
+    for (const auto& [unit, step] : FSteps) {
+        if (++shown > ShownSteps) {
+            line += QStringLiteral(" | ...");
+            break;
+        }
+        line += QStringLiteral(" | %1 %2")
+                    .arg(step.first.section(QLatin1Char('/'), -1), Cut(step.second, StepWidth));
+    }
+    ShowErrStatus(TerminalSafe(line));
 }
 
 void TFleetProgress::Close(QList<TFleetOutcome> AOutcomes)
