@@ -4,6 +4,8 @@
 #include "LoaderLines.h"
 #include "Stm8BootClient.h"
 
+#include <algorithm>
+
 namespace {
 
 using TSay = std::function<void(const QString&)>;
