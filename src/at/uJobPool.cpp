@@ -86,15 +86,15 @@ void TJobGroup::Prepare()
     running = false;
 }
 
-void TJobGroup::Add(TJobPool::TJob job)
+void TJobGroup::Add(TJobPool::TJob job, int AiPauseAfterMs)
 {
-    jobs.append(std::move(job));
+    jobs.append({std::move(job), qMax(0, AiPauseAfterMs)});
 }
 
 void TJobGroup::Run()
 {
     running = true;
-    RunNext();
+    RunNext(0);
 }
 
 void TJobGroup::Cancel()
@@ -107,11 +107,11 @@ void TJobGroup::Cancel()
     }
 }
 
-void TJobGroup::RunNext()
+void TJobGroup::RunNext(int AiAfterMs)
 {
     // Each job runs from the event loop, so the window stays alive between rows.
     const quint64 run = generation;
-    QTimer::singleShot(0, this, [this, run] {
+    QTimer::singleShot(AiAfterMs, Qt::PreciseTimer, this, [this, run] {
         if (run != generation || !running)
             return;
         if (next >= jobs.size()) {
@@ -119,9 +119,9 @@ void TJobGroup::RunNext()
             emit Finished();
             return;
         }
-        const TJobPool::TJob job = jobs.at(next++);
-        job();
+        const TRow row = jobs.at(next++);
+        row.Job();
         if (run == generation)
-            RunNext();
+            RunNext(row.iPauseAfterMs);
     });
 }

@@ -44,8 +44,9 @@ private:
     QVector<QPointer<TJobGroup>> groups;
 };
 
-// An ordered group of jobs: each job starts when the one before it has returned (a job may wait
-// inside with DelayMs). Cancelling stops the rows not yet started; a running job finishes.
+// An ordered group of jobs: each job starts when the one before it has returned and its pause after
+// it has passed, on a timer, so that nothing waits inside a job. Cancelling stops the rows not yet
+// started, during a pause too; a running job finishes.
 class TJobGroup : public QObject
 {
     Q_OBJECT
@@ -54,7 +55,8 @@ public:
 
     // Drops the jobs of an earlier run that never started.
     void Prepare();
-    void Add(TJobPool::TJob job);
+    // AiPauseAfterMs: how long the group rests after the job before the next one starts.
+    void Add(TJobPool::TJob job, int AiPauseAfterMs = 0);
     void Run();
     void Cancel();
     bool IsRunning() const { return running; }
@@ -64,9 +66,14 @@ signals:
     void Finished();
 
 private:
-    void RunNext();
+    void RunNext(int AiAfterMs);
 
-    QVector<TJobPool::TJob> jobs;
+    struct TRow
+    {
+        TJobPool::TJob Job;
+        int iPauseAfterMs = 0;
+    };
+    QVector<TRow> jobs;
     int next = 0;
     bool running = false;
     // Bumped on every Prepare/Cancel so a step posted for an earlier run does nothing.

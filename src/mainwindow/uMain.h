@@ -1,9 +1,8 @@
 #pragma once
 
-#include "uOneKeySetRun.h"
-
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class ISend;
@@ -34,9 +33,12 @@ class TQueryOrder;
 struct TResString;
 class TLogBox;
 class TLoraPanel;
+class TClosingRun;
 class TConnectionStatus;
 class TNamedValueComboBox;
+class TModuleTurns;
 class TNetworkPanelRun;
+class TOneKeySets;
 class TPaneSplitter;
 class TUartTrx;
 class TPropertyStore;
@@ -61,6 +63,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // While one-key sets run, the window closes only once their modules are told (uMainClose.cpp).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildLayout();
@@ -110,10 +114,15 @@ private:
     void ShowOutcome(const QString& text, bool ok);
     void ActionEnCfgExecute();
     void ActionEntmExecute();
+    // Each module the commands act on gets the text in its turn (in network mode readied first).
     void SendToCurrentDev(const QString& text);
-    // Network mode: each selected module, readied for AT text first, gets the text.
-    void SendToSelectedDevs(const QString& text);
-    void EnterConfigOfSelectedDevs();
+    // The module's command runs in its turn; the log says when it has to wait.
+    void TakeTurn(TDevice* device, std::function<void(const std::function<void()>& endTurn)> command);
+    // In network mode the module is readied for AT text first; the serial module is used as it is.
+    // A closing window sends nothing more: the turn ends instead.
+    void ReadyThen(TDevice* device, const std::function<void()>& endTurn, std::function<void()> then);
+    // The line about a module: in network mode it names the module.
+    QString ModuleLine(const TDevice& device, const QString& text) const;
     void ButtonRecoverClick();
     void ActionSendExecute();
     void ActionUartQueryExecute();
@@ -168,7 +177,6 @@ private:
     const TPropertyStore& store;
     bool shownOnce = false;
     QString storedPlacement;
-    TOneKeySetRun oneKeySetRun;
     QPointer<TRichEditCtrl> FMainLog;
     // The current transport. Every transport the window creates is its QObject child and lives as
     // long as the window; a replaced one is only made inactive.
@@ -177,6 +185,14 @@ private:
     TUartTrx* serialTrx = nullptr;
     // The panel's work on network modules while the current transport is the network one.
     TNetworkPanelRun* netRun = nullptr;
+    // Of the current transport's modules: the commands' turns, the one-key sets, the closing.
+    TModuleTurns* turns = nullptr;
+    TOneKeySets* oneKeySets = nullptr;
+    TClosingRun* closingRun = nullptr;
+    // The serial module's config-mode handshake.
+    TJobPool* serialHandshake = nullptr;
+    // Set once the running sets' modules are told: the next close request closes.
+    bool modulesLeft = false;
     // Set when the open port went away, until the user opens or closes it.
     bool portLost = false;
     TJobPool* jobPool = nullptr;

@@ -1,6 +1,7 @@
 // The main window's commands to the module (config mode, version, node ID, restart, factory
 // restore, free send, parameter read, port open and close) and the parameter panel's traffic.
 #include "uAtLineEnd.h"
+#include "uClosingRun.h"
 #include "uConfigHandshake.h"
 #include "uConnectionStatus.h"
 #include "uDropDownPanel.h"
@@ -9,7 +10,9 @@
 #include "uLoraPanel.h"
 #include "uMain.h"
 #include "uMainRes.h"
+#include "uModuleTurns.h"
 #include "uNetworkPanelRun.h"
+#include "uOneKeySets.h"
 #include "uPortDiagnosis.h"
 #include "uRichEditCtrl.h"
 #include "uSendIntf.h"
@@ -72,74 +75,107 @@ void TfrmMain::ShowOutcome(const QString& text, bool ok)
     connectionStatus->SetOutcome(text.trimmed());
 }
 
+// --- Turns of the module commands ---------------------------------------------------------------
+
+void TfrmMain::TakeTurn(TDevice* device, std::function<void(const std::function<void()>& endTurn)> command)
+{
+    if (turns->Take(device, std::move(command)))
+        FMainLog->AddHint(GetResString(resPlsWaitMoment) + QStringLiteral(" !"));
+}
+
+void TfrmMain::ReadyThen(TDevice* device, const std::function<void()>& endTurn, std::function<void()> then)
+{
+    auto go = [this, endTurn, then = std::move(then)] {
+        if (closingRun->Running() || modulesLeft) {
+            endTurn();
+            return;
+        }
+        then();
+    };
+    if (!netRun) {
+        go();
+        return;
+    }
+    netRun->Prepare(device, [this, device, go = std::move(go)](THandshakeEnd end) {
+        closingRun->Readied(device, end);
+        go();
+    });
+}
+
+QString TfrmMain::ModuleLine(const TDevice& device, const QString& text) const
+{
+    if (!netRun)
+        return text;
+    return GetResString(resNetModuleOutcome).arg(TNetworkPanelRun::ModuleCaption(device), text);
+}
+
 // --- Config mode --------------------------------------------------------------------------------
 
 void TfrmMain::ActionEnCfgExecute()
 {
-    if (netRun) {
-        EnterConfigOfSelectedDevs();
-        return;
-    }
     const TKeepFocus keepFocus;
     ActionEnCfg->setEnabled(false);
-    // A new click ends any unfinished handshake; each answer has its own wait.
-    StartConfigHandshake(
-        *jobPool,
-        [this](const QString& AsText) {
-            if (FISend)
-                FISend->SendStrToDev(FISend->GetCurrentDev(), AsText);
-        },
-        [this] {
-            ShowOutcome(QStringLiteral("Enter config mode Succeed   (^_^) "), true);
-            connectionStatus->SetConfigMode(TConnectionStatus::csEntered);
-        },
-        [this] {
-            ShowOutcome(QStringLiteral("Enter config mode Failure!   T_T "), false);
-            connectionStatus->SetConfigMode(TConnectionStatus::csFailed);
+    const QString succeeded = QStringLiteral("Enter config mode Succeed   (^_^) ");
+    const QString failed = QStringLiteral("Enter config mode Failure!   T_T ");
+    for (TDevice* device : TargetDevs()) {
+        TakeTurn(device, [this, device, succeeded, failed](const std::function<void()>& endTurn) {
+            if (netRun) {
+                netRun->Prepare(device, [this, device, succeeded, failed, endTurn](THandshakeEnd end) {
+                    closingRun->Readied(device, end);
+                    const bool ready = TakesAtText(end);
+                    ShowOutcome(ModuleLine(*device, ready ? succeeded : failed), ready);
+                    endTurn();
+                });
+                return;
+            }
+            // Each answer has its own wait, counted from the step before it.
+            StartConfigHandshake(
+                *serialHandshake,
+                [this](const QString& AsText) {
+                    if (FISend)
+                        FISend->SendStrToDev(FISend->GetCurrentDev(), AsText);
+                },
+                [this, device, succeeded, endTurn] {
+                    closingRun->Entered(device);
+                    ShowOutcome(succeeded, true);
+                    connectionStatus->SetConfigMode(TConnectionStatus::csEntered);
+                    endTurn();
+                },
+                [this, failed, endTurn] {
+                    ShowOutcome(failed, false);
+                    connectionStatus->SetConfigMode(TConnectionStatus::csFailed);
+                    endTurn();
+                });
         });
-    ActionEnCfg->setEnabled(FISend && FISend->GetIsActive());
+    }
+    UpdateActions();
 }
 
 void TfrmMain::ActionEntmExecute()
 {
     if (!FISend)
         return;
-    if (netRun) {
-        for (TDevice* device : TargetDevs())
-            FISend->SendStrToDev(device, QStringLiteral("AT+ENTM\r\n"));
-        return;
-    }
-    FISend->SendStrToDev(FISend->GetCurrentDev(), QStringLiteral("AT+ENTM\r\n"));
-    connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
+    SendToCurrentDev(QStringLiteral("AT+ENTM\r\n"));
+    if (!netRun)
+        connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
 }
 
 // --- Module buttons -----------------------------------------------------------------------------
 
 void TfrmMain::SendToCurrentDev(const QString& text)
 {
-    if (netRun)
-        SendToSelectedDevs(text);
-    else if (FISend && FISend->GetIsActive())
-        FISend->SendStrToDev(FISend->GetCurrentDev(), text);
-}
-
-void TfrmMain::SendToSelectedDevs(const QString& text)
-{
     if (!FISend || !FISend->GetIsActive())
         return;
-    for (TDevice* device : TargetDevs())
-        netRun->Prepare(device, [trx = FISend, device, text](bool) { trx->SendStrToDev(device, text); });
-}
-
-void TfrmMain::EnterConfigOfSelectedDevs()
-{
     for (TDevice* device : TargetDevs()) {
-        netRun->Prepare(device, [this, device](bool ready) {
-            const QString outcome = ready ? QStringLiteral("Enter config mode Succeed   (^_^) ")
-                                          : QStringLiteral("Enter config mode Failure!   T_T ");
-            ShowOutcome(
-                GetResString(resNetModuleOutcome).arg(TNetworkPanelRun::ModuleCaption(*device), outcome),
-                ready);
+        TakeTurn(device, [this, device, text](const std::function<void()>& endTurn) {
+            ReadyThen(device, endTurn, [this, device, text, endTurn] {
+                // After a restart or leaving, the module is no longer known to be in config mode.
+                if (text.startsWith(QLatin1String("AT+Z")) || text.startsWith(QLatin1String("AT+ENTM")))
+                    closingRun->Left(device);
+                FISend->SendStrToDev(device, text);
+                // The next command waits for this one's answer, so that it is not taken for its own.
+                turns->EndAtAnswer(device, endTurn);
+            });
         });
     }
 }
@@ -238,6 +274,9 @@ void TfrmMain::LogOutcome(const TOrder* order, const TResString& success, const 
     case osRequestTimedOut:
         ShowOutcome(line.arg(GetResString(resRequestTimedOut), mac, word), false);
         break;
+    case osNotConfirmed:
+        ShowOutcome(line.arg(GetResString(resNotConfirmed), mac, word), false);
+        break;
     default:
         break;
     }
@@ -254,24 +293,20 @@ void TfrmMain::DoRcvQuery(TDevice* device, TQueryOrder* order)
 
 void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
 {
-    // Set orders and the restart order come here; both carry their command word.
+    // Set orders and management orders (the restart, leaving config mode) come here; each carries
+    // its command word.
     const QString word = order->OrderClass() == ocSaveOrder ? static_cast<TSaveOrder*>(order)->sCmdWord()
                                                             : static_cast<TManagerOrder*>(order)->sCmdWord();
     LogOutcome(order, resSetSuccess, resSetFail, device->DsMac(), word);
     const TOrderStatus status = order->OrderStatus();
-    if (status != osSuccess && status != osFailure && status != osRequestTimedOut)
+    if (status != osSuccess && status != osFailure && status != osRequestTimedOut && status != osNotConfirmed)
         return;
     FRecorder->Outcome(*device, word, status, QString());
-    if (netRun) {
-        netRun->SetOutcome(device, word, status);
-        return;
-    }
     // A restarted module runs with its new values, out of config mode.
-    if (status == osSuccess && word == QLatin1String(RestartWord))
+    if (!netRun && status == osSuccess && word == QLatin1String(RestartWord))
         connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
-    const std::optional<TOneKeySetRun::TStop> stop = oneKeySetRun.Outcome(word, status == osSuccess);
-    if (stop)
-        ShowOutcome(stop->Text(), false);
+    oneKeySets->Outcome(device, word, status);
+    closingRun->Outcome(device, word, status);
 }
 
 void TfrmMain::btnSetClick()
@@ -279,23 +314,36 @@ void TfrmMain::btnSetClick()
     if (!FISend || !FISend->GetIsActive())
         return;
     const QList<QPair<QString, QString>> sets = loraPanel->OneKeySetTexts();
+    if (sets.isEmpty()) {
+        // A restart alone would tell the module nothing, and "all set" would be untrue.
+        ShowOutcome(GetResString(resSetNothing), false);
+        return;
+    }
     QStringList words;
     for (const auto& set : sets)
         words << set.first;
     for (TDevice* device : TargetDevs()) {
-        // Queued orders are only referred to by the queue: removing them from the list now would
-        // leave the queue pointing at freed orders.
-        if (QueueBusy(device))
-            continue;
-        if (netRun) {
-            netRun->Prepare(device, [this, run = netRun, device, sets, words](bool) {
+        TakeTurn(device, [this, device, sets, words](const std::function<void()>& endTurn) {
+            ReadyThen(device, endTurn, [this, device, sets, words, endTurn] {
+                // Queued orders are only referred to by the queue: removing them from the list now
+                // would leave the queue pointing at freed orders.
+                if (QueueBusy(device)) {
+                    endTurn();
+                    return;
+                }
                 QueueOneKeySet(device, sets);
-                run->BeginSet(device, words);
+                oneKeySets->Begin(device, words,
+                                  [this, device, endTurn](TOneKeySets::TEnd end, const QString& text) {
+                                      ShowOutcome(ModuleLine(*device, text), end == TOneKeySets::seRestarted);
+                                      if (end == TOneKeySets::seRestartUnknown)
+                                          FRecorder->EndUnsettled(*device, QStringLiteral("not confirmed"));
+                                      else if (end == TOneKeySets::seInConfigMode)
+                                          FRecorder->EndUnsettled(*device, QStringLiteral("not sent"));
+                                      closingRun->SetEnded(device, end);
+                                      endTurn();
+                                  });
             });
-            continue;
-        }
-        oneKeySetRun.Start(words);
-        QueueOneKeySet(device, sets);
+        });
     }
 }
 

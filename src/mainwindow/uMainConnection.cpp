@@ -1,7 +1,7 @@
 // The main window's connection modes, settings hand-over and network device list.
+#include "uClosingRun.h"
 #include "uCommNames.h"
 #include "uConnectionStatus.h"
-#include "uDelay.h"
 #include "uDevRenova.h"
 #include "uDeviceListBox.h"
 #include "uImportPanel.h"
@@ -10,9 +10,11 @@
 #include "uLoraPanel.h"
 #include "uMain.h"
 #include "uMainRes.h"
+#include "uModuleTurns.h"
 #include "uNamedValueComboBox.h"
 #include "uNetUpgrade.h"
 #include "uNetworkPanelRun.h"
+#include "uOneKeySets.h"
 #include "uOrder.h"
 #include "uPaneSplitter.h"
 #include "uPluginHost.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -68,16 +71,23 @@ void TfrmMain::EnterConnectionMode(bool network)
     serialTrx = nullptr;
     netRun = nullptr;
     portLost = false;
+    serialHandshake = nullptr;
     if (network) {
         transport = new TUdpTrx(this);
-        netRun = new TNetworkPanelRun(
-            *transport, [this](const QString& text, bool ok) { ShowOutcome(text, ok); }, transport);
+        netRun = new TNetworkPanelRun(*transport, transport);
     } else {
         serialTrx = new TUartTrx(this);
-        connect(serialTrx, &TUartTrx::NamedSignal, jobPool, &TJobPool::Signal);
+        serialHandshake = new TJobPool(serialTrx);
+        connect(serialTrx, &TUartTrx::NamedSignal, serialHandshake, &TJobPool::Signal);
         connect(&serialTrx->Comm(), &TCommCtrl::Lost, this, &TfrmMain::SerialPortLost);
         transport = serialTrx;
     }
+    turns = new TModuleTurns(*transport, transport);
+    oneKeySets = new TOneKeySets(*transport, transport);
+    closingRun = new TClosingRun(
+        *transport, *oneKeySets, *turns,
+        [this](TDevice* device, const QString& text, bool ok) { ShowOutcome(ModuleLine(*device, text), ok); },
+        transport);
     connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
     connectionStatus->SetSerialMode(!network);
     FISend = transport;
@@ -90,6 +100,7 @@ void TfrmMain::EnterConnectionMode(bool network)
     FISend->RegisterOnRcvStr([this](TDevice* device, const QString& text) {
         if (netRun)
             netRun->TextArrived(device, text);
+        turns->TextArrived(device, text);
         plugins->DoRcvStr(device, text);
     });
 
@@ -193,11 +204,11 @@ void TfrmMain::ApplySearchParams()
 
 void TfrmMain::ActionSearchExecute()
 {
+    // The answers arrive meanwhile; a timer, not a wait inside this handler, ends the pause.
     ActionSearch->setEnabled(false);
     if (FISend)
         FISend->Search();
-    DelayMs(SearchWaitMs);
-    ActionSearch->setEnabled(true);
+    QTimer::singleShot(SearchWaitMs, this, [this] { ActionSearch->setEnabled(true); });
 }
 
 void TfrmMain::DoNewDev(TDevice* device)
@@ -233,12 +244,18 @@ QList<TDevice*> TfrmMain::TargetDevs()
 
 void TfrmMain::QueryDevParams(TDevice* device)
 {
-    if (!device || QueueBusy(device))
+    if (!device)
         return;
-    if (netRun)
-        netRun->Prepare(device, [this, device](bool) { QueueQueries(device); });
-    else
-        QueueQueries(device);
+    TakeTurn(device, [this, device](const std::function<void()>& endTurn) {
+        ReadyThen(device, endTurn, [this, device, endTurn] {
+            if (QueueBusy(device)) {
+                endTurn();
+                return;
+            }
+            QueueQueries(device);
+            turns->EndAtEmptyQueue(device, endTurn);
+        });
+    });
 }
 
 void TfrmMain::QueueQueries(TDevice* device)
@@ -261,7 +278,7 @@ void TfrmMain::QueueQueries(TDevice* device)
 
 bool TfrmMain::QueueBusy(TDevice* device)
 {
-    if (device->Queue().empty() && !(netRun && netRun->Preparing(device)))
+    if (device->Queue().empty())
         return false;
     FMainLog->AddHint(GetResString(resPlsWaitMoment) + QStringLiteral(" !"));
     return true;

@@ -16,16 +16,29 @@ inline constexpr TResString resInformationText{"resInformationText",
 
 // Texts added to the built-in ones; the language table gives each its Chinese text too.
 inline constexpr TResString resOneKeySetStopped{
-    "resOneKeySetStopped", "One-key set stopped. Written: %1. Not written: %2. The module was not restarted "
-                           "and keeps running with its old values."};
+    "resOneKeySetStopped",
+    "One-key set stopped. Written: %1. Not written: %2. The module was not restarted: it "
+    "is left in config mode, and the written values take effect only when it restarts."};
+// A state-changing order sent once and never answered: whether the module carried it out is unknown.
+inline constexpr TResString resNotConfirmed{"resNotConfirmed", "Not confirmed"};
+inline constexpr TResString resSetNothing{
+    "resSetNothing", "Nothing to set: the panel shows no value. Read the module or choose values first."};
+// Closing the window while modules are in config mode or one-key sets run.
+inline constexpr TResString resClosingStopsSets{
+    "resClosingStopsSets",
+    "Closing: running one-key sets stop after the order on their way, then the modules leave config mode"};
+inline constexpr TResString resModuleLeftConfig{"resModuleLeftConfig", "config mode left (AT+ENTM answered)"};
+inline constexpr TResString resModuleStaysInConfig{
+    "resModuleStaysInConfig", "left in config mode: no answer to AT+ENTM before the window closed"};
 // Network modules worked from the panel, each outcome line naming its module.
 inline constexpr TResString resNetModuleOutcome{"resNetModuleOutcome", "%1: %2"};
 inline constexpr TResString resNetQueryFirst{"resNetQueryFirst",
                                              "%1 modules selected: the panel shows the first, %2"};
 inline constexpr TResString resNetSetDone{"resNetSetDone", "all parameters set, module restarted"};
 inline constexpr TResString resNetNoAnswer{"resNetNoAnswer", "No answer to AT+%1."};
-inline constexpr TResString resNetRestartNoAnswer{"resNetRestartNoAnswer",
-                                                  "all parameters set, but no answer to the restart (AT+Z)"};
+inline constexpr TResString resNetRestartNoAnswer{
+    "resNetRestartNoAnswer",
+    "all parameters set, but no answer to the restart (AT+Z): not confirmed that the module restarted"};
 inline constexpr TResString resNetRestartRefused{"resNetRestartRefused",
                                                  "all parameters set, but the restart (AT+Z) was refused"};
 inline constexpr TResString resScriptExists{

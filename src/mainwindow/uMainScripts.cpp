@@ -1,7 +1,6 @@
 // The main window's command scripts: the way to the panel, building its rows, and running the
 // ticked rows one after another through the current transport.
 #include "uCommandScripts.h"
-#include "uDelay.h"
 #include "uImportPanel.h"
 #include "uJobPool.h"
 #include "uMain.h"
@@ -59,7 +58,7 @@ void TfrmMain::cxButtonRunClick()
     if (!commands)
         return;
     for (const TCommands& command : *commands)
-        FGroup->Add([this, command] { RunCommandJob(command); });
+        FGroup->Add([this, command] { RunCommandJob(command); }, command.Delay);
     FGroup->Run();
 }
 
@@ -70,5 +69,4 @@ void TfrmMain::RunCommandJob(const TCommands& ACommands)
         text += QStringLiteral("\r\n");
     if (FISend)
         FISend->SendStrToDevs(text);
-    DelayMs(ACommands.Delay);
 }

@@ -26,6 +26,11 @@ std::optional<TOneKeySetRun::TStop> TOneKeySetRun::Outcome(const QString& AWord,
         return std::nullopt;
     }
     pending.move(at, 0);
+    return Stop();
+}
+
+TOneKeySetRun::TStop TOneKeySetRun::Stop()
+{
     TStop stop{written, pending};
     written.clear();
     pending.clear();

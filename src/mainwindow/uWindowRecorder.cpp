@@ -57,6 +57,10 @@ void TWindowRecorder::Outcome(const TDevice& ADevice, const QString& AsWord, TOr
         outcome = AsValue.isEmpty() ? QStringLiteral("refused") : QStringLiteral("refused (%1)").arg(AsValue);
         record.sResult = QStringLiteral("failed");
         record.sError += QStringLiteral("AT+%1 refused; ").arg(AsWord);
+    } else if (AStatus == osNotConfirmed) {
+        outcome = QStringLiteral("not confirmed");
+        record.sResult = outcome;
+        record.sError += QStringLiteral("AT+%1 not confirmed; ").arg(AsWord);
     } else if (AStatus != osSuccess) {
         outcome = QStringLiteral("no answer");
         record.sResult = QStringLiteral("no answer");
@@ -76,6 +80,26 @@ void TWindowRecorder::Outcome(const TDevice& ADevice, const QString& AsWord, TOr
     }
     if (!found->Waiting.isEmpty())
         return;
+    record.sError.chop(2);
+    FWriter->Write(record);
+    FPending.erase(found);
+}
+
+void TWindowRecorder::EndUnsettled(const TDevice& ADevice, const QString& AsOutcome)
+{
+    const auto found = FPending.find(&ADevice);
+    if (found == FPending.end())
+        return;
+    TProvisionRecord& record = found->Record;
+    if (record.sResult == TProvisionRecord::ResultOk)
+        record.sResult = AsOutcome;
+    QStringList unsettled(found->Waiting.begin(), found->Waiting.end());
+    unsettled.sort();
+    for (const QString& word : unsettled)
+        record.sError += QStringLiteral("AT+%1 %2; ").arg(word, AsOutcome);
+    for (TRecordWord& word : record.Words)
+        if (found->Waiting.contains(word.sWord))
+            word.sOutcome = AsOutcome;
     record.sError.chop(2);
     FWriter->Write(record);
     FPending.erase(found);

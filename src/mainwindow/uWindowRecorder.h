@@ -30,6 +30,10 @@ public:
     void BeginQuery(const TDevice& ADevice, const QStringList& AWords);
     // AsValue: the answered value of a query, or the refusal text when known.
     void Outcome(const TDevice& ADevice, const QString& AsWord, TOrderStatus AStatus, const QString& AsValue);
+    // Ends the module's operation before every word has its outcome: each word still awaited gets
+    // AsOutcome ("not sent", "not confirmed"), and the record AsOutcome as its result unless a word
+    // went wrong before.
+    void EndUnsettled(const TDevice& ADevice, const QString& AsOutcome);
     // An upgrade that has ended, of the module at AsLink (its port or address) with the image file
     // AsImageFile. AsVersionBefore: as the module last reported it, or empty; AsError: why it failed.
     void Upgraded(const QString& AsMac, const QString& AsLink, const QString& AsImageFile,

@@ -28,6 +28,12 @@ TDevice* TDevices::AddEx(const QString& AsIp, const QString& AsMac, const QStrin
     return dev;
 }
 
+bool TDevices::Holds(const TDevice* ADev) const
+{
+    return std::any_of(FItems.begin(), FItems.end(),
+                       [ADev](const std::unique_ptr<TDevice>& AItem) { return AItem.get() == ADev; });
+}
+
 int TDevices::SelectedCount() const
 {
     return static_cast<int>(

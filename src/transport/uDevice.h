@@ -88,6 +88,8 @@ public:
                    const TrSocketBinding& ABinding);
 
     int Count() const { return static_cast<int>(FItems.size()); }
+    // Whether ADev is one of these devices: a device kept elsewhere may have gone with a clear.
+    bool Holds(const TDevice* ADev) const;
     // Throws std::out_of_range for an index outside the list.
     TDevice* GetItem(int AIndex) const { return FItems.at(AIndex).get(); }
     int SelectedCount() const;

@@ -109,6 +109,37 @@ private slots:
         QVERIFY(!group.IsRunning());
     }
 
+    // A row's pause is the group's rest on a timer, not a wait inside the row; a stop during it ends
+    // the run before the next row.
+    void pauseAfterARowRunsOnATimer()
+    {
+        TJobPool pool;
+        TJobGroup group(pool);
+        QStringList ran;
+        QSignalSpy finished(&group, &TJobGroup::Finished);
+        QElapsedTimer clock;
+        group.Prepare();
+        group.Add([&] { ran << "r0"; }, 300);
+        group.Add(
+            [&] { ran << QString("r1 after %1").arg(clock.elapsed() >= 290 ? "the pause" : "too soon"); });
+        clock.start();
+        group.Run();
+        QTRY_COMPARE(ran, QStringList({"r0"}));
+        QCOMPARE(finished.count(), 0);
+        QTRY_COMPARE(ran, QStringList({"r0", "r1 after the pause"}));
+        QTRY_COMPARE(finished.count(), 1);
+
+        group.Prepare();
+        group.Add([&] { ran << "r2"; }, 300);
+        group.Add([&] { ran << "r3"; });
+        group.Run();
+        QTRY_COMPARE(ran.last(), QString("r2"));
+        group.Cancel();
+        QTest::qWait(400);
+        QCOMPARE(ran.last(), QString("r2"));
+        QCOMPARE(finished.count(), 2);
+    }
+
     void cancelLetsTheRunningRowFinish_data()
     {
         QTest::addColumn<bool>("byPoolClear");

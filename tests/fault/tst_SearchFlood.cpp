@@ -37,7 +37,13 @@ class TestSearchFlood : public QObject
     std::unique_ptr<TfrmMain> window;
 
     QTreeWidget* list() const { return FindControl<QTreeWidget>(window.get(), "cxListViewDevs"); }
-    void search() { FindControl<QAction>(window.get(), "ActionSearch")->trigger(); }
+    // The search button rests for a moment after each search.
+    void search()
+    {
+        auto* action = FindControl<QAction>(window.get(), "ActionSearch");
+        QTRY_VERIFY(action->isEnabled());
+        action->trigger();
+    }
 
 private slots:
     void initTestCase()

@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QtTest>
+#include <algorithm>
 
 QList<TResString> UpgradeDialogResStrings();
 
@@ -100,6 +101,29 @@ private slots:
         const TLanguageResEntry* entry = find(QString::fromUtf8(res.name));
         QVERIFY2(entry, "not in the table");
         QCOMPARE(QString::fromUtf8(res.english), entry->english);
+    }
+
+    // The window's own texts beyond the built-in set: declared as the table has them, with a
+    // Chinese text of their own.
+    void addedWindowTextsMatchTheTable_data()
+    {
+        QTest::addColumn<TResString>("res");
+        for (const TResString& res :
+             {resOneKeySetStopped, resNotConfirmed, resSetNothing, resClosingStopsSets, resModuleLeftConfig,
+              resModuleStaysInConfig, resNetSetDone, resNetNoAnswer, resNetRestartNoAnswer,
+              resNetRestartRefused})
+            QTest::newRow(res.name) << res;
+    }
+    void addedWindowTextsMatchTheTable()
+    {
+        QFETCH(TResString, res);
+        const QList<TLanguageResEntry>& table = EveryLanguageRes();
+        const auto entry = std::find_if(table.begin(), table.end(), [&res](const TLanguageResEntry& AEntry) {
+            return AEntry.name == QString::fromUtf8(res.name);
+        });
+        QVERIFY2(entry != table.end(), "not in the table");
+        QCOMPARE(entry->english, QString::fromUtf8(res.english));
+        QVERIFY(!entry->chinese.isEmpty() && entry->chinese != entry->english);
     }
 };
 

@@ -1,7 +1,8 @@
 // The window in network mode against simulated modules in a test network: the search fills the
 // device list, selection and find work on it, free text reaches every selected module, and the
-// panel reads and writes the selected modules. Modules 0 to 2 take AT text directly, module 3 sits
-// behind a network adapter and needs the config-mode handshake, module 4 never answers AT text.
+// panel reads and writes the selected modules. Modules 0 to 2 take AT text directly (module 2 never
+// answers a restart), module 3 sits behind a network adapter and needs the config-mode handshake,
+// module 4 never answers AT text.
 #include "ModuleSimulator.h"
 #include "TestLan.h"
 #include "WindowProbe.h"
@@ -72,6 +73,40 @@ class TestWindowNetwork : public QObject
         QVERIFY(button && button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    static QString caption(int AModule)
+    {
+        return QString("Tarvo-LoRa-00%1 (%2): ").arg(AModule + 1).arg(macOf(AModule));
+    }
+    // The module ticked alone and read into the panel, with a new channel typed in.
+    void readAndTypeChannel(int AModule, const QString& AChannel)
+    {
+        tickRows({QString("198.18.1.1%1").arg(AModule)});
+        const int clicked = log().size();
+        clickToolButton("ActionUartQuery");
+        QTRY_VERIFY_WITH_TIMEOUT(log().indexOf("Query success-" + macOf(AModule) + "-[PWR]", clicked) > 0,
+                                 15000);
+        auto* channel = child<QLineEdit>("cxtxtdtCH");
+        QTest::mouseClick(channel, Qt::LeftButton);
+        channel->selectAll();
+        QTest::keyClicks(channel, AChannel);
+    }
+    // The module's newest one-key set in the history, once the writer's thread has kept it.
+    std::optional<TProvisionRecord> lastSet(const QString& AMac)
+    {
+        THistoryView view;
+        std::optional<TProvisionRecord> found;
+        QElapsedTimer clock;
+        clock.start();
+        while (!found && clock.elapsed() < 5000) {
+            view.Refresh();
+            for (const TProvisionRecord& record : view.Shown())
+                if (record.sMac == AMac && record.sKind == TProvisionRecord::KindConfig)
+                    found = record;
+            if (!found)
+                QTest::qWait(100);
+        }
+        return found;
+    }
 
 private slots:
     void initTestCase()
@@ -92,12 +127,17 @@ private slots:
             QVERIFY(state.open(QIODevice::WriteOnly));
             state.write(QByteArray("CH=") + channel + "\nPWR=12\n");
         }
-        QVERIFY(simulator.StartNetwork(
-            folder,
-            {"--udp-addr", "198.18.1.10", "--udp-addr", "198.18.1.11", "--udp-addr", "198.18.1.12",
-             "--udp-addr", "198.18.1.13", "--udp-addr", "198.18.1.14", "--udp-handshake", "3", "--udp-mute",
-             "4", "--state-dir", folder + "/modules", "--search-word", "find-modules"},
-            5));
+        QVERIFY(simulator.StartNetwork(folder, {"--udp-addr",      "198.18.1.10",
+                                                "--udp-addr",      "198.18.1.11",
+                                                "--udp-addr",      "198.18.1.12",
+                                                "--udp-addr",      "198.18.1.13",
+                                                "--udp-addr",      "198.18.1.14",
+                                                "--udp-handshake", "3",
+                                                "--udp-mute",      "4",
+                                                "--udp-silent",    "2:Z",
+                                                "--state-dir",     folder + "/modules",
+                                                "--search-word",   "find-modules"},
+                                       5));
         QVERIFY(lan->EnterTool());
 
         CreateSettings(folder + "/Cfg.ini");
@@ -113,6 +153,8 @@ private slots:
         QVERIFY(window);
         child<QAction>("ActionUseUdp")->trigger();
         QCOMPARE(list()->topLevelItemCount(), 0);
+        // The search button rests for a moment after each search.
+        QTRY_VERIFY(child<QAction>("ActionSearch")->isEnabled());
         child<QAction>("ActionSearch")->trigger();
         QTRY_COMPARE(list()->topLevelItemCount(), 5);
     }
@@ -287,6 +329,44 @@ private slots:
         view->close();
     }
 
+    // Commands clicked while the set of a module behind a network adapter runs wait for its end:
+    // no "+++" goes into the set's dialogue, its restart is told as answered, and each command
+    // gets its own line afterwards.
+    void commandsClickedDuringASetWaitTheirTurn()
+    {
+        readAndTypeChannel(3, "78");
+        const int clicked = log().size();
+        QTest::mouseClick(child<QPushButton>("btnSet"), Qt::LeftButton);
+        clickToolButton("ActionEnCfg");
+        QTest::mouseClick(child<QPushButton>("ButtonVer"), Qt::LeftButton);
+        QVERIFY(log().indexOf("Please wait a moment !", clicked) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log().indexOf("+VER:", clicked) > 0, 30000);
+        const QString text = log();
+        const int setEnd = text.indexOf(caption(3) + "all parameters set, module restarted", clicked);
+        QVERIFY2(setEnd > 0, qPrintable(text.mid(clicked)));
+        QVERIFY(text.indexOf(caption(3) + "Enter config mode Succeed", clicked) > setEnd);
+        QVERIFY(text.indexOf("+VER:", clicked) > setEnd);
+        QVERIFY(!text.mid(clicked).contains("Set fail-" + macOf(3)));
+        QCOMPARE(stateValue(3, "CH"), QString("78"));
+    }
+
+    // A module that restarts without a word: its line does not claim the restart, and neither does
+    // its record.
+    void unansweredRestartIsToldAndRecorded()
+    {
+        readAndTypeChannel(2, "79");
+        const int clicked = log().size();
+        QTest::mouseClick(child<QPushButton>("btnSet"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(log().indexOf(caption(2) +
+                                                   "all parameters set, but no answer to the restart "
+                                                   "(AT+Z): not confirmed that the module restarted",
+                                               clicked) > 0,
+                                 20000);
+        QVERIFY(log().indexOf("Set success-" + macOf(2) + "-[CH]", clicked) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(lastSet(macOf(2)) && lastSet(macOf(2))->sResult == "not confirmed", 5000);
+        QCOMPARE(lastSet(macOf(2))->sError, QString("AT+Z not confirmed"));
+    }
+
     void deviceMenuOpensTheUpgradeDialogForItsDevice()
     {
         QTreeWidgetItem* row = list()->topLevelItem(2);
@@ -303,6 +383,24 @@ private slots:
         QCOMPARE(dialog->findChild<QLineEdit*>("cxTextEditDevMac")->text(), row->text(3));
         QCOMPARE(dialog->findChild<QLineEdit*>("cxTextEditDevIp")->text(), row->text(1));
         dialog->close();
+    }
+
+    // Closing the window while a module behind a network adapter is led into config mode for a
+    // set: the set never starts, and the module leaves config mode again before the window closes.
+    // (Last: the window is closed afterwards.)
+    void closingDuringAHandshakeLeavesTheModuleOutOfConfigMode()
+    {
+        const QString channelBefore = stateValue(3, "CH");
+        readAndTypeChannel(3, channelBefore == "81" ? "82" : "81");
+        const int clicked = log().size();
+        QTest::mouseClick(child<QPushButton>("btnSet"), Qt::LeftButton);
+        window->close();
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+        const QString text = log().mid(clicked);
+        QVERIFY2(text.contains(caption(3) + "config mode left (AT+ENTM answered)"), qPrintable(text));
+        QVERIFY(!text.contains("-" + macOf(3) + "-[WMODE]"));
+        QCOMPARE(stateValue(3, "CH"), channelBefore);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSerialPort>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -65,6 +66,61 @@ class TestWindowSerial : public QObject
     {
         fx.Trigger("ActionUartQuery");
         QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Query success--[PWR]"), 10000);
+    }
+
+    // The module read into the panel, with a new channel typed in.
+    void readAndTypeChannel(const QString& channel)
+    {
+        enterConfigMode();
+        queryAll();
+        auto* box = fx.Child<QLineEdit>("cxtxtdtCH");
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, channel);
+    }
+
+    // The newest record of the kind in the history, once the writer's thread has kept it.
+    std::optional<TProvisionRecord> lastRecord(const QString& kind)
+    {
+        THistoryView view;
+        std::optional<TProvisionRecord> found;
+        QElapsedTimer clock;
+        clock.start();
+        while (!found && clock.elapsed() < 5000) {
+            view.Refresh();
+            for (const TProvisionRecord& record : view.Shown())
+                if (record.sKind == kind)
+                    found = record;
+            if (!found)
+                QTest::qWait(100);
+        }
+        return found;
+    }
+
+    // Whether the module at the port answers AT text (config mode) within a second; it must answer
+    // the handshake's "+++" either way, so a silent line is no answer.
+    static bool answersAtText(const QString& portPath)
+    {
+        QSerialPort port(portPath);
+        port.setBaudRate(115200);
+        if (!port.open(QIODevice::ReadWrite))
+            qFatal("the module's port did not open again");
+        port.write("AT+VER\r\n");
+        QByteArray heard;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1000)
+            if (port.waitForReadyRead(100))
+                heard += port.readAll();
+        port.write("+++");
+        QByteArray escape;
+        clock.restart();
+        while (!escape.contains('a') && clock.elapsed() < 2000)
+            if (port.waitForReadyRead(100))
+                escape += port.readAll();
+        if (!escape.contains('a'))
+            qFatal("the module did not answer the handshake");
+        return heard.contains("+VER:");
     }
 
 private slots:
@@ -191,6 +247,121 @@ private slots:
         QCOMPARE(fx.Child<QComboBox>("cbbBaud")->currentText(), QString("115200"));
     }
 
+    // Commands clicked while the set runs wait for its end: no "+++" goes into its dialogue, the
+    // restart is told as answered, and each command gets its own outcome afterwards.
+    void commandsClickedDuringASetWaitTheirTurn()
+    {
+        openWindow();
+        readAndTypeChannel("44");
+        const int setClicked = fx.Log().size();
+        QTest::mouseClick(fx.Child<QPushButton>("btnSet"), Qt::LeftButton);
+        fx.Press("ActionEnCfg");
+        QTest::mouseClick(fx.Child<QPushButton>("ButtonID"), Qt::LeftButton);
+        QVERIFY(fx.Log().indexOf("Please wait a moment !", setClicked) > 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().indexOf("+NID:", setClicked) > 0, 15000);
+        const QString log = fx.Log();
+        const int setEnd = log.indexOf("all parameters set, module restarted", setClicked);
+        QVERIFY2(setEnd > 0, qPrintable(log.mid(setClicked)));
+        QVERIFY2(log.indexOf("+++", setClicked) > setEnd, qPrintable(log.mid(setClicked)));
+        const int entered = log.indexOf("Enter config mode Succeed", setClicked);
+        QVERIFY(entered > setEnd);
+        QVERIFY(log.indexOf("AT+NID", setClicked) > entered);
+        QVERIFY(!log.contains("Set fail"));
+        QCOMPARE(fx.Simulator.StateValue("CH"), QString("44"));
+    }
+
+    void emptyPanelSetSendsNothing_data()
+    {
+        QTest::addColumn<int>("locale");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("English")
+            << 0 << "Nothing to set: the panel shows no value. Read the module or choose values first.";
+        QTest::newRow("Chinese") << 2052
+                                 << "没有可设置的参数：参数区未显示任何值。请先读取模块参数或选择参数值。";
+    }
+    void emptyPanelSetSendsNothing()
+    {
+        QFETCH(int, locale);
+        QFETCH(QString, told);
+        IniSys->SystemLocale = locale;
+        openWindow();
+        // After a factory restore the panel shows nothing the module holds.
+        answerQuestion(QMessageBox::Yes,
+                       [this] { QTest::mouseClick(fx.Child<QPushButton>("ButtonRecover"), Qt::LeftButton); });
+        QTRY_VERIFY(fx.Log().contains("AT+RELD"));
+        const int sent = fx.Log().count("Tx ->");
+        QTest::mouseClick(fx.Child<QPushButton>("btnSet"), Qt::LeftButton);
+        QVERIFY2(fx.Log().contains(told), qPrintable(fx.Log()));
+        QTest::qWait(500);
+        QCOMPARE(fx.Log().count("Tx ->"), sent);
+    }
+
+    // A module that restarts without a word: the set ends with a line that does not claim the
+    // restart, and its record says the same.
+    void unansweredRestartIsToldAndRecorded()
+    {
+        const QString station = LocalRecordsTarget().sDatabase;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(station + suffix);
+        openWindow({"--silent", "Z"});
+        readAndTypeChannel("46");
+        QTest::mouseClick(fx.Child<QPushButton>("btnSet"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            fx.Log().contains("all parameters set, but no answer to the restart (AT+Z): not "
+                              "confirmed that the module restarted"),
+            15000);
+        QVERIFY(fx.Log().contains("Set success--[CH]"));
+        QVERIFY(!fx.Log().contains("all parameters set, module restarted"));
+        const std::optional<TProvisionRecord> set = lastRecord(TProvisionRecord::KindConfig);
+        QVERIFY(set);
+        QCOMPARE(set->sResult, QString("not confirmed"));
+        QCOMPARE(set->sError, QString("AT+Z not confirmed"));
+        for (const TRecordWord& word : set->Words)
+            QCOMPARE(word.sOutcome, QString("set"));
+    }
+
+    // Closing the window during a set: the set stops after the order on its way, nothing more is
+    // written and the module is not restarted; it is taken out of config mode, or the log says it
+    // is left in it. The window closes after that, within a few seconds.
+    void closingDuringASetLeavesTheModuleAsTold_data()
+    {
+        QTest::addColumn<QStringList>("module");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("inConfigMode");
+        QTest::newRow("leaves config mode")
+            << QStringList{"--late-ms", "100"} << "config mode left (AT+ENTM answered)" << false;
+        QTest::newRow("never answers AT+ENTM")
+            << QStringList{"--late-ms", "100", "--silent", "ENTM"}
+            << "left in config mode: no answer to AT+ENTM before the window closed" << true;
+    }
+    void closingDuringASetLeavesTheModuleAsTold()
+    {
+        QFETCH(QStringList, module);
+        QFETCH(QString, told);
+        QFETCH(bool, inConfigMode);
+        openWindow(module);
+        const QString channelBefore = fx.Simulator.StateValue("CH");
+        readAndTypeChannel("47");
+        QTest::mouseClick(fx.Child<QPushButton>("btnSet"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Set success--[WMODE]"), 10000);
+        QElapsedTimer clock;
+        clock.start();
+        fx.Window->close();
+        QVERIFY(fx.Window->isVisible());
+        QVERIFY(fx.Log().contains("Closing: running one-key sets stop after the order on their way"));
+        QTRY_VERIFY_WITH_TIMEOUT(!fx.Window->isVisible(), 10000);
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        const QString log = fx.Log();
+        QVERIFY2(log.contains("One-key set stopped. Written: WMODE"), qPrintable(log));
+        QVERIFY(log.contains("Not written: ") && log.contains("CH"));
+        QVERIFY2(log.contains(told), qPrintable(log));
+        QVERIFY(!log.contains("AT+Z"));
+        fx.Window.reset();
+        QCOMPARE(fx.Simulator.StateValue("CH"), channelBefore); // written values were never applied
+        QCOMPARE(answersAtText(fx.Simulator.PortPath()), inConfigMode);
+    }
+
     void handshakeWithoutAnswerFailsAfterFourSeconds()
     {
         openWindow({"--no-handshake"});
@@ -224,8 +395,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Set fail--[CH]"), 10000);
         QTRY_VERIFY(fx.Log().contains("One-key set stopped. Written: WMODE, "));
         QVERIFY2(fx.Log().contains(
-                     ", UART, SPD. Not written: CH, FEC, PWR, ADDR. The module was not restarted and "
-                     "keeps running with its old values."),
+                     ", UART, SPD. Not written: CH, FEC, PWR, ADDR. The module was not restarted: it is "
+                     "left in config mode, and the written values take effect only when it restarts."),
                  qPrintable(fx.Log()));
         QTest::qWait(1000);
         QVERIFY(!fx.Log().contains("[FEC]") || fx.Log().indexOf("Set success--[FEC]") < 0);

@@ -45,6 +45,8 @@ private slots:
                                               "4:ch,addr",
                                               "--udp-refuse",
                                               "4:fec",
+                                              "--udp-silent",
+                                              "1:z",
                                               "--udp-fw-version",
                                               "2:V2.0.0"},
                                              &error);
@@ -59,6 +61,7 @@ private slots:
         QCOMPARE(options->identity.nodeId, QString("ABCD"));
         QCOMPARE(options->misbehaviour.refusedWords, QStringList{"PWR"});
         QCOMPARE(options->misbehaviour.moduleRefusals.value(4), (QStringList{"CH", "ADDR", "FEC"}));
+        QCOMPARE(options->misbehaviour.moduleSilences.value(1), QStringList{"Z"});
         QCOMPARE(options->moduleVersions, (QHash<int, QString>{{2, "V2.0.0"}}));
     }
 
@@ -85,6 +88,7 @@ private slots:
             << QStringList{"--udp-modules", "3", "--udp-base-ip", "255.255.255.254"} << "--udp-base-ip";
         QTest::newRow("address no IPv4") << QStringList{"--udp-addr", "::1"} << "--udp-addr";
         QTest::newRow("refusal without words") << QStringList{"--udp-refuse", "3"} << "--udp-refuse";
+        QTest::newRow("silence without a module") << QStringList{"--udp-silent", "x:Z"} << "--udp-silent";
         QTest::newRow("version without text") << QStringList{"--udp-fw-version", "3:"} << "--udp-fw-version";
         QTest::newRow("unknown switch") << QStringList{"--fast"} << "fast";
         QTest::newRow("stray argument") << QStringList{"extra"} << "extra";

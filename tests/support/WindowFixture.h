@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QToolBar>
 #include <QtTest>
 #include <memory>
 
@@ -62,6 +63,13 @@ public:
 
     template <typename T> T* Child(const char* name) const { return FindControl<T>(Window.get(), name); }
     void Trigger(const char* action) const { Child<QAction>(action)->trigger(); }
+    // A click on the tool bar button of the action, as the technician presses it.
+    void Press(const char* action) const
+    {
+        QWidget* button = Child<QToolBar>("dxBarManager1Bar1")->widgetForAction(Child<QAction>(action));
+        QVERIFY2(button && button->isEnabled(), action);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     // The transport the window uses now: each connection mode makes a new one.
     TUartTrx* Transport() const { return Window->findChildren<TUartTrx*>().last(); }
     QString Log() const { return MainLogText(Window.get()); }

@@ -24,6 +24,7 @@ struct TMisbehaviour
     QList<int> mutedModules;         // network modules (by number) that answer the search but no AT text
     QStringList refusedWords;        // command words (upper case) whose values are always refused (ERR:-4)
     QHash<int, QStringList> moduleRefusals; // refusedWords of single network modules, by number
+    QHash<int, QStringList> moduleSilences; // silentWords of single network modules, by number
     QList<int> handshakeModules; // network modules (by number) that need the handshake before AT text
     QStringList silentSetWords;  // command words (upper case) whose new values are never answered
 

@@ -47,6 +47,7 @@ TNetModules::TNetModules(const QStringList& AAddresses, const QString& AsSearchW
         atIdentity.nodeId = module->identity.mac.right(8);
         TMisbehaviour misbehaviour = AMisbehaviour;
         misbehaviour.refusedWords += AMisbehaviour.moduleRefusals.value(i);
+        misbehaviour.silentWords += AMisbehaviour.moduleSilences.value(i);
         const auto link = AMisbehaviour.handshakeModules.contains(i)
                               ? TAtResponder::TLink::DatagramTransparent
                               : TAtResponder::TLink::Datagram;

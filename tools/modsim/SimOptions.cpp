@@ -74,6 +74,10 @@ struct TSwitches
                                  "Network module number N (from 0) refuses every value of these command "
                                  "words (may be repeated).",
                                  "N:WORDS"};
+    QCommandLineOption udpSilent{"udp-silent",
+                                 "Network module number N (from 0) never answers these command words (may be "
+                                 "repeated).",
+                                 "N:WORDS"};
     // Network side
     QCommandLineOption udpPort{"udp-port", "UDP port of the network modules (default 48899).", "N", "48899"};
     QCommandLineOption udpModules{"udp-modules", "Play N network modules on consecutive addresses.", "N"};
@@ -133,7 +137,8 @@ struct TSwitches
                 restartAnswerMs,
                 vanishAfterRestart,
                 handshakeSplitMs,
-                handshakeLeftover};
+                handshakeLeftover,
+                udpSilent};
     }
 };
 
@@ -176,6 +181,26 @@ bool ModuleNumbers(const QCommandLineParser& AParser, const QCommandLineOption& 
             return false;
         }
         ANumbers << module;
+    }
+    return true;
+}
+
+// The command words given per network module with a repeatable "N:WORDS" switch, or false with
+// *AError describing the switch.
+bool ModuleWords(const QCommandLineParser& AParser, const QCommandLineOption& AOption,
+                 QHash<int, QStringList>& AWords, QString* AError)
+{
+    for (const QString& given : AParser.values(AOption)) {
+        bool ok = false;
+        const int module = given.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+        const QStringList words =
+            given.section(QLatin1Char(':'), 1).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (!ok || module < 0 || words.isEmpty()) {
+            *AError = QStringLiteral("--%1 needs a module number and words, such as 3:CH,PWR, not \"%2\"")
+                          .arg(AOption.names().constLast(), given);
+            return false;
+        }
+        AWords[module] += words;
     }
     return true;
 }
@@ -259,19 +284,9 @@ std::optional<TSimOptions> ParseSimOptions(const QStringList& AArguments, QStrin
     for (const QString& words : parser.values(switches.refuse))
         for (const QString& word : words.split(QLatin1Char(','), Qt::SkipEmptyParts))
             mis.refusedWords << word.trimmed().toUpper();
-    for (const QString& refusal : parser.values(switches.udpRefuse)) {
-        bool ok = false;
-        const int module = refusal.section(QLatin1Char(':'), 0, 0).toInt(&ok);
-        const QStringList words =
-            refusal.section(QLatin1Char(':'), 1).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        if (!ok || module < 0 || words.isEmpty()) {
-            *AError =
-                QStringLiteral("--udp-refuse needs a module number and words, such as 3:CH,PWR, not \"%1\"")
-                    .arg(refusal);
-            return std::nullopt;
-        }
-        mis.moduleRefusals[module] += words;
-    }
+    if (!ModuleWords(parser, switches.udpRefuse, mis.moduleRefusals, AError) ||
+        !ModuleWords(parser, switches.udpSilent, mis.moduleSilences, AError))
+        return std::nullopt;
 
     const auto baud = Count(parser, switches.baud, 1, 115200, AError);
     const auto splitMs = Count(parser, switches.splitMs, 0, 0, AError);

@@ -1,0 +1,173 @@
+#include "uModuleTurns.h"
+
+#include "uDevice.h"
+#include "uTRX.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int QueueWatchMs = 100;
+
+} // namespace
+
+TModuleTurns::TModuleTurns(TTrx& ATrx, QObject* AParent)
+    : QObject(AParent)
+    , FTrx(ATrx)
+    , FQueueWatch(new QTimer(this))
+{
+    FQueueWatch->setInterval(QueueWatchMs);
+    connect(FQueueWatch, &QTimer::timeout, this, &TModuleTurns::CheckQueues);
+}
+
+TModuleTurns::~TModuleTurns() = default;
+
+void TModuleTurns::ForgetGone()
+{
+    for (auto line = FLines.begin(); line != FLines.end();) {
+        if (FTrx.Devices().Holds(line.key())) {
+            ++line;
+            continue;
+        }
+        delete line->AnswerWait;
+        line = FLines.erase(line);
+    }
+}
+
+bool TModuleTurns::Take(TDevice* ADev, TCommand ACommand)
+{
+    ForgetGone();
+    if (FbClosed || !FTrx.Devices().Holds(ADev))
+        return false;
+    TLine& line = FLines[ADev];
+    if (line.bRunning) {
+        line.Waiting.push_back(std::move(ACommand));
+        return true;
+    }
+    Start(ADev, line, std::move(ACommand));
+    return false;
+}
+
+bool TModuleTurns::Busy(const TDevice* ADev) const
+{
+    const auto found = FLines.constFind(ADev);
+    return found != FLines.constEnd() && found->bRunning;
+}
+
+void TModuleTurns::Close()
+{
+    FbClosed = true;
+    for (TLine& line : FLines)
+        line.Waiting.clear();
+}
+
+bool TModuleTurns::WhenIdle(TDevice* ADev, TDone AOnIdle)
+{
+    if (!Busy(ADev))
+        return false;
+    FLines[ADev].OnIdle = std::move(AOnIdle);
+    return true;
+}
+
+void TModuleTurns::Start(TDevice* ADev, TLine& ALine, TCommand ACommand)
+{
+    ALine.bRunning = true;
+    const quint64 turn = ++ALine.iTurn;
+    ACommand([this, ADev, turn] { EndTurn(ADev, turn); });
+}
+
+void TModuleTurns::EndTurn(TDevice* ADev, quint64 AiTurn)
+{
+    const auto found = FLines.find(ADev);
+    if (found == FLines.end() || found->iTurn != AiTurn || !found->bRunning)
+        return;
+    found->bRunning = false;
+    // The next command starts from the event loop, not inside the handler that ended this one.
+    if (!found->Waiting.empty()) {
+        found->bRunning = true;
+        QTimer::singleShot(0, this, [this, ADev] { RunNext(ADev); });
+    } else if (const TDone idle = std::exchange(found->OnIdle, {})) {
+        QTimer::singleShot(0, this, idle);
+    }
+}
+
+void TModuleTurns::RunNext(TDevice* ADev)
+{
+    const auto found = FLines.find(ADev);
+    if (found == FLines.end())
+        return;
+    if (!FTrx.Devices().Holds(ADev) || found->Waiting.empty()) {
+        found->bRunning = false;
+        found->Waiting.clear();
+        if (const TDone idle = std::exchange(found->OnIdle, {}))
+            idle();
+        return;
+    }
+    TCommand command = std::move(found->Waiting.front());
+    found->Waiting.pop_front();
+    Start(ADev, *found, std::move(command));
+}
+
+void TModuleTurns::EndAtAnswer(TDevice* ADev, TDone AEndTurn)
+{
+    const qint64 wait = FTrx.OrderTimeOutMs(*ADev);
+    TLine& line = FLines[ADev];
+    line.AnswerEnds = std::move(AEndTurn);
+    line.Answer.Clear();
+    if (!line.AnswerWait) {
+        line.AnswerWait = new QTimer(this);
+        line.AnswerWait->setSingleShot(true);
+        connect(line.AnswerWait, &QTimer::timeout, this, [this, ADev] { AnswerCame(ADev); });
+    }
+    line.AnswerWait->start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+}
+
+void TModuleTurns::TextArrived(TDevice* ADev, const QString& AsText)
+{
+    const auto found = FLines.find(ADev);
+    if (found == FLines.end() || !found->AnswerEnds)
+        return;
+    if (!found->Answer.Add(AsText).isEmpty())
+        AnswerCame(ADev);
+}
+
+void TModuleTurns::AnswerCame(TDevice* ADev)
+{
+    const auto found = FLines.find(ADev);
+    if (found == FLines.end())
+        return;
+    found->AnswerWait->stop();
+    found->Answer.Clear();
+    if (const TDone ends = std::exchange(found->AnswerEnds, {}))
+        ends();
+}
+
+void TModuleTurns::EndAtEmptyQueue(TDevice* ADev, TDone AEndTurn)
+{
+    FLines[ADev].QueueEnds = std::move(AEndTurn);
+    FQueueWatch->start();
+    CheckQueues();
+}
+
+void TModuleTurns::CheckQueues()
+{
+    // The turns end after the look, so that what they start cannot change the lines looked at.
+    std::vector<TDone> ended;
+    for (auto line = FLines.begin(); line != FLines.end(); ++line) {
+        if (!line->QueueEnds)
+            continue;
+        // The key is the device the line was made for; it is looked at only while the list holds it.
+        auto* device = const_cast<TDevice*>(line.key());
+        if (!FTrx.Devices().Holds(device) || device->Queue().empty())
+            ended.push_back(std::exchange(line->QueueEnds, {}));
+    }
+    const bool waiting =
+        std::any_of(FLines.cbegin(), FLines.cend(), [](const TLine& ALine) { return bool(ALine.QueueEnds); });
+    if (!waiting)
+        FQueueWatch->stop();
+    for (const TDone& ends : ended)
+        ends();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "uReplyGatherer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <functional>
+
+class QTimer;
+class TDevice;
+class TTrx;
+
+// The window's commands to one module, one after another. A command clicked while another runs on
+// the same module (or waits for its handshake) waits its turn: it neither replaces the running one
+// nor talks into its dialogue, and it gets its own outcome. A command is handed a callback that ends
+// its turn once its traffic is over. Modules do not wait for each other.
+class TModuleTurns : public QObject
+{
+    Q_OBJECT
+public:
+    using TDone = std::function<void()>;
+    using TCommand = std::function<void(const TDone& AEndTurn)>;
+
+    explicit TModuleTurns(TTrx& ATrx, QObject* AParent = nullptr);
+    ~TModuleTurns() override;
+
+    // Runs ACommand now when the module runs nothing, else after the commands taken before it.
+    // Answers true when it has to wait. Nothing is taken once Close() was called.
+    bool Take(TDevice* ADev, TCommand ACommand);
+    bool Busy(const TDevice* ADev) const;
+    // The commands not yet started are dropped and no more are taken; running ones go on.
+    void Close();
+    // Runs AOnIdle once the module's running command has ended; false, and AOnIdle is dropped, when
+    // it runs none.
+    bool WhenIdle(TDevice* ADev, TDone AOnIdle);
+
+    // Ways a turn ends. A text that draws one answer ends it at the module's "OK" or "ERR" line, or
+    // once the module has had as long as an order gets without one; orders on the
+    // module's send queue end it once the queue is empty.
+    void EndAtAnswer(TDevice* ADev, TDone AEndTurn);
+    void EndAtEmptyQueue(TDevice* ADev, TDone AEndTurn);
+    // Text the module sent.
+    void TextArrived(TDevice* ADev, const QString& AsText);
+
+private:
+    struct TLine
+    {
+        bool bRunning = false;
+        quint64 iTurn = 0; // counts the turns, so that a late end of an earlier one does nothing
+        std::deque<TCommand> Waiting;
+        TDone AnswerEnds;
+        TReplyGatherer Answer;
+        QTimer* AnswerWait = nullptr;
+        TDone QueueEnds;
+        TDone OnIdle;
+    };
+    void ForgetGone();
+    void Start(TDevice* ADev, TLine& ALine, TCommand ACommand);
+    void EndTurn(TDevice* ADev, quint64 AiTurn);
+    void RunNext(TDevice* ADev);
+    void AnswerCame(TDevice* ADev);
+    void CheckQueues();
+
+    TTrx& FTrx;
+    QHash<const TDevice*, TLine> FLines;
+    QTimer* FQueueWatch;
+    bool FbClosed = false;
+};
