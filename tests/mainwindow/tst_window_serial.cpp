@@ -285,7 +285,8 @@ private slots:
         QFETCH(int, locale);
         QFETCH(QString, told);
         IniSys->SystemLocale = locale;
-        openWindow();
+        fx.OpenOnSimulator();
+        fx.Transport()->SetQueueParams(200, 3);
         // After a factory restore the panel shows nothing the module holds.
         answerQuestion(QMessageBox::Yes,
                        [this] { QTest::mouseClick(fx.Child<QPushButton>("ButtonRecover"), Qt::LeftButton); });
