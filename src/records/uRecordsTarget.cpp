@@ -1,6 +1,7 @@
 #include "uRecordsTarget.h"
 
-#include <QDir>
+#include "uAppPaths.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -86,12 +87,10 @@ QString TRecordsTarget::ClientOptions() const
 
 TRecordsTarget LocalRecordsTarget()
 {
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
     TRecordsTarget target;
     target.sDriver = QStringLiteral("QSQLITE");
-    target.sDatabase = dataHome + QStringLiteral("/velmar-tarvo-p/records.sqlite");
+    target.sDatabase = XdgHome("XDG_DATA_HOME", QStringLiteral(".local/share")) +
+                       QStringLiteral("/velmar-tarvo-p/records.sqlite");
     return target;
 }
 

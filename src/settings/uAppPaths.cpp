@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -19,6 +18,14 @@ bool IsInstalled()
 
 } // namespace
 
+QString XdgHome(const char* AsVariable, const QString& AsBelowHome)
+{
+    const QString folder = qEnvironmentVariable(AsVariable);
+    return folder.isEmpty() || QDir::isRelativePath(folder)
+               ? QDir::homePath() + QLatin1Char('/') + AsBelowHome
+               : folder;
+}
+
 QString GetAppPath()
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
@@ -28,8 +35,8 @@ QString GetSettingsPath()
 {
     if (!IsInstalled())
         return GetAppPath();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QStringLiteral("/velmar-tarvo-p");
+    const QString folder =
+        XdgHome("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/velmar-tarvo-p");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/');
 }
