@@ -184,9 +184,10 @@ QString FileSha256(const QString& AsFileName)
 
 QByteArray RecordsCsv(const QList<TProvisionRecord>& ARecords)
 {
-    const QStringList header{"time",  "station", "operator",     "tool",           "tool_version",  "kind",
-                             "link",  "mac",     "node_id",      "version",        "result",        "error",
-                             "words", "image",   "image_sha256", "version_before", "version_after", "id"};
+    const QStringList header{"time",           "station",       "operator", "tool",       "tool_version",
+                             "kind",           "link",          "mac",      "node_id",    "version",
+                             "result",         "error",         "words",    "image",      "image_sha256",
+                             "version_before", "version_after", "id",       "undelivered"};
     QString text = ComposeCommaText(header) + QLatin1Char('\n');
     for (const TProvisionRecord& record : ARecords) {
         QStringList words;
@@ -210,7 +211,8 @@ QByteArray RecordsCsv(const QList<TProvisionRecord>& ARecords)
                               record.sImageSha256,
                               record.sVersionBefore,
                               record.sVersionAfter,
-                              record.sId};
+                              record.sId,
+                              record.sUndelivered};
         text += ComposeCommaText(row) + QLatin1Char('\n');
     }
     return text.toUtf8();

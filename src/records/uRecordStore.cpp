@@ -2,6 +2,7 @@
 
 #include "uRecordSchema.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <atomic>
 
@@ -17,6 +19,9 @@ namespace {
 // Long enough for eight processes committing to one file at once.
 constexpr int SqliteBusyTimeoutMs = 30000;
 constexpr int ServerConnectTimeoutSeconds = 3;
+constexpr int WalRetryMs = 20;
+// SQLite's code for a file another connection holds.
+const char* const SqliteBusy = "5";
 
 const QString RecordColumns = QStringLiteral("id, time_utc, station, operator, tool, tool_version, kind, "
                                              "link, mac, node_id, version, result, error, details");
@@ -79,6 +84,33 @@ void MakePrivate(const QString& AsFile)
             QFile::setPermissions(file, private_);
 }
 
+// A killed process leaves no half-written record behind; a committed record survives a crash.
+// Changing the journal mode takes the file for a moment, and SQLite does not wait for that as it waits
+// for a statement: when several processes open a new file at once, the mode is tried again within the
+// busy time-out. The answer is checked, as a mode that could not be changed is answered with the old
+// one.
+bool UseWal(QSqlDatabase& ADb, QString* AsWhy)
+{
+    const QDeadlineTimer deadline(SqliteBusyTimeoutMs);
+    QSqlQuery pragma(ADb);
+    while (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (pragma.lastError().nativeErrorCode() != QLatin1String(SqliteBusy) || deadline.hasExpired()) {
+            *AsWhy = pragma.lastError().text();
+            return false;
+        }
+        QThread::msleep(WalRetryMs);
+    }
+    const QString mode = pragma.next() ? pragma.value(0).toString() : QString();
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        *AsWhy = QStringLiteral("the file stays in journal mode \"%1\"").arg(mode);
+        return false;
+    }
+    if (pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        return true;
+    *AsWhy = pragma.lastError().text();
+    return false;
+}
+
 } // namespace
 
 TRecordStore::TRecordStore()
@@ -132,15 +164,11 @@ bool TRecordStore::Open(const TRecordsTarget& ATarget)
         Close();
         return Failed(QStringLiteral("cannot open the records database %1: %2").arg(where, why));
     }
-    QSqlQuery pragma(FDb);
-    // A killed process leaves no half-written record behind; a committed record survives a crash.
-    if (!ATarget.IsServer() && (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-                                !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))) {
-        const QString why = pragma.lastError().text();
+    QString why;
+    if (!ATarget.IsServer() && !UseWal(FDb, &why)) {
         Close();
         return Failed(QStringLiteral("the records database %1 cannot keep a journal: %2").arg(where, why));
     }
-    QString why;
     if (!PrepareRecordSchema(FDb, &why)) {
         Close();
         return Failed(QStringLiteral("records database %1: %2").arg(where, why));

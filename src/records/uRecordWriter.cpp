@@ -12,6 +12,7 @@ namespace {
 // Records handed to the server in one statement.
 constexpr int DeliveryBatch = 200;
 constexpr int FlushPollMs = 50;
+constexpr int KeepRetryMs = 1000;
 // A delivery waits this long for more records: each costs the server a commit of some milliseconds,
 // and the modules of a batch end within a few. A flush or the end delivers at once.
 constexpr int DeliveryGatherMs = 100;
@@ -55,7 +56,7 @@ public:
         // Records handed over together, as a batch's modules end, are kept in one transaction: one
         // sync of the file for the lot instead of one each.
         FWaiting.append(ARecord);
-        FKeepSoon.start();
+        FKeepSoon.start(0);
     }
 
     void KeepWaiting()
@@ -63,14 +64,20 @@ public:
         FKeepSoon.stop();
         if (FWaiting.isEmpty())
             return;
-        const QList<TProvisionRecord> records = std::exchange(FWaiting, {});
-        if (!OpenStation())
-            return;
-        if (!FStation.Keep(records, FServerTarget.has_value())) {
-            emit FOwner.Problem(
-                QStringLiteral("%1 record(s) not kept: %2").arg(records.size()).arg(FStation.LastError()));
+        // A record handed over is never dropped: while the station's file cannot take it (busy,
+        // full, missing), it waits here and is tried again.
+        if (!OpenStation()) {
+            FKeepSoon.start(KeepRetryMs);
             return;
         }
+        if (!FStation.Keep(FWaiting, FServerTarget.has_value())) {
+            emit FOwner.Problem(QStringLiteral("%1 record(s) not kept yet: %2")
+                                    .arg(FWaiting.size())
+                                    .arg(FStation.LastError()));
+            FKeepSoon.start(KeepRetryMs);
+            return;
+        }
+        const QList<TProvisionRecord> records = std::exchange(FWaiting, {});
         for (const TProvisionRecord& record : records)
             emit FOwner.Kept(record.sId);
         // Not restarted by later records, so a steady stream is still delivered every so often.
@@ -82,6 +89,8 @@ public:
     int Deliver()
     {
         KeepWaiting();
+        if (!FWaiting.isEmpty())
+            return -1;
         if (!FServerTarget || !OpenStation())
             return FServerTarget ? -1 : 0;
         if (FRetry.isActive())
@@ -109,6 +118,10 @@ public:
     void Close()
     {
         KeepWaiting();
+        if (!FWaiting.isEmpty())
+            emit FOwner.Problem(
+                QStringLiteral("%1 record(s) lost: the station's records file could not take them")
+                    .arg(FWaiting.size()));
         FRetry.stop();
         FDeliverSoon.stop();
         FServer.Close();

@@ -38,6 +38,12 @@ private slots:
         result->setCurrentIndex(result->findText(QStringLiteral("Not delivered")));
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(view.Shown().first().sId, refused.sId);
+        QVERIFY(view.ExportCsv("undelivered.csv"));
+        QFile csv("undelivered.csv");
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+        QVERIFY(lines.first().endsWith(",undelivered"));
+        QVERIFY(lines.last().contains("no equivalent in encoding LATIN1"));
     }
 };
 

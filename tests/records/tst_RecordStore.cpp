@@ -91,6 +91,7 @@ private slots:
     void theOutboxReachesTheServerInOrderOnceItIsThere();
     void recordsUrls_data();
     void recordsUrls();
+    void recordsWaitForAStationFileThatCannotTakeThem();
     void aNulIsReplacedWhereTheRecordIsKept();
     void theStationFileIsForItsUserAlone();
     void aRelativeDataHomeIsIgnored();
@@ -368,6 +369,29 @@ void TestRecordStore::recordsUrls()
     QCOMPARE(target ? target->Display() : QString(), display);
     QVERIFY2(why.contains(error), qPrintable(why));
     QVERIFY(!why.contains(QStringLiteral("secret")));
+}
+
+void TestRecordStore::recordsWaitForAStationFileThatCannotTakeThem()
+{
+    // The station's folder lies under a plain file at first, as a file that is busy or on a full disk
+    // cannot take records for a while.
+    const QString blocker = File("blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    const TRecordsTarget station = SqliteTarget(blocker + QStringLiteral("/station.sqlite"));
+    TRecordWriter writer(station, std::nullopt, 50);
+    QSignalSpy problems(&writer, &TRecordWriter::Problem);
+    QList<TProvisionRecord> written;
+    for (int i = 0; i < 3; ++i) {
+        written << Sample("A", "ok", "2024-05-01T00:00:00Z");
+        writer.Write(written.last());
+    }
+    QTRY_VERIFY(!problems.isEmpty());
+    QVERIFY(!writer.Flush(100));
+    QVERIFY(QFile::remove(blocker));
+    QVERIFY(writer.Flush(5000));
+    TRecordStore check;
+    QVERIFY(check.Open(station));
+    QCOMPARE(Ids(*check.Find({})), Ids(written));
 }
 
 void TestRecordStore::aNulIsReplacedWhereTheRecordIsKept()
