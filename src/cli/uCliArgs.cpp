@@ -43,8 +43,10 @@ void TCliArgs::AddSearch(const QString& AsPortOption, const QString& AsWaitOptio
     Add({"word", QStringLiteral("Search word (default %1).").arg(QLatin1String(DefaultSearchWord)), "W"});
     Add({AsPortOption, QStringLiteral("UDP port of the search (default %1).").arg(DefaultSearchPort), "N"});
     Add({AsWaitOption,
-         QStringLiteral("How long to wait for answers to the search, in ms (default %1).")
-             .arg(DefaultSearchWaitMs),
+         QStringLiteral("How long to wait for answers to the search, in ms (default %1); while answers "
+                        "still arrive, up to %2 times as long.")
+             .arg(DefaultSearchWaitMs)
+             .arg(TNetworkLink::MaxWaitFactor),
          "MS"});
 }
 
@@ -165,6 +167,8 @@ TSearchOptions TCliArgs::Search() const
         Usage(QStringLiteral("--word must not be empty"));
     options.iPort = quint16(Number(FsSearchPortOption, 1, 65535, DefaultSearchPort));
     options.iWaitMs = Number(FsSearchWaitOption, 0, MaxWaitMs, DefaultSearchWaitMs);
+    options.sWaitOption = FsSearchWaitOption;
+    options.bVerbose = Verbose();
     return options;
 }
 

@@ -158,6 +158,8 @@ int RunBatch(const QStringList& AArgs)
                 return std::all_of(macs.begin(), macs.end(),
                                    [&](const QString& mac) { return link->Find(mac); });
             });
+            for (const QString& note : link->SearchNotes())
+                PrintErr(note);
             for (const QString& mac : macs) {
                 TBatchUnit unit;
                 unit.Device = link->Find(mac);
@@ -169,9 +171,11 @@ int RunBatch(const QStringList& AArgs)
             }
         } else {
             link->Search();
+            for (const QString& note : link->SearchNotes())
+                PrintErr(note);
             QList<TDevice*> devices = link->Devices();
             if (devices.isEmpty())
-                throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
+                throw ECliError(ecNoLink, link->NothingFound());
             std::sort(devices.begin(), devices.end(), [](const TDevice* a, const TDevice* b) {
                 return a->DsMac().toUpper() < b->DsMac().toUpper();
             });

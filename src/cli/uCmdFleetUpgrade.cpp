@@ -166,6 +166,8 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
                 return !t.sIp.isEmpty() || link.Find(t.sMac);
             });
         });
+        for (const QString& note : link.SearchNotes())
+            PrintErr(note);
         if (searchAll) {
             for (const TDevice* device : link.Devices())
                 if (std::none_of(targets.begin(), targets.end(), [&](const TUpgradeTarget& t) {
@@ -174,7 +176,7 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
                     targets << TUpgradeTarget{device->DsMac().toUpper(), QString(), QString(), -1,
                                               device->DsVer()};
             if (targets.isEmpty())
-                throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
+                throw ECliError(ecNoLink, link.NothingFound());
         }
         for (TUpgradeTarget& target : targets) {
             const TDevice* device = link.Find(target.sMac);
@@ -201,8 +203,15 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
     int skipped = 0;
     for (int i = 0; i < targets.size(); ++i) {
         TUpgradeTarget& target = targets[i];
-        if (target.sLocalIp.isEmpty())
-            target.sLocalIp = localIp.isEmpty() && localIps.size() == 1 ? localIps.first() : localIp;
+        // A module named by its address is reached through the local address on its subnet, or
+        // through the only one there is.
+        if (target.sLocalIp.isEmpty() && localIp.isEmpty()) {
+            target.sLocalIp = LocalIPOnSubnetOf(target.sIp);
+            if (target.sLocalIp.isEmpty() && localIps.size() == 1)
+                target.sLocalIp = localIps.first();
+        } else if (target.sLocalIp.isEmpty()) {
+            target.sLocalIp = localIp;
+        }
         target.iBindingIndex = int(localIps.indexOf(target.sLocalIp));
         if (fleet.DoneBefore(target.sMac))
             ++skipped;

@@ -15,7 +15,9 @@ int RunSearch(const QStringList& AArgs)
     TCliArgs args(QStringLiteral("search"),
                   QStringLiteral("Broadcasts the search word from every local IPv4 address and lists the "
                                  "modules that answer, one line each: IP, MAC, name, version and the local "
-                                 "address that heard it, separated by tabs."));
+                                 "address that heard it, separated by tabs. Answers that cannot be read "
+                                 "are counted and named on standard error (with -v as they came), and "
+                                 "make the exit code 1."));
     args.AddSearch(QStringLiteral("port"), QStringLiteral("wait"));
     args.Add({"json", "Print a JSON array instead."});
     args.AddVerbose();
@@ -42,7 +44,10 @@ int RunSearch(const QStringList& AArgs)
                                  device->BindIP()}
                          .join(QLatin1Char('\t')));
     }
+    for (const QString& note : link.SearchNotes())
+        PrintErr(note);
     if (devices.isEmpty())
-        throw ECliError(ecNoLink, QStringLiteral("no module answered the search"));
-    return ecOk;
+        throw ECliError(ecNoLink, link.NothingFound());
+    // The list is not complete: a module may be among the answers that could not be read.
+    return link.HeardUnread() ? ecFailed : ecOk;
 }

@@ -1,12 +1,16 @@
 #include "uModuleLinks.h"
 
+#include "uAsciiText.h"
+#include "uCliArgs.h"
 #include "uCliError.h"
 #include "uDeviceEvents.h"
 #include "uModuleSession.h"
 #include "uPortDiagnosis.h"
+#include "uTerminalText.h"
 #include "uUartTrx.h"
 #include "uUdpTrx.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -14,6 +18,8 @@
 namespace {
 
 constexpr int MinChunkGapMs = 5;
+// Modules in a power-saving mode take up to seconds to answer a search.
+constexpr int MinAdvisedWaitMs = 2000;
 
 } // namespace
 
@@ -62,14 +68,32 @@ TNetworkLink::~TNetworkLink()
 
 void TNetworkLink::Search(const std::function<bool()>& AEnough)
 {
+    FiUnread = 0;
+    FiAtErrors = 0;
+    FUnread.clear();
+    FbStillArriving = false;
     QEventLoop loop;
+    QElapsedTimer began;
+    QElapsedTimer lastAnswer;
     FTrx->RegisterOnNewDev([&](TDevice*) {
+        lastAnswer.start();
         if (AEnough && AEnough())
             loop.quit();
     });
+    FTrx->RegisterOnUnreadAnswer([&](const QByteArray& AData, const TrSocketBinding& AFrom) {
+        lastAnswer.start();
+        FiAtErrors += AData.trimmed().startsWith("ERR");
+        if (FiUnread++ < MaxNamedUnread)
+            FUnread.append({QStringLiteral("%1:%2").arg(AFrom.PeerIP).arg(AFrom.PeerPort), AData});
+    });
+    const auto stopListening = [this] {
+        FTrx->RegisterOnNewDev({});
+        FTrx->RegisterOnUnreadAnswer({});
+    };
+    began.start();
     FTrx->Search();
     if (!FTrx->GetIsActive()) {
-        FTrx->RegisterOnNewDev({});
+        stopListening();
         const QString why = FTrx->UdpSvr().LastFailure();
         throw ECliError(ecNoLink, why.isEmpty()
                                       ? QStringLiteral("cannot send the search: this computer has no "
@@ -77,10 +101,80 @@ void TNetworkLink::Search(const std::function<bool()>& AEnough)
                                       : QStringLiteral("cannot send the search: ") + why);
     }
     if (!AEnough || !AEnough()) {
-        QTimer::singleShot(FOptions.iWaitMs, &loop, &QEventLoop::quit);
+        // Many modules, or slow ones, are still answering when the wait is over: listen on while
+        // they do, within a bound.
+        const qint64 bound = qint64(FOptions.iWaitMs) * MaxWaitFactor;
+        QTimer check;
+        check.setSingleShot(true);
+        check.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            const qint64 quiet = lastAnswer.isValid() ? lastAnswer.elapsed() : ArrivalGapMs;
+            const qint64 left = bound - began.elapsed();
+            if (quiet >= ArrivalGapMs || left <= 0) {
+                FbStillArriving = quiet < ArrivalGapMs;
+                loop.quit();
+                return;
+            }
+            check.start(int(std::min(ArrivalGapMs - quiet, left)));
+        });
+        check.start(FOptions.iWaitMs);
         loop.exec();
     }
-    FTrx->RegisterOnNewDev({});
+    FiListenedMs = began.elapsed();
+    stopListening();
+}
+
+QString TNetworkLink::LongerWait() const
+{
+    const int longer =
+        std::min(TCliArgs::MaxWaitMs, std::max(MinAdvisedWaitMs, MaxWaitFactor * FOptions.iWaitMs));
+    return QStringLiteral("--%1 %2").arg(FOptions.sWaitOption).arg(longer);
+}
+
+QStringList TNetworkLink::SearchNotes() const
+{
+    QStringList notes;
+    if (FiUnread > 0) {
+        QStringList senders;
+        for (const TUnread& answer : FUnread)
+            senders << answer.sFrom;
+        if (FiUnread > FUnread.size())
+            senders << QStringLiteral("%1 more").arg(FiUnread - FUnread.size());
+        notes << QStringLiteral("search: %1 answer(s) could not be read (not \"IP,MAC,name,version\"), "
+                                "from %2%3")
+                     .arg(FiUnread)
+                     .arg(senders.join(QStringLiteral(", ")),
+                          FOptions.bVerbose ? QStringLiteral(":") : QStringLiteral("; -v shows them"));
+        if (FOptions.bVerbose)
+            for (const TUnread& answer : FUnread)
+                notes << QStringLiteral("  %1: %2").arg(answer.sFrom, TerminalSafe(AsciiToStr(answer.Data)));
+    }
+    if (FiAtErrors > 0)
+        notes << QStringLiteral(
+                     "search: %1 of them are AT error replies: modules there may listen for another "
+                     "search word than \"%2\" (--word)")
+                     .arg(FiAtErrors)
+                     .arg(TerminalSafe(FOptions.sWord));
+    if (FbStillArriving)
+        notes << QStringLiteral("search: answers were still arriving when it ended after %1 ms; more modules "
+                                "may answer with %2")
+                     .arg(FiListenedMs)
+                     .arg(LongerWait());
+    return notes;
+}
+
+QString TNetworkLink::NothingFound() const
+{
+    if (FiUnread > 0)
+        return QStringLiteral("no answer to the search could be read");
+    return QStringLiteral("no module answered the search within %1 ms; %2")
+        .arg(FiListenedMs)
+        .arg(WaitLongerHint());
+}
+
+QString TNetworkLink::WaitLongerHint() const
+{
+    return QStringLiteral("a module that is slow to answer may need longer: ") + LongerWait();
 }
 
 QList<TDevice*> TNetworkLink::Devices() const

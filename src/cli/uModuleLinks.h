@@ -48,18 +48,38 @@ struct TSearchOptions
     QString sWord;
     quint16 iPort = 0;
     int iWaitMs = 0;
+    QString sWaitOption;   // the option that sets iWaitMs, for the advice to wait longer
+    bool bVerbose = false; // the notes show each answer that could not be read
 };
 
 // The modules that answer a network search, each reached through the binding that heard it.
 class TNetworkLink
 {
 public:
+    // Answers that could not be read are named, so many of them at most.
+    static constexpr int MaxNamedUnread = 10;
+    // A search goes on listening while answers still come, this long apart at most ...
+    static constexpr int ArrivalGapMs = 200;
+    // ... until this many times its wait have passed.
+    static constexpr int MaxWaitFactor = 4;
+
     TNetworkLink(const TSearchOptions& AOptions, TLogSink* ALog, const TAnswerPacing& APacing = {});
     ~TNetworkLink();
 
-    // Broadcasts the search word and takes answers for the search's wait, or until AEnough says the
-    // modules wanted have answered. Throws ECliError (ecNoLink) when the search cannot be sent.
+    // Broadcasts the search word and takes answers for the search's wait (longer while answers still
+    // arrive), or until AEnough says the modules wanted have answered. Throws ECliError (ecNoLink)
+    // when the search cannot be sent.
     void Search(const std::function<bool()>& AEnough = {});
+    // What the last search heard besides the modules it lists: answers it could not read, and
+    // answers still arriving when it ended; one line each, empty when there is nothing to tell.
+    QStringList SearchNotes() const;
+    // Why a search found nothing, with the advice to wait longer where that may help.
+    QString NothingFound() const;
+    // "a module that is slow to answer may need longer: --wait MS".
+    QString WaitLongerHint() const;
+    qint64 ListenedMs() const { return FiListenedMs; }
+    // An answer heard that could not be read, so that the search should not pass for complete.
+    bool HeardUnread() const { return FiUnread > 0; }
     // In the order they answered.
     QList<TDevice*> Devices() const;
     // The first module with this MAC (12 hexadecimal digits, either case), or nullptr.
@@ -68,7 +88,20 @@ public:
     std::unique_ptr<TModuleSession> Session(TDevice& ADev);
 
 private:
+    struct TUnread
+    {
+        QString sFrom;
+        QByteArray Data;
+    };
+    // "--wait MS" with a wait long enough for modules slower than this search's.
+    QString LongerWait() const;
+
     TSearchOptions FOptions;
     std::unique_ptr<TUdpTrx> FTrx;
     std::unique_ptr<TDeviceEvents> FEvents;
+    int FiUnread = 0;
+    int FiAtErrors = 0; // of them, AT error replies: modules that took the search word for AT text
+    QList<TUnread> FUnread; // the first MaxNamedUnread of them
+    qint64 FiListenedMs = 0;
+    bool FbStillArriving = false;
 };

@@ -32,11 +32,17 @@ TOneModule::TOneModule(const TCliArgs& AArgs)
     FNetwork = std::make_unique<TNetworkLink>(search, log, AArgs.Pacing());
     FNetwork->Search([&] { return FNetwork->Find(mac) != nullptr; });
     TDevice* device = FNetwork->Find(mac);
-    if (!device)
+    if (!device) {
+        for (const QString& note : FNetwork->SearchNotes())
+            PrintErr(note);
         throw ECliError(ecNoLink,
-                        QStringLiteral("no module with MAC %1 answered the search for \"%2\" on UDP port %3")
+                        QStringLiteral("no module with MAC %1 answered the search for \"%2\" on UDP port %3 "
+                                       "within %4 ms; %5")
                             .arg(mac, search.sWord)
-                            .arg(search.iPort));
+                            .arg(search.iPort)
+                            .arg(FNetwork->ListenedMs())
+                            .arg(FNetwork->WaitLongerHint()));
+    }
     FsLink = device->DsIp();
     FsMac = device->DsMac();
     FNetSession = FNetwork->Session(*device);

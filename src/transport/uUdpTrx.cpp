@@ -101,8 +101,12 @@ void TUdpTrx::RcvData(const QByteArray& AData, const TrSocketBinding& ABinding)
 {
     // A module is known by the address and port it answered from; its later datagrams are replies.
     const QString text = AsciiToStr(AData);
-    if (TDevice* dev = Devices().GetDevByPeer(ABinding))
+    if (TDevice* dev = Devices().GetDevByPeer(ABinding)) {
         PerformParseOrder(dev, text);
-    else
-        PerformParseSearch(text, ABinding);
+        return;
+    }
+    const int known = Devices().Count();
+    PerformParseSearch(text, ABinding);
+    if (Devices().Count() == known && OnUnreadAnswer && text != TSearchOrder::EncodeToSend(FsSearchWord))
+        OnUnreadAnswer(AData, ABinding);
 }

@@ -3,7 +3,9 @@
 #include "uTRX.h"
 #include "uUdpSvr.h"
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The transport for modules on the local network. A search broadcasts the search word from every
@@ -14,6 +16,9 @@ class TUdpTrx : public TTrx
 {
     Q_OBJECT
 public:
+    // A datagram from no known device that reads as no search answer.
+    using TUnreadAnswerEvent = std::function<void(const QByteArray& AData, const TrSocketBinding& ABinding)>;
+
     explicit TUdpTrx(QObject* AOwner = nullptr, quint32 AiTmrIntervalMs = DefaultTmrIntervalMs,
                      int AiReSendNum = DefaultReSendNum);
     ~TUdpTrx() override;
@@ -38,6 +43,11 @@ public:
     TRichEditCtrl* CreatLogCtrl(TLogSink* ARichEdit) override;
     // Stored only: no module reports a status this way.
     void RegisterOnCanStatus(TRcvCanStatusEvent ARcvCanStatus) override;
+    // A search of another station (a datagram holding only the search word) is no answer at all.
+    void RegisterOnUnreadAnswer(TUnreadAnswerEvent AUnreadAnswer)
+    {
+        OnUnreadAnswer = std::move(AUnreadAnswer);
+    }
 
 protected:
     // Sends from the binding that holds the device's local address; a device whose address is gone
@@ -53,4 +63,5 @@ private:
     QString FsSearchWord;
     quint16 FiSearchPort;
     TRcvCanStatusEvent OnRcvCanStatus;
+    TUnreadAnswerEvent OnUnreadAnswer;
 };

@@ -124,9 +124,14 @@ private slots:
         QCOMPARE(run.OutLines().size(), 3);
         QCOMPARE(run.OutLines().first().split('\t').size(), 5);
 
+        // The modules take a search word of another kind for AT text, and answer with an error.
         run = RunTarvo({"search", "--word", "nobody-answers", "--wait", "300"});
         QCOMPARE(run.code, 3);
-        QCOMPARE(run.err.trimmed(), QStringLiteral("tarvo search: no module answered the search"));
+        QVERIFY2(
+            run.err.contains("search: 3 of them are AT error replies: modules there may listen for another "
+                             "search word than \"nobody-answers\" (--word)\n"),
+            Printed(run));
+        QVERIFY2(run.err.endsWith("tarvo search: no answer to the search could be read\n"), Printed(run));
     }
 
     void networkModuleIsAddressedByItsMac()
@@ -153,8 +158,12 @@ private slots:
 
         run = RunTarvo({"read", "--udp", "02AABB0000FF", "--word", SearchWord, "--udp-wait", "300"});
         QCOMPARE(run.code, 3);
-        QCOMPARE(run.err.trimmed(), QStringLiteral("tarvo read: no module with MAC 02AABB0000FF answered the "
-                                                   "search for \"find-cli\" on UDP port 48899"));
+        QVERIFY2(
+            run.err.contains(QRegularExpression("^tarvo read: no module with MAC 02AABB0000FF answered the "
+                                                "search for \"find-cli\" on UDP port 48899 within \\d+ ms; a "
+                                                "module that is slow to answer may need longer: --udp-wait "
+                                                "2000\n$")),
+            Printed(run));
     }
 
     // Readied as the window readies it: the handshake, which it needs, then its orders; and taken out
