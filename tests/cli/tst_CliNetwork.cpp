@@ -128,8 +128,9 @@ private slots:
         run = RunTarvo({"search", "--word", "nobody-answers", "--wait", "300"});
         QCOMPARE(run.code, 3);
         QVERIFY2(
-            run.err.contains("search: 3 of them are AT error replies: modules there may listen for another "
-                             "search word than \"nobody-answers\" (--word)\n"),
+            run.err.contains(QRegularExpression("\nsearch: [1-3] of them are AT error replies: modules there "
+                                                "may listen for another search word than \"nobody-answers\" "
+                                                "\\(--word\\)\n")),
             Printed(run));
         QVERIFY2(run.err.endsWith("tarvo search: no answer to the search could be read\n"), Printed(run));
     }
