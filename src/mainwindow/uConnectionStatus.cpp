@@ -8,9 +8,10 @@
 
 namespace {
 
-template <typename T = QLabel> T* statusField(QWidget* parent, const char* name)
+// Every field shortens its text rather than widen the window: a port's path can be long.
+TElidedLabel* statusField(QWidget* parent, const char* name)
 {
-    auto* label = new T(parent);
+    auto* label = new TElidedLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setFrameShape(QFrame::StyledPanel);
     label->setFrameShadow(QFrame::Sunken);
@@ -28,8 +29,9 @@ TConnectionStatus::TConnectionStatus(QWidget* parent)
     portLabel = statusField(this, "StatusPort");
     settingsLabel = statusField(this, "StatusSettings");
     configLabel = statusField(this, "StatusConfigMode");
-    // The outcome can be a long sentence: it shows what fits, the rest in its tooltip and the log.
-    outcomeLabel = statusField<TElidedLabel>(this, "StatusOutcome");
+    // The outcome can be a long sentence: it has the room the other fields leave.
+    outcomeLabel = statusField(this, "StatusOutcome");
+    outcomeLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QLabel* field : {portLabel, settingsLabel, configLabel})
         layout->addWidget(field);
     layout->addWidget(outcomeLabel, 1);
@@ -51,7 +53,7 @@ void TConnectionStatus::SetSerialMode(bool ASerial)
 
 void TConnectionStatus::SetSettings(const QString& AText)
 {
-    settingsLabel->setText(AText);
+    settingsLabel->SetFullText(AText);
 }
 
 void TConnectionStatus::SetConfigMode(TConfigState AState)
@@ -69,16 +71,16 @@ void TConnectionStatus::Retranslate()
 {
     switch (port) {
     case psClosed:
-        portLabel->setText(GetResString(resStatusPortClosed));
+        portLabel->SetFullText(GetResString(resStatusPortClosed));
         break;
     case psOpen:
-        portLabel->setText(GetResString(resStatusPortOpen).arg(portName));
+        portLabel->SetFullText(GetResString(resStatusPortOpen).arg(portName));
         break;
     case psLost:
-        portLabel->setText(GetResString(resStatusPortLost).arg(portName));
+        portLabel->SetFullText(GetResString(resStatusPortLost).arg(portName));
         break;
     }
     const TResString* const configTexts[] = {&resStatusCfgUnknown, &resStatusCfgOn, &resStatusCfgOff,
                                              &resStatusCfgFailed};
-    configLabel->setText(GetResString(*configTexts[config]));
+    configLabel->SetFullText(GetResString(*configTexts[config]));
 }

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
 class TElidedLabel;
 
 // The status bar's account of the connection: the port and whether it is open, the line settings
@@ -42,8 +41,8 @@ private:
     TPortState port = psClosed;
     QString portName;
     TConfigState config = csUnknown;
-    QLabel* portLabel;
-    QLabel* settingsLabel;
-    QLabel* configLabel;
+    TElidedLabel* portLabel;
+    TElidedLabel* settingsLabel;
+    TElidedLabel* configLabel;
     TElidedLabel* outcomeLabel;
 };

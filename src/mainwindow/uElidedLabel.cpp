@@ -2,11 +2,15 @@
 
 #include <QResizeEvent>
 
+namespace {
+
+const QString Ellipsis = QStringLiteral("\u2026");
+
+} // namespace
+
 TElidedLabel::TElidedLabel(QWidget* parent)
     : QLabel(parent)
-{
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
+{}
 
 void TElidedLabel::SetFullText(const QString& AText)
 {
@@ -17,12 +21,21 @@ void TElidedLabel::SetFullText(const QString& AText)
 
 QSize TElidedLabel::minimumSizeHint() const
 {
-    return QSize(0, QLabel::minimumSizeHint().height());
+    return QSize(FrameAndMargins() + fontMetrics().horizontalAdvance(Ellipsis),
+                 QLabel::minimumSizeHint().height());
 }
 
 QSize TElidedLabel::sizeHint() const
 {
-    return QSize(0, QLabel::sizeHint().height());
+    // A pixel to spare: widths are measured in fractions, then rounded.
+    return QSize(FrameAndMargins() + fontMetrics().horizontalAdvance(fullText) + 1,
+                 QLabel::sizeHint().height());
+}
+
+int TElidedLabel::FrameAndMargins() const
+{
+    // What the label adds around its text: frame, margins and indent, as it measures them itself.
+    return QLabel::sizeHint().width() - fontMetrics().horizontalAdvance(text());
 }
 
 void TElidedLabel::resizeEvent(QResizeEvent* event)
@@ -33,6 +46,6 @@ void TElidedLabel::resizeEvent(QResizeEvent* event)
 
 void TElidedLabel::Elide()
 {
-    const int room = contentsRect().width() - 2 * margin() - 2 * indent();
+    const int room = width() - FrameAndMargins();
     setText(fontMetrics().elidedText(fullText, Qt::ElideRight, std::max(0, room)));
 }

@@ -2,8 +2,9 @@
 
 #include <QLabel>
 
-// A one-line label whose text never widens its window: what does not fit its width ends in "…",
-// and the whole text is its tooltip.
+// A one-line label whose text never widens its window: it asks for its whole text's width, but
+// when it gets less, what does not fit ends in "…", and the whole text is its tooltip. With the
+// size policy Ignored it takes only the room its layout has left.
 class TElidedLabel : public QLabel
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ protected:
 
 private:
     void Elide();
+    int FrameAndMargins() const;
 
     QString fullText;
 };

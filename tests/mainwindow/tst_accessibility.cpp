@@ -110,17 +110,6 @@ class TestAccessibility : public QObject
         fixture.Open();
     }
 
-    // Presses Tab until the control has the focus; false when the whole chain went by without it.
-    static bool TabTo(QWidget* control)
-    {
-        for (int i = 0; i < 200; ++i) {
-            if (QApplication::focusWidget() == control)
-                return true;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        return false;
-    }
-
     static void languages_data()
     {
         QTest::addColumn<int>("locale");

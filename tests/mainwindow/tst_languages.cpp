@@ -224,7 +224,8 @@ private slots:
         QCOMPARE(FindControl<QPushButton>(window.get(), "ButtonRestart")->text(), QString("Neustart"));
         QCOMPARE(FindControl<QPushButton>(window.get(), "ButtonVer")->text(), QString("Version"));
         QCOMPARE(GetResString(resQuerySuccess), QString("Abfrage erfolgreich"));
-        QCOMPARE(FindControl<QAction>(window.get(), "ActionLang")->toolTip(), QString("Deutsch (Deutschland)"));
+        QCOMPARE(FindControl<QAction>(window.get(), "ActionLang")->toolTip(),
+                 QString("Deutsch (Deutschland)"));
         QVERIFY(languageMenu(window.get())->actions().at(2)->font().bold());
         QCOMPARE(IniSys->SystemLocale, 1031);
 

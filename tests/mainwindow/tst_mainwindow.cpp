@@ -62,24 +62,10 @@ class TestMainWindow : public QObject
         return child<QWidget>(window, buttonName)->isVisible();
     }
 
-    // Deals with the next modal dialog as a user would, once it shows.
-    static void whenDialogShows(std::function<void(QWidget*)> answer)
-    {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                poll->deleteLater();
-                poll->stop();
-                answer(dialog);
-            }
-        });
-        poll->start(20);
-    }
-
     // Picks a file in the next file dialog, then hands the dialog after it to andThen.
     static void chooseFile(const QString& fileName, std::function<void(QWidget*)> andThen = {})
     {
-        whenDialogShows([fileName, andThen](QWidget* dialog) {
+        WhenModalShows([fileName, andThen](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
             if (!files) {
                 auto* box = qobject_cast<QMessageBox*>(dialog);
@@ -92,7 +78,7 @@ class TestMainWindow : public QObject
             // to load.
             files->findChild<QLineEdit*>("fileNameEdit")->setText(fileName);
             if (andThen)
-                whenDialogShows(andThen);
+                WhenModalShows(andThen);
             QMetaObject::invokeMethod(files, "accept");
         });
     }

@@ -35,31 +35,15 @@ class TestWindowPerson : public QObject
         return QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
     }
 
-    // Presses Tab until the control has the focus; false when the whole chain went by without it.
-    static bool tabTo(QWidget* control)
-    {
-        for (int i = 0; i < 200; ++i) {
-            if (QApplication::focusWidget() == control)
-                return true;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        return false;
-    }
-
-    void openActive()
+    // The window in the test's language, active, on a simulated module when asked.
+    void openActive(bool onSimulator = false)
     {
         QFETCH_GLOBAL(int, locale);
         IniSys->SystemLocale = locale;
-        fx.Open();
-        fx.Window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(fx.Window.get()));
-    }
-
-    void openActiveOnSimulator()
-    {
-        QFETCH_GLOBAL(int, locale);
-        IniSys->SystemLocale = locale;
-        fx.OpenOnSimulator();
+        if (onSimulator)
+            fx.OpenOnSimulator();
+        else
+            fx.Open();
         fx.Window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(fx.Window.get()));
     }
@@ -117,13 +101,13 @@ private slots:
     // repeats the step instead of pressing whatever button comes next.
     void focusStaysOnTheButtonPressed()
     {
-        openActiveOnSimulator();
+        openActive(true);
         auto* sendBox = child<QPlainTextEdit>("cxRichEditSend");
         sendBox->setFocus();
         QTest::keyClicks(sendBox, "AT+VER");
 
         auto* send = child<QToolButton>("cxButton9");
-        QVERIFY(tabTo(send));
+        QVERIFY(TabTo(send));
         QTest::keyClick(send, Qt::Key_Space);
         QCOMPARE(QApplication::focusWidget(), send);
         QTest::keyClick(send, Qt::Key_Space);
@@ -132,13 +116,13 @@ private slots:
         QTRY_COMPARE(fx.Log().count("AT+VER"), 2);
 
         auto* enter = child<QToolButton>("dxBarLargeButtonEnCfg");
-        QVERIFY(tabTo(enter));
+        QVERIFY(TabTo(enter));
         QTest::keyClick(enter, Qt::Key_Space);
         QCOMPARE(QApplication::focusWidget(), enter);
         QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Enter config mode Succeed"), 3000);
 
         auto* query = child<QToolButton>("dxBarLargeButtonUartQuery");
-        QVERIFY(tabTo(query));
+        QVERIFY(TabTo(query));
         QTest::keyClick(query, Qt::Key_Space);
         QCOMPARE(QApplication::focusWidget(), query);
         QVERIFY(!fx.Log().contains("AT+ENTM"));
@@ -148,7 +132,7 @@ private slots:
     // head line with its time, the date on the first line.
     void clearKeepsTheSendBoxAndTheLogSavesWithItsTimes()
     {
-        openActiveOnSimulator();
+        openActive(true);
         auto* sendBox = child<QPlainTextEdit>("cxRichEditSend");
         sendBox->setPlainText("AT+NID");
         QTest::mouseClick(child<QToolButton>("cxButton9"), Qt::LeftButton);
@@ -233,6 +217,25 @@ private slots:
         // In the narrow log the long line wraps, so all of it is in view.
         QCOMPARE(child<QPlainTextEdit>("cxRichEditLog")->horizontalScrollBar()->maximum(), 0);
         screenshot("long-outcome");
+    }
+
+    // A port with a long path, open: the status bar's port field shortens its text too.
+    void longPortPathShortensInTheStatusBar()
+    {
+        openActive(true);
+        const int width = fx.Window->width();
+        fx.Trigger("ActionUartClose");
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QApplication::activePopupWidget()->close();
+        const QString longPath = fx.Folder + "/" + QString(150, 'p');
+        QVERIFY(QFile::link(fx.Simulator.PortPath(), longPath));
+        child<QComboBox>("dxBarComboCommName")->setEditText(longPath);
+        fx.Trigger("ActionUartOpen");
+        auto* port = child<QLabel>("StatusPort");
+        QTRY_VERIFY2(port->toolTip().contains(longPath), qPrintable(port->toolTip()));
+        QVERIFY2(port->text().endsWith(QChar(0x2026)), qPrintable(port->text()));
+        QCOMPARE(fx.Window->width(), width);
+        verifyFits({"cxButton9", "cxRichEditLog", "btnSet"});
     }
 
     // The window opens where it was left, while that place is on a screen; a place off every

@@ -3,6 +3,7 @@
 #include "uLogBox.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
@@ -24,6 +25,17 @@ inline QString MainLogText(const QObject* window)
     auto* box = FindControl<TLogBox>(window, "cxRichEditLog");
     box->sink()->Flush();
     return box->toPlainText();
+}
+
+// Presses Tab until the control has the focus; false when the whole chain went by without it.
+inline bool TabTo(QWidget* control)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (QApplication::focusWidget() == control)
+            return true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return false;
 }
 
 // Hands the next modal dialog to answer once it shows, from the event loop of whatever step opens it.

@@ -1,6 +1,7 @@
 #include "uImportPanel.h"
 
 #include "uCommandFrame.h"
+#include "uElidedLabel.h"
 #include "uMainRes.h"
 
 #include <QAction>
@@ -86,7 +87,9 @@ QWidget* TImportPanel::BuildFileBar()
     loadButton->setDefaultAction(ActionLoadFile);
     loadButton->hide();
 
-    cxLabelISelectedDevsHint = named(new QLabel(bar), "cxLabelISelectedDevsHint");
+    // The selection's caption grows with the devices selected; it takes the room the bar leaves.
+    cxLabelISelectedDevsHint = named(new TElidedLabel(bar), "cxLabelISelectedDevsHint");
+    cxLabelISelectedDevsHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont bold = cxLabelISelectedDevsHint->font();
     bold.setBold(true);
     cxLabelISelectedDevsHint->setFont(bold);
@@ -244,7 +247,7 @@ std::optional<QVector<TCommands>> TImportPanel::CommandsToRun()
 
 void TImportPanel::SetSelectedDevsHint(const QString& AsHint)
 {
-    cxLabelISelectedDevsHint->setText(AsHint);
+    cxLabelISelectedDevsHint->SetFullText(AsHint);
 }
 
 bool TImportPanel::eventFilter(QObject* watched, QEvent* event)

@@ -15,6 +15,7 @@ class QPushButton;
 class QScrollArea;
 class QSpacerItem;
 class TCommandFrame;
+class TElidedLabel;
 
 // The command-script panel: a script file box, the buttons, the column headings and, once the
 // panel was first shown, its command rows: 24, or as many as the script loaded last holds. It loads
@@ -66,7 +67,7 @@ private:
     QComboBox* cxComboBoxImport = nullptr;
     QAction* ActionLoadFile = nullptr;
     QAction* ActionSaveFile = nullptr;
-    QLabel* cxLabelISelectedDevsHint = nullptr;
+    TElidedLabel* cxLabelISelectedDevsHint = nullptr;
     QPushButton* cxButtonClearall = nullptr;
     QPushButton* cxButtonSaveas = nullptr;
     QPushButton* cxButtonRun = nullptr;
