@@ -1,6 +1,5 @@
-#include "uTRX.h"
-
 #include "uParseImpl.h"
+#include "uTRX.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,8 +12,7 @@ void TTrx::NoticeInterruption(TDevice& ADev)
     if (!dialogue.InFlight)
         return;
     const TOrderQueue& queue = ADev.Queue();
-    if (!queue.empty() && queue.front() == dialogue.InFlight &&
-        queue.front()->OrderStatus() == osWaitResult)
+    if (!queue.empty() && queue.front() == dialogue.InFlight && queue.front()->OrderStatus() == osWaitResult)
         return;
     // The order was taken off the queue, or re-armed, while it waited for its answer.
     dialogue.InFlight = nullptr;
@@ -35,8 +33,8 @@ void TTrx::EnterDoubt(TDevice& ADev, const QString& AsWhy, const QString& AsWord
 
 const QStringList& TTrx::ProbeWords()
 {
-    static const QStringList words{"VER",  "NID", "WMODE", "RSNUM", "TMODE", "SLOT", "PMODE",
-                                   "WTM",  "UART", "SPD",  "CH",    "ADDR",  "FEC",  "PWR"};
+    static const QStringList words{"VER", "NID",  "WMODE", "RSNUM", "TMODE", "SLOT", "PMODE",
+                                   "WTM", "UART", "SPD",   "CH",    "ADDR",  "FEC",  "PWR"};
     return words;
 }
 
@@ -51,7 +49,8 @@ void TTrx::SendProbe(TDevice& ADev)
     if (word == words.end()) {
         dialogue.iProbeSends = 0;
         dialogue.bUnreachable = true;
-        NoteDialogue(&ADev, QStringLiteral("No word left to ask that cannot be mistaken: nothing more is sent"));
+        NoteDialogue(&ADev,
+                     QStringLiteral("No word left to ask that cannot be mistaken: nothing more is sent"));
         StepDevice(ADev);
         return;
     }

@@ -12,7 +12,9 @@ ScriptedModule::ScriptedModule(VirtualClock& AClock, quint64 ASeed, TDeliver ADe
 
 ScriptedModule::Faults ScriptedModule::RandomFaults(std::mt19937_64& ARandom)
 {
-    const auto pick = [&ARandom](int AiFrom, int AiTo) { return AiFrom + int(ARandom() % quint64(AiTo - AiFrom + 1)); };
+    const auto pick = [&ARandom](int AiFrom, int AiTo) {
+        return AiFrom + int(ARandom() % quint64(AiTo - AiFrom + 1));
+    };
     Faults f;
     switch (pick(0, 3)) {
     case 0: // answers in time

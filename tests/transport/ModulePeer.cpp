@@ -19,7 +19,8 @@ std::unique_ptr<ModulePeer> ModulePeer::StartSimulator(const QString& ABinary, i
     std::unique_ptr<ModulePeer> peer(new ModulePeer);
     peer->simulator = std::make_unique<QProcess>();
     // With the lifeline the simulator also ends should this process die first.
-    peer->simulator->start(ABinary, QStringList{"--baud", QString::number(ABaud), "--stdin-lifeline"} + AArguments);
+    peer->simulator->start(ABinary,
+                           QStringList{"--baud", QString::number(ABaud), "--stdin-lifeline"} + AArguments);
     // The first line names the line: "PTY <path>".
     if (!peer->simulator->waitForReadyRead(5000))
         return nullptr;

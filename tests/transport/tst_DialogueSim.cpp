@@ -19,9 +19,9 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int DefaultSeeds = 2000;
+constexpr int DefaultSeeds = 5000;
 #else
-constexpr int DefaultSeeds = 20000;
+constexpr int DefaultSeeds = 50000;
 #endif
 
 // How often each outcome came over all seeds, to show what the run went through.
@@ -99,8 +99,8 @@ public:
                 clock.RunUntil([this] { return !failure.isEmpty(); }, clock.NowMs() + Between(0, 8000));
                 Withdraw(from);
             }
-            const bool done = clock.RunUntil(
-                [this, from] { return !failure.isEmpty() || BatchDone(from); }, clock.NowMs() + 400000);
+            const bool done = clock.RunUntil([this, from] { return !failure.isEmpty() || BatchDone(from); },
+                                             clock.NowMs() + 400000);
             if (!done)
                 Fail("the batch never ended");
             clock.RunUntil(clock.NowMs() + Between(0, 3000));
@@ -236,7 +236,8 @@ private:
             if (AOrder.OrderClass() == ocQueryOrder) {
                 const QString value = static_cast<TQueryOrder&>(AOrder).Params().sParamsQueried();
                 if (value != module.Value(word))
-                    Fail(QStringLiteral("%1 read %2, the module has %3").arg(text, value, module.Value(word)));
+                    Fail(
+                        QStringLiteral("%1 read %2, the module has %3").arg(text, value, module.Value(word)));
                 // A doubled answer to the same question may stand for this one's: it names the
                 // word, and it holds the module's value, as checked above.
                 const bool everAnswered = std::any_of(
@@ -245,7 +246,8 @@ private:
                 if (!everAnswered)
                     Fail(text + " read without the module's answer");
             } else if (!applied || !answered("OK")) {
-                Fail(text + " reported done, but the module " + (applied ? "never answered it" : "did not do it"));
+                Fail(text + " reported done, but the module " +
+                     (applied ? "never answered it" : "did not do it"));
             } else if (AOrder.OrderClass() == ocSaveOrder) {
                 const QString value = text.mid(text.indexOf(u'=') + 1);
                 if (module.Value(word) != value)
@@ -338,9 +340,9 @@ private slots:
                                  .arg(tally(osNotConfirmed, ocManagerOrder))
                                  .arg(tally(osRequestTimedOut, ocManagerOrder))
                                  .arg(probeTally);
-        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1 of %2 seeds broke a rule")
-                                                  .arg(broken.size())
-                                                  .arg(last - first + 1)));
+        QVERIFY2(broken.isEmpty(),
+                 qPrintable(
+                     QStringLiteral("%1 of %2 seeds broke a rule").arg(broken.size()).arg(last - first + 1)));
     }
 };
 

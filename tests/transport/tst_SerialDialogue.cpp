@@ -100,7 +100,9 @@ private slots:
         QCOMPARE(spy.at(1).at(0).toString(), TUartTrx::SignalGotOk);
 
         QList<QPair<QString, int>> reports;
-        trx.RegisterOnRcvSave([&](TDevice*, TOrder* o) { reports.append({CmdWordOf(*o), int(o->OrderStatus())}); });
+        trx.RegisterOnRcvSave([&](TDevice*, TOrder* o) {
+            reports.append({CmdWordOf(*o), int(o->OrderStatus())});
+        });
         dev->Queue().push_back(dev->Orders().AddSave("CH", "5"));
         QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 15000);
         QCOMPARE(reports.first(), qMakePair(QString("CH"), chOutcome));

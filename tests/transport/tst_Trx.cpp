@@ -332,8 +332,8 @@ private slots:
         QTest::newRow("query") << int(ocQueryOrder) << "WMODE" << fourTimes << int(osRequestTimedOut);
         QTest::newRow("set") << int(ocSaveOrder) << "CH" << fourTimes << int(osRequestTimedOut);
         QTest::newRow("restart") << int(ocManagerOrder) << "Z" << QList<qint64>{1000} << int(osNotConfirmed);
-        QTest::newRow("factory reset") << int(ocManagerOrder) << "RELD" << QList<qint64>{1000}
-                                       << int(osNotConfirmed);
+        QTest::newRow("factory reset")
+            << int(ocManagerOrder) << "RELD" << QList<qint64>{1000} << int(osNotConfirmed);
         QTest::newRow("other management order, silently") << int(ocManagerOrder) << "VER" << fourTimes << -1;
     }
 
@@ -768,9 +768,9 @@ private slots:
 
         Queue(dev->Orders().AddSave("ADDR", "7"));
         trx->tmrSendTimer();
-        QCOMPARE(reports, (QList<Report>{{"CH", osRequestTimedOut},
-                                         {"PWR", osRequestTimedOut},
-                                         {"ADDR", osRequestTimedOut}}));
+        QCOMPARE(reports,
+                 (QList<Report>{
+                     {"CH", osRequestTimedOut}, {"PWR", osRequestTimedOut}, {"ADDR", osRequestTimedOut}}));
         QCOMPARE(trx->sent.size(), sentBefore);
         QVERIFY(!trx->sent.contains("AT+PWR\r\n"));
 

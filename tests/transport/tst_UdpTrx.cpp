@@ -235,8 +235,9 @@ private slots:
         });
         trx->SetQueueParams(300, TTrx::DefaultReSendNum);
         QList<QPair<QString, int>> reports;
-        trx->RegisterOnRcvSave(
-            [&](TDevice*, TOrder* o) { reports.append({CmdWordOf(*o), int(o->OrderStatus())}); });
+        trx->RegisterOnRcvSave([&](TDevice*, TOrder* o) {
+            reports.append({CmdWordOf(*o), int(o->OrderStatus())});
+        });
         TDevice* dev = deviceAt("198.18.2.2");
         dev->Queue().push_back(dev->Orders().AddManager("Z"));
         QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 10000);
