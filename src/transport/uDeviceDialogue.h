@@ -46,6 +46,8 @@ struct TDeviceDialogue
     // is its own; a module handles one line at a time, so once it is in, every earlier answer is in
     // or lost.
     QHash<QString, int> OutstandingByWord;
+    // The word the last reply named (upper case), empty for a bare one.
+    QString sLastNamedWord;
     // Transmissions of the probe while the line is brought back in step; 0 otherwise.
     int iProbeSends = 0;
     QString sProbeWord;

@@ -387,20 +387,20 @@ void TTrx::PerformParseOrder(TDevice* ADev, const QString& AsRcv)
     const TOrderQueue& queue = ADev->Queue();
     const bool awaited = (!queue.empty() && queue.front()->OrderStatus() == osWaitResult) ||
                          dialogue.iOwedAnswers > 0 || dialogue.iProbeSends > 0;
+    // With nothing waiting, a reply is only noted; an unfinished rest stays, so that the next order
+    // does not take the end of it for its answer.
     const QStringList replies = dialogue.Gatherer.Add(text);
-    if (!awaited) {
-        // Nothing is waiting for it; an unfinished rest stays, so that the next order does not
-        // take the end of this for its answer.
-        for (const QString& reply : replies)
-            if (!OneLine(reply).isEmpty())
-                NoteDialogue(ADev, QStringLiteral("Answer nobody waits for: %1").arg(OneLine(reply)));
-        return;
-    }
     for (const QString& reply : replies) {
         // A handler may have emptied the device list meanwhile.
         if (!HoldsDevice(ADev))
             return;
-        TakeReply(*ADev, reply);
+        // A second copy of an answer comes before the next answer, if at all.
+        if (!OneLine(reply).isEmpty())
+            dialogue.sLastNamedWord = WordNamedByReply(reply).toUpper();
+        if (awaited)
+            TakeReply(*ADev, reply);
+        else if (!OneLine(reply).isEmpty())
+            NoteDialogue(ADev, QStringLiteral("Answer nobody waits for: %1").arg(OneLine(reply)));
     }
 }
 

@@ -41,10 +41,11 @@ const QStringList& TTrx::ProbeWords()
 void TTrx::SendProbe(TDevice& ADev)
 {
     TDeviceDialogue& dialogue = ADev.Dialogue();
-    // A word with no answer owed: its answer can only be this transmission's.
+    // A word with no answer owed, and not the word of the answer that came last (a copy of it may
+    // still come): its answer can only be this transmission's.
     const QStringList& words = ProbeWords();
     const auto word = std::find_if(words.begin(), words.end(), [&dialogue](const QString& AsWord) {
-        return dialogue.OutstandingByWord.value(AsWord) == 0;
+        return dialogue.OutstandingByWord.value(AsWord) == 0 && AsWord != dialogue.sLastNamedWord;
     });
     if (word == words.end()) {
         dialogue.iProbeSends = 0;

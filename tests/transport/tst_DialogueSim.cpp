@@ -5,10 +5,11 @@
 #include <QtTest>
 #include <random>
 
-// The transport against a misbehaving module on a virtual clock, over thousands of seeds. Each seed
-// draws a module (slow, lossy, cutting and doubling its answers, falling silent, restarting) and a
-// technician's run of queries, sets and at most one restart, queued in batches and sometimes
-// withdrawn half-way. Whatever the seed, every outcome the transport reports must be true:
+// The transport against misbehaving modules on a virtual clock, over thousands of seeds. Each seed
+// draws one module, or two on the same transport (slow, lossy, cutting and doubling their answers,
+// falling silent, restarting), and for each a technician's run of queries, sets and at most one
+// restart, queued in batches and sometimes withdrawn half-way. Whatever the seed, every outcome the transport
+// reports must be true:
 //  - a success was carried out by the module, and the module's own answer to it arrived;
 //  - a refusal was not carried out;
 //  - a value read is the module's value;
@@ -31,8 +32,8 @@ int probeTally = 0;
 class SimTrx : public TTrx
 {
 public:
-    std::function<void(const QString&)> wire;
-    std::function<void(const QString&)> note;
+    std::function<void(TDevice*, const QString&)> wire;
+    std::function<void(TDevice*, const QString&)> note;
 
     TDevice* GetCurrentDev() override { return Devices().GetItem(0); }
     void SetCurrentDev(TDevice*) override {}
@@ -45,8 +46,8 @@ public:
     void RegisterOnCanStatus(TRcvCanStatusEvent) override {}
 
 protected:
-    void DoSendText(TDevice*, const QString& AsStr) override { wire(AsStr); }
-    void NoteDialogue(TDevice*, const QString& AsNote) override { note(AsNote); }
+    void DoSendText(TDevice* ADev, const QString& AsStr) override { wire(ADev, AsStr); }
+    void NoteDialogue(TDevice* ADev, const QString& AsNote) override { note(ADev, AsNote); }
 };
 
 // One order of the technician's run and what became of it.
@@ -69,72 +70,101 @@ public:
     SeedRun(quint64 ASeed, bool ATrace)
         : random(ASeed * 0x9E3779B97F4A7C15ull + 1)
         , trace(ATrace)
-        , module(clock, ASeed, [this](const QString& AsPiece) { Received(AsPiece); })
     {
-        module.SetFaults(ScriptedModule::RandomFaults(random));
         trx.UseClock(clock);
-        dev = trx.Devices().Add();
-        dev->SetDbChecked(true);
-        trx.wire = [this](const QString& AsText) {
-            Trace("sent " + Escaped(AsText));
+        // Now and then two modules on one transport, as on a network: neither may take the
+        // other's answers or wait for it.
+        const int modules = Between(0, 3) == 0 ? 2 : 1;
+        for (int i = 0; i < modules; ++i) {
+            auto station = std::make_unique<Station>();
+            Station* st = station.get();
+            st->name = QStringLiteral("module %1").arg(i);
+            st->module = std::make_unique<ScriptedModule>(clock, ASeed * 31 + quint64(i),
+                                                          [this, st](const QString& AsPiece) {
+                                                              Trace(st, "received " + Escaped(AsPiece));
+                                                              trx.PerformParseOrder(st->dev, AsPiece);
+                                                          });
+            st->module->SetFaults(ScriptedModule::RandomFaults(random));
+            st->dev = trx.Devices().Add();
+            st->dev->SetDbChecked(true);
+            st->batchesLeft = int(Between(3, 8));
+            stations.push_back(std::move(station));
+        }
+        trx.wire = [this](TDevice* ADev, const QString& AsText) {
+            Station* st = StationOf(ADev);
+            Trace(st, "sent " + Escaped(AsText));
             // The wire itself takes a moment.
-            clock.At(clock.NowMs() + Between(0, 30), [this, AsText] { module.Hear(AsText); });
+            clock.At(clock.NowMs() + Between(0, 30), [st, AsText] { st->module->Hear(AsText); });
         };
-        trx.note = [this](const QString& AsNote) {
+        trx.note = [this](TDevice* ADev, const QString& AsNote) {
             probeTally += AsNote.startsWith("Out of step");
-            Trace("note " + AsNote);
+            Trace(StationOf(ADev), "note " + AsNote);
         };
-        trx.RegisterOnRcvQuery([this](TDevice*, TQueryOrder* AOrder) { Reported(*AOrder); });
-        trx.RegisterOnRcvSave([this](TDevice*, TOrder* AOrder) { Reported(*AOrder); });
+        trx.RegisterOnRcvQuery(
+            [this](TDevice* ADev, TQueryOrder* AOrder) { Reported(*StationOf(ADev), *AOrder); });
+        trx.RegisterOnRcvSave([this](TDevice* ADev, TOrder* AOrder) { Reported(*StationOf(ADev), *AOrder); });
     }
 
     // The first broken rule, or empty.
     QString Run()
     {
-        const int batches = int(Between(3, 8));
-        for (int b = 0; b < batches && failure.isEmpty(); ++b) {
-            const int from = int(asked.size());
-            QueueBatch();
-            if (Between(0, 9) == 0) {
-                clock.RunUntil([this] { return !failure.isEmpty(); }, clock.NowMs() + Between(0, 8000));
-                Withdraw(from);
-            }
-            const bool done = clock.RunUntil([this, from] { return !failure.isEmpty() || BatchDone(from); },
-                                             clock.NowMs() + 400000);
-            if (!done)
-                Fail("the batch never ended");
-            clock.RunUntil(clock.NowMs() + Between(0, 3000));
-        }
+        for (auto& st : stations)
+            clock.At(Between(0, 500), [this, st = st.get()] { StartBatch(*st); });
+        const auto finished = [this] {
+            return !failure.isEmpty() || std::all_of(stations.begin(), stations.end(),
+                                                     [](const auto& st) { return st->batchesLeft < 0; });
+        };
+        if (!clock.RunUntil(finished, 4000000))
+            Fail("the run never ended");
         // Late answers and pieces may still come; they must change nothing.
         clock.RunUntil([this] { return !failure.isEmpty(); }, clock.NowMs() + 120000);
-        if (failure.isEmpty())
-            CheckEveryOrderHasAnOutcome();
+        for (const auto& st : stations)
+            if (failure.isEmpty())
+                CheckEveryOrderHasAnOutcome(*st);
         return failure;
     }
 
 private:
+    // One module, its device, and the technician's run with it.
+    struct Station
+    {
+        QString name;
+        std::unique_ptr<ScriptedModule> module;
+        TDevice* dev = nullptr;
+        QList<Asked> asked;
+        bool restartAsked = false;
+        // Batches still to queue; -1 once the last has ended.
+        int batchesLeft = 0;
+        int batchFrom = 0;
+        bool batchRunning = false;
+    };
+
     qint64 Between(qint64 AFrom, qint64 ATo) { return AFrom + qint64(random() % quint64(ATo - AFrom + 1)); }
 
-    void Trace(const QString& AsLine)
+    Station* StationOf(TDevice* ADev) const
+    {
+        for (const auto& st : stations)
+            if (st->dev == ADev)
+                return st.get();
+        return nullptr;
+    }
+
+    void Trace(const Station* ASt, const QString& AsLine)
     {
         if (trace)
-            qInfo().noquote() << QStringLiteral("%1 ms: %2").arg(clock.NowMs(), 7).arg(AsLine);
+            qInfo().noquote() << QStringLiteral("%1 ms, %2: %3")
+                                     .arg(clock.NowMs(), 7)
+                                     .arg(ASt ? ASt->name : QString(), AsLine);
     }
 
     void Fail(const QString& AsWhy)
     {
-        Trace("BROKEN: " + AsWhy);
+        Trace(nullptr, "BROKEN: " + AsWhy);
         if (failure.isEmpty())
             failure = AsWhy;
     }
 
-    void Received(const QString& AsPiece)
-    {
-        Trace("received " + Escaped(AsPiece));
-        trx.PerformParseOrder(dev, AsPiece);
-    }
-
-    TOrder* RandomOrder()
+    TOrder* RandomOrder(Station& ASt)
     {
         static const QStringList words{"CH", "PWR", "ADDR"};
         const QString word = words[int(Between(0, 2))];
@@ -142,78 +172,102 @@ private:
         case 0:
         case 1:
         case 2:
-            return dev->Orders().AddQuery(word);
+            return ASt.dev->Orders().AddQuery(word);
         case 3:
-            if (!restartAsked) {
-                restartAsked = true;
-                return dev->Orders().AddManager("Z");
+            if (!ASt.restartAsked) {
+                ASt.restartAsked = true;
+                return ASt.dev->Orders().AddManager("Z");
             }
             [[fallthrough]];
         default: {
             // Now and then a value the module refuses.
             const bool refused = Between(0, 3) == 0;
             const qint64 value = refused ? (word == "ADDR" ? 70000 : 99) : Between(10, 30);
-            return dev->Orders().AddSave(word, QString::number(value));
+            return ASt.dev->Orders().AddSave(word, QString::number(value));
         }
         }
     }
 
-    void QueueBatch()
+    void StartBatch(Station& ASt)
     {
+        if (ASt.batchesLeft-- == 0)
+            return;
+        ASt.batchFrom = int(ASt.asked.size());
+        ASt.batchRunning = true;
         const int count = int(Between(1, 4));
         for (int i = 0; i < count; ++i) {
-            TOrder* order = RandomOrder();
-            asked << Asked{order, clock.NowMs()};
-            dev->Queue().push_back(order);
-            Trace("queued " + Escaped(order->sToSendText()));
+            TOrder* order = RandomOrder(ASt);
+            ASt.asked << Asked{order, clock.NowMs()};
+            ASt.dev->Queue().push_back(order);
+            Trace(&ASt, "queued " + Escaped(order->sToSendText()));
         }
         if (Between(0, 1) == 0)
-            trx.SendQueuedNow(dev);
+            trx.SendQueuedNow(ASt.dev);
+        const int batch = ASt.batchFrom;
+        if (Between(0, 9) == 0)
+            clock.At(clock.NowMs() + Between(0, 8000), [this, &ASt, batch] {
+                if (ASt.batchRunning && ASt.batchFrom == batch)
+                    Withdraw(ASt);
+            });
+        clock.At(clock.NowMs() + 400000, [this, &ASt, batch] {
+            if (ASt.batchRunning && ASt.batchFrom == batch)
+                Fail(ASt.name + ": a batch never ended");
+        });
     }
 
-    void Withdraw(int AiFrom)
+    void Withdraw(Station& ASt)
     {
-        Trace("withdrawn");
-        for (int i = AiFrom; i < asked.size(); ++i)
-            if (!asked[i].reports)
-                asked[i].withdrawn = true;
-        dev->Queue().clear();
+        Trace(&ASt, "withdrawn");
+        for (int i = ASt.batchFrom; i < ASt.asked.size(); ++i)
+            if (!ASt.asked[i].reports)
+                ASt.asked[i].withdrawn = true;
+        ASt.dev->Queue().clear();
+        CheckBatchDone(ASt);
     }
 
-    bool BatchDone(int AiFrom) const
+    // Once a batch has ended (after the transport's step that reported its last order), the next
+    // follows a moment later.
+    void CheckBatchDone(Station& ASt)
     {
-        if (!dev->Queue().empty())
-            return false;
-        for (int i = AiFrom; i < asked.size(); ++i)
-            if (!asked[i].reports && !asked[i].withdrawn && asked[i].order->OrderStatus() != osUnExecuted)
-                return false;
-        return true;
+        if (!ASt.batchRunning || !ASt.dev->Queue().empty())
+            return;
+        for (int i = ASt.batchFrom; i < ASt.asked.size(); ++i) {
+            const Asked& a = ASt.asked[i];
+            if (!a.reports && !a.withdrawn && a.order->OrderStatus() != osUnExecuted)
+                return;
+        }
+        ASt.batchRunning = false;
+        clock.At(clock.NowMs() + Between(0, 3000), [this, &ASt] { StartBatch(ASt); });
     }
 
-    Asked* Find(const TOrder& AOrder)
+    Asked* Find(Station& ASt, const TOrder& AOrder)
     {
-        for (Asked& a : asked)
+        for (Asked& a : ASt.asked)
             if (a.order == &AOrder && !a.withdrawn)
                 return &a;
         return nullptr;
     }
 
     // The module's handling of this order's text since it was queued.
-    QList<ScriptedModule::Handled> Handled(const Asked& AAsked) const
+    static QList<ScriptedModule::Handled> Handled(const Station& ASt, const Asked& AAsked)
     {
         QList<ScriptedModule::Handled> found;
         const QString line = AAsked.order->sToSendText().trimmed();
-        for (const ScriptedModule::Handled& h : module.History())
+        for (const ScriptedModule::Handled& h : ASt.module->History())
             if (h.atMs >= AAsked.queuedAt && h.line == line)
                 found << h;
         return found;
     }
 
-    void Reported(TOrder& AOrder)
+    void Reported(Station& ASt, TOrder& AOrder)
     {
-        Asked* a = Find(AOrder);
-        const QString text = AOrder.sToSendText().trimmed();
-        Trace(QStringLiteral("reported %1: %2").arg(text).arg(int(AOrder.OrderStatus())));
+        clock.At(clock.NowMs(), [this, &ASt] { CheckBatchDone(ASt); });
+        Asked* a = Find(ASt, AOrder);
+        const QString text = ASt.name + ": " + AOrder.sToSendText().trimmed();
+        const ScriptedModule& module = *ASt.module;
+        Trace(&ASt, QStringLiteral("reported %1: %2")
+                        .arg(AOrder.sToSendText().trimmed())
+                        .arg(int(AOrder.OrderStatus())));
         ++outcomeTally[int(AOrder.OrderStatus()) * 10 + int(AOrder.OrderClass())];
         if (!a) {
             Fail(text + " reported, but it was withdrawn or never asked");
@@ -221,7 +275,7 @@ private:
         }
         if (++a->reports > 1)
             Fail(text + " reported twice");
-        const QList<ScriptedModule::Handled> handled = Handled(*a);
+        const QList<ScriptedModule::Handled> handled = Handled(ASt, *a);
         const auto answered = [&](const QString& AsStart) {
             for (const ScriptedModule::Handled& h : handled)
                 if (h.answerDelivered && h.answer.contains(AsStart))
@@ -240,9 +294,10 @@ private:
                         QStringLiteral("%1 read %2, the module has %3").arg(text, value, module.Value(word)));
                 // A doubled answer to the same question may stand for this one's: it names the
                 // word, and it holds the module's value, as checked above.
+                const QString line = AOrder.sToSendText().trimmed();
                 const bool everAnswered = std::any_of(
                     module.History().begin(), module.History().end(),
-                    [&](const ScriptedModule::Handled& h) { return h.line == text && h.answerDelivered; });
+                    [&](const ScriptedModule::Handled& h) { return h.line == line && h.answerDelivered; });
                 if (!everAnswered)
                     Fail(text + " read without the module's answer");
             } else if (!applied || !answered("OK")) {
@@ -275,28 +330,25 @@ private:
         for (const ScriptedModule::Handled& h : module.History())
             restarts += h.line == "AT+Z";
         if (restarts > 1)
-            Fail("the restart reached the module twice");
+            Fail(ASt.name + ": the restart reached the module twice");
     }
 
-    void CheckEveryOrderHasAnOutcome()
+    void CheckEveryOrderHasAnOutcome(const Station& ASt)
     {
-        for (const Asked& a : asked) {
+        for (const Asked& a : ASt.asked) {
             if (a.reports || a.withdrawn)
                 continue;
             const bool silentKind = a.order->OrderClass() == ocManagerOrder && !a.order->bChangesState();
             if (a.order->OrderStatus() != osUnExecuted && !silentKind)
-                Fail(a.order->sToSendText().trimmed() + " has no outcome");
+                Fail(ASt.name + ": " + a.order->sToSendText().trimmed() + " has no outcome");
         }
     }
 
     std::mt19937_64 random;
     bool trace;
     VirtualClock clock;
-    ScriptedModule module;
+    std::vector<std::unique_ptr<Station>> stations;
     SimTrx trx;
-    TDevice* dev = nullptr;
-    QList<Asked> asked;
-    bool restartAsked = false;
     QString failure;
 };
 
