@@ -185,32 +185,48 @@ private slots:
 
     void junkFloodDuringAnUpgradeLeavesTarvoSmallAndTheUpgradeWhole()
     {
-        // 400 blocks, 10 ms each: the flood falls inside the transfer.
+        // 400 blocks, 15 ms each: both floods fall inside the transfer.
         QProcess loader;
-        QVERIFY(startBootLoader(loader, 10));
+        QVERIFY(startBootLoader(loader, 15));
         QProcess tarvo;
         tarvo.start(QStringLiteral(TARVO_BIN_DIR "/tarvo"), upgrade(ModuleMac));
         QVERIFY(tarvo.waitForStarted());
-        QTest::qWait(300);
-        const qint64 startKiB = ResidentKiB(tarvo.processId());
+        // Under way first: a flood on the request port may drop the module's one read request.
+        QByteArray steps;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                steps += tarvo.readAllStandardError();
+                return steps.contains("3. Transfer the file");
+            },
+            10000));
         QVERIFY(lan->EnterModules());
         QUdpSocket junk;
         QVERIFY(junk.bind(QHostAddress(QStringLiteral("198.18.1.3")), 0));
         const QByteArray datagram(500, 'j');
-        QElapsedTimer flood;
-        flood.start();
-        int sent = 0;
-        for (; sent < 100000 && flood.elapsed() < 3000; ++sent) {
-            junk.writeDatagram(datagram, QHostAddress(StationA), sent % 2 ? 67 : 69);
-            if (sent % 100 == 0)
-                QThread::usleep(500);
-        }
+        // Up to 50,000 datagrams to ports 67 and 69 within 1.5 s.
+        const auto flood = [&] {
+            QElapsedTimer elapsed;
+            elapsed.start();
+            int sent = 0;
+            for (; sent < 50000 && elapsed.elapsed() < 1500; ++sent) {
+                junk.writeDatagram(datagram, QHostAddress(StationA), sent % 2 ? 67 : 69);
+                if (sent % 100 == 0)
+                    QThread::usleep(500);
+            }
+            return sent;
+        };
+        // The first flood warms the allocator's caches; kept datagrams would grow tarvo as much again
+        // in the second.
+        flood();
+        const qint64 afterFirstKiB = ResidentKiB(tarvo.processId());
+        const int sent = flood();
+        const qint64 grownKiB = ResidentKiB(tarvo.processId()) - afterFirstKiB;
         QVERIFY(lan->EnterTool());
-        const qint64 grownKiB = ResidentKiB(tarvo.processId()) - startKiB;
-        qInfo("tarvo grew by %lld KiB under %d junk datagrams", grownKiB, sent);
-        QVERIFY2(grownKiB < 10 * 1024, qPrintable(QString::number(grownKiB)));
-        QVERIFY(tarvo.waitForFinished(30000));
-        QVERIFY2(tarvo.exitCode() == 0, tarvo.readAllStandardError());
+        QCOMPARE(tarvo.state(), QProcess::Running);
+        qInfo("tarvo grew by %lld KiB under %d more junk datagrams", grownKiB, sent);
+        QVERIFY2(grownKiB < 4 * 1024, qPrintable(QString::number(grownKiB)));
+        QVERIFY2(tarvo.waitForFinished(30000), steps + tarvo.readAllStandardError());
+        QVERIFY2(tarvo.exitCode() == 0, steps + tarvo.readAllStandardError());
         loader.kill();
         loader.waitForFinished();
     }
@@ -250,7 +266,9 @@ private slots:
         QVERIFY2(!err.contains('\x1b') && !err.contains('\x07'), err);
         QVERIFY2(!err.contains("\nupgrade of"), err);
         const CliRun records = RunTarvo({"records", "--mac", SilentMac, "--json"});
-        QVERIFY2(!records.out.contains("\"result\": \"ok\""), Printed(records));
+        QVERIFY2(records.out.contains("\"result\": \"failed\"") &&
+                     !records.out.contains("\"result\": \"ok\""),
+                 Printed(records));
     }
 
     void moduleNameWithEscapesIsPrintedEscaped()
