@@ -12,7 +12,9 @@ struct TrLoaderOptions
     int dataBits = 8;
     char parity = 'e'; // 'n', 'e' or 'o'
     int stopBits = 1;
-    bool echo = false; // the line echoes (a single-wire line's reply mode)
+    // The line echoes (a single-wire line's reply mode). The STM8 boot loader's mode is found at the
+    // sync whatever this says; stm32flash has no such mode.
+    bool echo = false;
     int timeoutMs = 3000;
     QString device;
     QString file;

@@ -34,13 +34,14 @@ QByteArray AddressFrame(quint32 AAddress)
     return WithXor(Bytes({char(AAddress >> 24), char(AAddress >> 16), char(AAddress >> 8), char(AAddress)}));
 }
 
-// A byte that is none of AFrame's, so the frame it completes can never check out, that is not the
-// sync byte, and that never pairs with itself into a command.
-char Filler(const QByteArray& AFrame)
+// A byte that is none of AFrames' (the frames of the command that went wrong), so a frame it
+// completes can never check out; it is not the sync byte, and it never pairs with itself into a
+// command.
+char Filler(const QByteArray& AFrames)
 {
     for (int value = 0xA5; value < 0x1A5; ++value) {
         const char candidate = char(value & 0xFF);
-        if (candidate != SyncByte && !AFrame.contains(candidate))
+        if (candidate != SyncByte && !AFrames.contains(candidate))
             return candidate;
     }
     return char(0xA5);
@@ -172,7 +173,7 @@ TStm8BootClient::TeOutcome TStm8BootClient::Transact(const char* AsWhat, quint8 
                      .arg(QLatin1String(AsWhat))
                      .arg(FiTimeoutMs));
         // A refusal may also be an answer left over from a dialogue out of step: every try starts in step.
-        const TeOutcome recovered = Recover(AFrames.isEmpty() ? QByteArray() : AFrames.last());
+        const TeOutcome recovered = Recover(AFrames.join());
         if (recovered == boNoResponse || (recovered == boRestarted && attempt == FiTries))
             return recovered;
         if (recovered == boRestarted)
@@ -184,12 +185,12 @@ TStm8BootClient::TeOutcome TStm8BootClient::Transact(const char* AsWhat, quint8 
     return answer == anNackCommand ? boRefused : answer == anNackFrame ? boFrameNack : boNoResponse;
 }
 
-TStm8BootClient::TeOutcome TStm8BootClient::Recover(const QByteArray& AFrame)
+TStm8BootClient::TeOutcome TStm8BootClient::Recover(const QByteArray& AFrames)
 {
     // Reply mode keeps both sides in lock step; a byte lost there leaves no way back into step.
     if (FbReplyMode)
         return boNoResponse;
-    const char filler = Filler(AFrame);
+    const char filler = Filler(AFrames);
     FiReceived += FLink.Drain(QuietMs).size();
     // Enough fillers to finish any frame; those that follow pair up into refused commands.
     FiSent += LongestFrame + 2;

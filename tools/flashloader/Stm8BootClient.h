@@ -69,8 +69,9 @@ private:
                       QByteArray* AData);
     TeOutcome Transact(const char* AsWhat, quint8 AbCommand, const QList<QByteArray>& AFrames,
                        int AiLastWaitMs = 0, int AiRead = 0, QByteArray* AData = nullptr);
-    // Brings the boot loader back to waiting for a command after AFrame went wrong.
-    TeOutcome Recover(const QByteArray& AFrame);
+    // Brings the boot loader back to waiting for a command after a command with the frames AFrames
+    // (one after the other) went wrong.
+    TeOutcome Recover(const QByteArray& AFrames);
     bool Send(const QByteArray& ABytes);
     QByteArray Receive(int AiCount, int AiTimeoutMs);
     std::optional<char> Answer(int AiTimeoutMs);
