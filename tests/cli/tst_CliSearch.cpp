@@ -51,23 +51,6 @@ class TestCliSearch : public QObject
         return lan->EnterTool() && ok;
     }
 
-    // tarvo run while this thread's event loop goes on, so that the played modules answer.
-    static CliRun runWhilePlaying(const QStringList& AArgs)
-    {
-        QProcess process;
-        process.start(QStringLiteral(TARVO_BIN_DIR "/tarvo"), AArgs);
-        CliRun run;
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -108,7 +91,7 @@ private slots:
         QVERIFY(playModules(Word, {{PlayedIp(0), "0A0000000001", "good", "V1"},
                                    {PlayedIp(1), "0A0000000002", "Lora Gate", "V1"},
                                    {PlayedIp(2), "0A0000000003", "evil\x1b[2J name", "V1"}}));
-        CliRun run = runWhilePlaying({"search", "--word", Word});
+        CliRun run = RunTarvoLooping({"search", "--word", Word});
         QVERIFY2(run.code == 1, Printed(run));
         QCOMPARE(run.OutLines().size(), 1);
         QVERIFY(run.out.startsWith(PlayedIp(0) + "\t0A0000000001\tgood"));
@@ -118,7 +101,7 @@ private slots:
         QVERIFY(run.err.contains(PlayedIp(1) + ":48899") && run.err.contains(PlayedIp(2) + ":48899"));
         QVERIFY2(run.err.contains("; -v shows them\n"), Printed(run));
 
-        run = runWhilePlaying({"search", "--word", Word, "-v"});
+        run = RunTarvoLooping({"search", "--word", Word, "-v"});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(
                      QStringLiteral("  %1:48899: %1,0A0000000003,evil\\e[2J name,V1\n").arg(PlayedIp(2))),
@@ -131,7 +114,7 @@ private slots:
         // Nothing readable at all is no module found, and says why.
         played.reset();
         QVERIFY(playModules(Word, {{PlayedIp(1), "0A0000000002", "Lora Gate", "V1"}}));
-        run = runWhilePlaying({"search", "--word", Word});
+        run = RunTarvoLooping({"search", "--word", Word});
         QCOMPARE(run.code, 3);
         QVERIFY2(run.err.endsWith("tarvo search: no answer to the search could be read\n"), Printed(run));
     }
@@ -180,7 +163,7 @@ private slots:
             }
         });
         trickle.start(50);
-        const CliRun run = runWhilePlaying({"search", "--word", Word, "--wait", "300"});
+        const CliRun run = RunTarvoLooping({"search", "--word", Word, "--wait", "300"});
         QVERIFY2(run.code == 0, Printed(run));
         // More than the 300 ms wait's worth, but not past four times the wait.
         const int listed = int(run.OutLines().size());

@@ -282,10 +282,9 @@ private slots:
                              QStringLiteral("m") + QChar(0x9B) + QStringLiteral("2J") + QChar(0x7F),
                              QStringLiteral("V1")}));
         QVERIFY(lan->EnterTool());
-        QProcess tarvo;
-        tarvo.start(QStringLiteral(TARVO_BIN_DIR "/tarvo"), {"search", "--word", SearchWord});
-        QVERIFY(QTest::qWaitFor([&] { return tarvo.state() == QProcess::NotRunning; }, 20000));
-        const QByteArray out = tarvo.readAllStandardOutput();
+        const CliRun run = RunTarvoLooping({"search", "--word", SearchWord}, 20000);
+        QVERIFY2(run.code == 0, Printed(run));
+        const QByteArray out = run.out.toUtf8();
         QVERIFY2(out.contains("2J\\x7F\t"), out);
         for (const QChar c : QString::fromUtf8(out))
             QVERIFY2(c == u'\t' || c == u'\n' || !(c < u' ' || (c >= QChar(0x7F) && c <= QChar(0x9F))),
