@@ -125,6 +125,8 @@ private:
     QString ModuleLine(const TDevice& device, const QString& text) const;
     void ButtonRecoverClick();
     void ActionSendExecute();
+    // Free text to every selected module: at once, or after the command running on it.
+    void SendFreeText(const QString& text);
     void ActionUartQueryExecute();
     void ActionUartOpenExecute();
     void ActionUartCloseExecute();

@@ -205,8 +205,28 @@ void TfrmMain::ActionSendExecute()
         ActionSend->setEnabled(true);
         cxRichEditSend->setReadOnly(false);
     });
-    if (FISend)
-        FISend->SendStrToDevs(WithAtLineEnd(cxRichEditSend->toPlainText()));
+    SendFreeText(WithAtLineEnd(cxRichEditSend->toPlainText()));
+}
+
+void TfrmMain::SendFreeText(const QString& text)
+{
+    if (!FISend)
+        return;
+    TDevices& devices = FISend->GetDevices();
+    for (int i = 0; i < devices.Count(); ++i) {
+        TDevice* device = devices.GetItem(i);
+        if (!device->DbChecked())
+            continue;
+        // Into a command's dialogue the text would be taken for its answer, or a "+++" break it.
+        if (!turns->Busy(device)) {
+            FISend->SendStrToDev(device, text);
+            continue;
+        }
+        TakeTurn(device, [this, device, text](const std::function<void()>& endTurn) {
+            FISend->SendStrToDev(device, text);
+            endTurn();
+        });
+    }
 }
 
 // --- Parameter read and the serial port ---------------------------------------------------------

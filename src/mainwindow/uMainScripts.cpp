@@ -6,7 +6,6 @@
 #include "uMain.h"
 #include "uMainRes.h"
 #include "uPublic.h"
-#include "uSendIntf.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -67,6 +66,5 @@ void TfrmMain::RunCommandJob(const TCommands& ACommands)
     QString text = ACommands.Hex ? StrToHex(ACommands.Command) : ACommands.Command;
     if (ACommands.Enter)
         text += QStringLiteral("\r\n");
-    if (FISend)
-        FISend->SendStrToDevs(text);
+    SendFreeText(text);
 }

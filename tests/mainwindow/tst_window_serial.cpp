@@ -247,8 +247,8 @@ private slots:
         QCOMPARE(fx.Child<QComboBox>("cbbBaud")->currentText(), QString("115200"));
     }
 
-    // Commands clicked while the set runs wait for its end: no "+++" goes into its dialogue, the
-    // restart is told as answered, and each command gets its own outcome afterwards.
+    // Commands and free text given while the set runs wait for its end: no "+++" goes into its
+    // dialogue, the restart is told as answered, and each command gets its own outcome afterwards.
     void commandsClickedDuringASetWaitTheirTurn()
     {
         openWindow();
@@ -257,6 +257,10 @@ private slots:
         QTest::mouseClick(fx.Child<QPushButton>("btnSet"), Qt::LeftButton);
         fx.Press("ActionEnCfg");
         QTest::mouseClick(fx.Child<QPushButton>("ButtonID"), Qt::LeftButton);
+        auto* send = fx.Child<QPlainTextEdit>("cxRichEditSend");
+        send->setFocus();
+        send->setPlainText("+++");
+        QTest::keyClick(send, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(fx.Log().indexOf("Please wait a moment !", setClicked) > 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(fx.Log().indexOf("+NID:", setClicked) > 0, 15000);
@@ -322,30 +326,37 @@ private slots:
             QCOMPARE(word.sOutcome, QString("set"));
     }
 
-    // Closing the window during a set: the set stops after the order on its way, nothing more is
-    // written and the module is not restarted; it is taken out of config mode, or the log says it
-    // is left in it. The window closes after that, within a few seconds.
+    // Closing the window with the module in config mode, a set running or not: a set stops after the
+    // order on its way, nothing more is written and the module is not restarted; it is taken out of
+    // config mode, or the log says it is left in it. The window closes after that, within a few
+    // seconds.
     void closingDuringASetLeavesTheModuleAsTold_data()
     {
+        QTest::addColumn<bool>("duringSet");
         QTest::addColumn<QStringList>("module");
         QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("inConfigMode");
         QTest::newRow("leaves config mode")
-            << QStringList{"--late-ms", "100"} << "config mode left (AT+ENTM answered)" << false;
+            << true << QStringList{"--late-ms", "100"} << "config mode left (AT+ENTM answered)" << false;
+        QTest::newRow("entered, nothing running")
+            << false << QStringList{"--late-ms", "100"} << "config mode left (AT+ENTM answered)" << false;
         QTest::newRow("never answers AT+ENTM")
-            << QStringList{"--late-ms", "100", "--silent", "ENTM"}
+            << true << QStringList{"--late-ms", "100", "--silent", "ENTM"}
             << "left in config mode: no answer to AT+ENTM before the window closed" << true;
     }
     void closingDuringASetLeavesTheModuleAsTold()
     {
+        QFETCH(bool, duringSet);
         QFETCH(QStringList, module);
         QFETCH(QString, told);
         QFETCH(bool, inConfigMode);
         openWindow(module);
         const QString channelBefore = fx.Simulator.StateValue("CH");
         readAndTypeChannel("47");
-        QTest::mouseClick(fx.Child<QPushButton>("btnSet"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Set success--[WMODE]"), 10000);
+        if (duringSet) {
+            QTest::mouseClick(fx.Child<QPushButton>("btnSet"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Set success--[WMODE]"), 10000);
+        }
         QElapsedTimer clock;
         clock.start();
         fx.Window->close();
@@ -354,8 +365,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!fx.Window->isVisible(), 10000);
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
         const QString log = fx.Log();
-        QVERIFY2(log.contains("One-key set stopped. Written: WMODE"), qPrintable(log));
-        QVERIFY(log.contains("Not written: ") && log.contains("CH"));
+        QCOMPARE(log.contains("One-key set stopped. Written: WMODE"), duringSet);
+        QVERIFY(!duringSet || log.contains("Not written: "));
         QVERIFY2(log.contains(told), qPrintable(log));
         QVERIFY(!log.contains("AT+Z"));
         fx.Window.reset();
