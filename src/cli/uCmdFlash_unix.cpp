@@ -75,12 +75,12 @@ TFlashPlan Plan(const TCliArgs& AArgs)
 
 int RunFlash(const QStringList& AArgs)
 {
-    TCliArgs args(
-        QStringLiteral("flash"),
-        QStringLiteral("Flashes firmware into modules held in their boot loader on serial ports, as the "
-                       "upgrade window does: Selka and Mirra through the STM8 boot loader, Tovi through "
-                       "the STM32 one (stm32flash). With --ports, every port at once, each on a thread "
-                       "of its own; a report line and a provisioning record for each module."));
+    TCliArgs args(QStringLiteral("flash"),
+                  QStringLiteral(
+                      "Flashes firmware into modules held in their boot loader on serial ports, as the "
+                      "upgrade window does: Selka and Mirra through the STM8 boot loader, Tovi through "
+                      "the STM32 one (stm32flash). With --ports, every port at once, each on a thread "
+                      "of its own (--jobs fewer); a report line and a provisioning record for each module."));
     args.Add({"port", "Serial port of the module (a device path such as /dev/ttyUSB0).", "P"});
     args.Add({"ports", "Serial ports of several modules, separated by commas; may be given more than once.",
               "P1,P2,..."});
@@ -94,7 +94,7 @@ int RunFlash(const QStringList& AArgs)
         {"verify",
          "Read the image back after writing (STM32; the STM8 boot loader's blocks are always read back)."});
     args.Add({"baud", QStringLiteral("Baud rate of the line (default %1).").arg(DefaultBaud), "N"});
-    TFleetCommand::AddOptions(args, 1);
+    TFleetCommand::AddOptions(args, 1, QStringLiteral("every port"));
     TCliRecording::AddOptions(args);
     args.AddVerbose();
     if (!args.Parse(AArgs))
@@ -102,9 +102,6 @@ int RunFlash(const QStringList& AArgs)
     args.RequireOneOf({QStringLiteral("model"), QStringLiteral("device")});
     const QStringList ports = Ports(args);
     TFlashPlan plan = Plan(args);
-    if (args.IsSet(QStringLiteral("jobs")))
-        throw ECliError(ecUsage,
-                        QStringLiteral("--jobs: every port is flashed at once, each on its own thread"));
     TFleetCommand fleet(args, FlashCsvHeader(), int(ports.size()));
     plan.OnStep = [&fleet](int AiUnit, const QString& AsLink, const QString& AsStep) {
         fleet.Step(AiUnit, AsLink, AsStep);
@@ -118,6 +115,6 @@ int RunFlash(const QStringList& AArgs)
             toRun << i;
     }
     return fleet.Run(
-        toRun, int(ports.size()), [&](int AiUnit) { return MakeFlashUnit(AiUnit, ports[AiUnit], plan); }, {},
+        toRun, fleet.Jobs(), [&](int AiUnit) { return MakeFlashUnit(AiUnit, ports[AiUnit], plan); }, {},
         skipped);
 }

@@ -14,9 +14,12 @@ constexpr int MaxJobs = 1024;
 
 } // namespace
 
-void TFleetCommand::AddOptions(TCliArgs& AArgs, int AiDefaultJobs)
+void TFleetCommand::AddOptions(TCliArgs& AArgs, int AiDefaultJobs, const QString& AsDefaultJobs)
 {
-    AArgs.Add({"jobs", QStringLiteral("Modules in flight at once (default %1).").arg(AiDefaultJobs), "N"});
+    AArgs.Add({"jobs",
+               QStringLiteral("Modules in flight at once (default %1).")
+                   .arg(AsDefaultJobs.isEmpty() ? QString::number(AiDefaultJobs) : AsDefaultJobs),
+               "N"});
     AArgs.Add({"report", "Write the report to FILE instead of standard output.", "FILE"});
     AArgs.Add({"format",
                "Report format: csv, json or jsonl (default: the ending of --report's name if it is one of "

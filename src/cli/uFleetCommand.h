@@ -15,8 +15,9 @@ class TFleetProgress;
 class TFleetCommand
 {
 public:
-    // --jobs (with its default), --report, --format, --jsonl and --resume.
-    static void AddOptions(TCliArgs& AArgs, int AiDefaultJobs);
+    // --jobs (with its default, in words when AsDefaultJobs is given), --report, --format, --jsonl
+    // and --resume.
+    static void AddOptions(TCliArgs& AArgs, int AiDefaultJobs, const QString& AsDefaultJobs = QString());
 
     // Reads the report of --resume, before this run's report may replace it. The command has added
     // the options of TCliRecording. Throws ECliError.
