@@ -1,6 +1,6 @@
+#include "BareTrx.h"
 #include "ScriptedModule.h"
 #include "VirtualClock.h"
-#include "uTRX.h"
 
 #include <QtTest>
 #include <random>
@@ -29,21 +29,11 @@ constexpr int DefaultSeeds = 50000;
 QHash<int, int> outcomeTally;
 int probeTally = 0;
 
-class SimTrx : public TTrx
+class SimTrx : public BareTrx
 {
 public:
     std::function<void(TDevice*, const QString&)> wire;
     std::function<void(TDevice*, const QString&)> note;
-
-    TDevice* GetCurrentDev() override { return Devices().GetItem(0); }
-    void SetCurrentDev(TDevice*) override {}
-    QString GetDevsHint() override { return {}; }
-    void SetTrxParam(const TTrxParam&) override {}
-    bool GetIsActive() override { return true; }
-    bool SetIsActive(bool) override { return true; }
-    void Search() override {}
-    TRichEditCtrl* CreatLogCtrl(TLogSink*) override { return nullptr; }
-    void RegisterOnCanStatus(TRcvCanStatusEvent) override {}
 
 protected:
     void DoSendText(TDevice* ADev, const QString& AsStr) override { wire(ADev, AsStr); }

@@ -12,6 +12,15 @@ class TestSerialDialogue : public QObject
 {
     Q_OBJECT
 
+    static bool openLine(TUartTrx& ATrx, const ModulePeer& APeer, int ABaud)
+    {
+        TrOpenCom line;
+        line.sComName = APeer.Path();
+        line.BaudRate = quint32(ABaud);
+        ATrx.SetTrxParam(line);
+        return ATrx.SetIsActive(true);
+    }
+
 private slots:
     void handshakeThenTwelveQueries_data()
     {
@@ -30,11 +39,7 @@ private slots:
         QVERIFY2(peer, "no module at the far end");
 
         TUartTrx trx;
-        TrOpenCom line;
-        line.sComName = peer->Path();
-        line.BaudRate = baud;
-        trx.SetTrxParam(line);
-        QVERIFY(trx.SetIsActive(true));
+        QVERIFY(openLine(trx, *peer, baud));
         TDevice* dev = trx.GetCurrentDev();
 
         QSignalSpy spy(&trx, &TUartTrx::NamedSignal);
@@ -85,11 +90,7 @@ private slots:
             TARVO_BIN_DIR "/tarvo-modsim", baud, {"--late-ms", "1100", "--refuse", "PWR"});
         QVERIFY2(peer, "no module at the far end");
         TUartTrx trx;
-        TrOpenCom line;
-        line.sComName = peer->Path();
-        line.BaudRate = baud;
-        trx.SetTrxParam(line);
-        QVERIFY(trx.SetIsActive(true));
+        QVERIFY(openLine(trx, *peer, baud));
         trx.SetQueueParams(200, reSends);
         TDevice* dev = trx.GetCurrentDev();
         QSignalSpy spy(&trx, &TUartTrx::NamedSignal);
@@ -132,11 +133,7 @@ private slots:
             ModulePeer::StartSimulator(TARVO_BIN_DIR "/tarvo-modsim", baud, behaviour);
         QVERIFY2(peer, "no module at the far end");
         TUartTrx trx;
-        TrOpenCom line;
-        line.sComName = peer->Path();
-        line.BaudRate = baud;
-        trx.SetTrxParam(line);
-        QVERIFY(trx.SetIsActive(true));
+        QVERIFY(openLine(trx, *peer, baud));
         TDevice* dev = trx.GetCurrentDev();
 
         THandshakeDialogue handshake([&](const QString& AsText) { trx.SendStrToDev(dev, AsText); }, false);

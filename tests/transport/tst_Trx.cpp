@@ -1,4 +1,4 @@
-#include "uTRX.h"
+#include "BareTrx.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -39,13 +39,13 @@ private:
 
 // A transport whose wire is a list: it records every transmission and lets the test answer it at
 // once, inside the send, as a module does within the post-send wait.
-class FakeTrx : public TTrx
+class FakeTrx : public BareTrx
 {
 public:
     using TReplier = std::function<QString(const QString& AsSent)>;
 
     FakeTrx(quint32 AiIntervalMs, int AiReSendNum, int AiDevices = 1)
-        : TTrx(nullptr, AiIntervalMs, AiReSendNum)
+        : BareTrx(nullptr, AiIntervalMs, AiReSendNum)
     {
         for (int i = 0; i < AiDevices; ++i)
             Devices().Add()->SetDbChecked(true);
@@ -66,16 +66,6 @@ public:
     QList<TDevice*> sentTo;
     QList<qint64> sentAt;
     TReplier replier; // empty answer: the module stays silent
-
-    TDevice* GetCurrentDev() override { return Devices().Count() ? Devices().GetItem(0) : nullptr; }
-    void SetCurrentDev(TDevice*) override {}
-    QString GetDevsHint() override { return {}; }
-    void SetTrxParam(const TTrxParam&) override {}
-    bool GetIsActive() override { return true; }
-    bool SetIsActive(bool) override { return true; }
-    void Search() override {}
-    TRichEditCtrl* CreatLogCtrl(TLogSink*) override { return nullptr; }
-    void RegisterOnCanStatus(TRcvCanStatusEvent) override {}
 
 protected:
     void DoSendText(TDevice* ADev, const QString& AsStr) override
