@@ -201,12 +201,16 @@ int RunBatch(const QStringList& AArgs)
         else if (serial || units[i].Device)
             toRun << i;
     }
+    const bool maybeMissing = link && !args.IsSet(QStringLiteral("macs")) && link->HeardUnread();
     // Serial ports all go at once, each on its own thread.
-    return fleet.Run(
+    const int code = fleet.Run(
         toRun, serial ? int(units.size()) : fleet.Jobs(),
         [&](int AiUnit) {
             return serial ? MakeSerialBatchUnit(AiUnit, units[AiUnit], plan)
                           : MakeNetworkBatchUnit(*link, AiUnit, units[AiUnit], plan);
         },
         unreached, skipped);
+    if (code == ecOk && maybeMissing)
+        throw ECliError(ecFailed, TNetworkLink::UnreadMayBeMissing());
+    return code;
 }

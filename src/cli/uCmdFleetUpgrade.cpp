@@ -159,6 +159,7 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
     const bool searchAll = AArgs.IsSet(QStringLiteral("all-found"));
     const bool unresolved =
         std::any_of(targets.begin(), targets.end(), [](const TUpgradeTarget& t) { return t.sIp.isEmpty(); });
+    bool maybeMissing = false;
     if (searchAll || unresolved) {
         TNetworkLink link(AArgs.Search(), nullptr);
         link.Search([&] {
@@ -168,6 +169,7 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
         });
         for (const QString& note : link.SearchNotes())
             PrintErr(note);
+        maybeMissing = searchAll && link.HeardUnread();
         if (searchAll) {
             for (const TDevice* device : link.Devices())
                 if (std::none_of(targets.begin(), targets.end(), [&](const TUpgradeTarget& t) {
@@ -248,7 +250,10 @@ int RunFleetUpgrade(const TCliArgs& AArgs)
     }
     if (!toRun.isEmpty())
         StartUpgradeServer(*plan.Server);
-    return fleet.Run(
+    const int code = fleet.Run(
         toRun, fleet.Jobs(), [&](int AiUnit) { return MakeUpgradeUnit(AiUnit, targets[AiUnit], plan); },
         unstarted, skipped);
+    if (code == ecOk && maybeMissing)
+        throw ECliError(ecFailed, TNetworkLink::UnreadMayBeMissing());
+    return code;
 }

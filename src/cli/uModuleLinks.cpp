@@ -82,9 +82,15 @@ void TNetworkLink::Search(const std::function<bool()>& AEnough)
     });
     FTrx->RegisterOnUnreadAnswer([&](const QByteArray& AData, const TrSocketBinding& AFrom) {
         lastAnswer.start();
+        ++FiUnread;
         FiAtErrors += AData.trimmed().startsWith("ERR");
-        if (FiUnread++ < MaxNamedUnread)
-            FUnread.append({QStringLiteral("%1:%2").arg(AFrom.PeerIP).arg(AFrom.PeerPort), AData});
+        const QString from = QStringLiteral("%1:%2").arg(AFrom.PeerIP).arg(AFrom.PeerPort);
+        const auto known =
+            std::find_if(FUnread.begin(), FUnread.end(), [&](const TUnread& u) { return u.sFrom == from; });
+        if (known != FUnread.end())
+            ++known->iTimes;
+        else if (FUnread.size() < MaxNamedUnread)
+            FUnread.append({from, AData});
     });
     const auto stopListening = [this] {
         FTrx->RegisterOnNewDev({});
@@ -136,10 +142,15 @@ QStringList TNetworkLink::SearchNotes() const
     QStringList notes;
     if (FiUnread > 0) {
         QStringList senders;
-        for (const TUnread& answer : FUnread)
-            senders << answer.sFrom;
-        if (FiUnread > FUnread.size())
-            senders << QStringLiteral("%1 more").arg(FiUnread - FUnread.size());
+        int named = 0;
+        for (const TUnread& answer : FUnread) {
+            senders << (answer.iTimes > 1
+                            ? QStringLiteral("%1 (%2 times)").arg(answer.sFrom).arg(answer.iTimes)
+                            : answer.sFrom);
+            named += answer.iTimes;
+        }
+        if (FiUnread > named)
+            senders << QStringLiteral("%1 more").arg(FiUnread - named);
         notes << QStringLiteral("search: %1 answer(s) could not be read (not \"IP,MAC,name,version\"), "
                                 "from %2%3")
                      .arg(FiUnread)
@@ -170,6 +181,12 @@ QString TNetworkLink::NothingFound() const
     return QStringLiteral("no module answered the search within %1 ms; %2")
         .arg(FiListenedMs)
         .arg(WaitLongerHint());
+}
+
+QString TNetworkLink::UnreadMayBeMissing()
+{
+    return QStringLiteral(
+        "the search heard answers it could not read: a module may be missing from this run");
 }
 
 QString TNetworkLink::WaitLongerHint() const

@@ -56,7 +56,7 @@ struct TSearchOptions
 class TNetworkLink
 {
 public:
-    // Answers that could not be read are named, so many of them at most.
+    // Senders of answers that could not be read are named, so many of them at most.
     static constexpr int MaxNamedUnread = 10;
     // A search goes on listening while answers still come, this long apart at most ...
     static constexpr int ArrivalGapMs = 200;
@@ -80,6 +80,8 @@ public:
     qint64 ListenedMs() const { return FiListenedMs; }
     // An answer heard that could not be read, so that the search should not pass for complete.
     bool HeardUnread() const { return FiUnread > 0; }
+    // Why a run over every module found is not known to be whole after such a search.
+    static QString UnreadMayBeMissing();
     // In the order they answered.
     QList<TDevice*> Devices() const;
     // The first module with this MAC (12 hexadecimal digits, either case), or nullptr.
@@ -91,7 +93,8 @@ private:
     struct TUnread
     {
         QString sFrom;
-        QByteArray Data;
+        QByteArray Data; // the first it sent
+        int iTimes = 1;
     };
     // "--wait MS" with a wait long enough for modules slower than this search's.
     QString LongerWait() const;
@@ -100,8 +103,8 @@ private:
     std::unique_ptr<TUdpTrx> FTrx;
     std::unique_ptr<TDeviceEvents> FEvents;
     int FiUnread = 0;
-    int FiAtErrors = 0; // of them, AT error replies: modules that took the search word for AT text
-    QList<TUnread> FUnread; // the first MaxNamedUnread of them
+    int FiAtErrors = 0;     // of them, AT error replies: modules that took the search word for AT text
+    QList<TUnread> FUnread; // by sender, the first MaxNamedUnread senders
     qint64 FiListenedMs = 0;
     bool FbStillArriving = false;
 };

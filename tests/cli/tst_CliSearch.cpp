@@ -39,13 +39,14 @@ class TestCliSearch : public QObject
     std::unique_ptr<ModuleSimulator> simulator;
     std::unique_ptr<TestModules> played;
 
-    // Modules played by plain sockets on the module side, answering searches for AsWord.
-    bool playModules(const QString& AsWord, const QList<TestModules::Module>& AModules)
+    // Modules played by plain sockets on the module side, answering searches for AsWord unless they
+    // leave the search port to the simulator.
+    bool playModules(const QString& AsWord, const QList<TestModules::Module>& AModules, bool AbListen = true)
     {
         if (!lan->EnterModules())
             return false;
         played = std::make_unique<TestModules>(AsWord, Port, 16);
-        bool ok = played->Listen();
+        bool ok = !AbListen || played->Listen();
         for (const TestModules::Module& module : AModules)
             ok = ok && played->Add(module);
         return lan->EnterTool() && ok;
@@ -172,6 +173,36 @@ private slots:
             run.err.contains(QRegularExpression("^search: answers were still arriving when it ended after "
                                                 "\\d+ ms; more modules may answer with --wait 2000\n$")),
             Printed(run));
+    }
+
+    // A batch over every module found is not known to be whole when the search heard an answer it
+    // could not read: the modules it found are provisioned, and the run says what may be missing.
+    void batchAfterAnUnreadableAnswerSaysAModuleMayBeMissing()
+    {
+        simulator = std::make_unique<ModuleSimulator>();
+        QVERIFY(StartNetworkModules(
+            *lan, *simulator, folder,
+            {"--udp-modules", "2", "--udp-base-ip", FirstSlowIp, "--search-word", Word}, 2));
+        // A stranger keeps sending an answer nobody can read while the search listens.
+        QVERIFY(playModules("not-this-word", {{PlayedIp(5), "0A0000000005", "stranger", "V1"}}, false));
+        QTimer stranger;
+        connect(&stranger, &QTimer::timeout, this,
+                [&] { played->Send(0, QHostAddress(ToolIp), Port, "no,module"); });
+        stranger.start(100);
+        QFile profile(folder + "/channel.profile");
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write("CH=7\n");
+        profile.close();
+        const CliRun run = RunTarvoLooping(
+            {"batch", "--udp-all", "--word", Word, "--profile", profile.fileName(), "--timeout", "300"});
+        QVERIFY2(run.code == 1, Printed(run));
+        QVERIFY2(run.err.contains("search: 1 answer(s) could not be read") ||
+                     run.err.contains(" answer(s) could not be read"),
+                 Printed(run));
+        QVERIFY2(run.err.contains("2 module(s): 2 ok, 0 failed\n"), Printed(run));
+        QVERIFY2(run.err.endsWith("tarvo batch: the search heard answers it could not read: a module may be "
+                                  "missing from this run\n"),
+                 Printed(run));
     }
 
     // On a station with two addresses, a module given by its address alone is reached through the
