@@ -142,10 +142,14 @@ void TProvisionJob::Written(const TModuleSession::TAnswers& AAnswers)
 
 void TProvisionJob::Restarted(bool AbOk)
 {
-    if (!AbOk) {
+    if (!AbOk && !FSession.LinkLoss().isEmpty()) {
         Finish(ecNoAnswer, QStringLiteral("no answer to the restart (AT+Z)"));
         return;
     }
+    // AT+Z is never sent twice: whether a restart that went unanswered happened is found by
+    // observing the module, which answers the handshake whether it restarted or stayed in config
+    // mode; either way it is taken out of config mode again at the end.
+    FbRestartUnconfirmed = !AbOk;
     FStage = TStage::Confirming;
     // A module with new serial settings answers on them after its restart.
     for (const TWordResult& word : FReport.Words)
@@ -158,7 +162,10 @@ void TProvisionJob::Restarted(bool AbOk)
 void TProvisionJob::Returned(bool AbOk)
 {
     if (!AbOk) {
-        Finish(ecNoAnswer, QStringLiteral("no answer to the config-mode handshake after the restart"));
+        Finish(ecNoAnswer, FbRestartUnconfirmed
+                               ? QStringLiteral("no answer to the restart (AT+Z), nor to the config-mode "
+                                                "handshake after it")
+                               : QStringLiteral("no answer to the config-mode handshake after the restart"));
         return;
     }
     Progress(QStringLiteral("reading back"));
@@ -178,6 +185,10 @@ void TProvisionJob::ReadAfter(const TModuleSession::TAnswers& AAnswers)
         if (!FReport.After.contains(word.sWord)) {
             word.sResult = QStringLiteral("not confirmed");
             allConfirmed = false;
+        } else if (Normal(word.sWord, now) == word.sNew && FbRestartUnconfirmed) {
+            // The module reports a value set before a restart as well: applied only if it restarted.
+            word.sResult = QStringLiteral("written, restart unanswered, not confirmed");
+            allConfirmed = false;
         } else if (Normal(word.sWord, now) == word.sNew) {
             word.sResult = QStringLiteral("confirmed");
         } else {
@@ -189,6 +200,8 @@ void TProvisionJob::ReadAfter(const TModuleSession::TAnswers& AAnswers)
         Finish(FReport.Code, FReport.sError);
     else if (allConfirmed)
         Finish(ecOk);
+    else if (FbRestartUnconfirmed)
+        Finish(ecFailed, QStringLiteral("no answer to the restart (AT+Z): the values are not confirmed"));
     else
         Finish(ecFailed, QStringLiteral("not every value was confirmed"));
 }

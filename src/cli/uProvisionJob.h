@@ -67,6 +67,7 @@ private:
     bool FbWriteAll;
     TProgress FProgress;
     TStage FStage = TStage::Reading;
+    bool FbRestartUnconfirmed = false;    // AT+Z went out and its answer never came
     TModuleSession::TAnswers FSetAnswers; // as far as the set got
     TUnitReport FReport;
 };

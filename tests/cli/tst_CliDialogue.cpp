@@ -183,6 +183,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sim->StateValue("CH"), QStringLiteral("9"), 5000);
     }
 
+    // A pulled cable while the module is in config mode: nothing can take it out again, and the run
+    // says so.
+    void lostPortLeavesTheModuleInConfigModeAndSaysSo()
+    {
+        ModuleSimulator* sim = simulator({"--late-ms", "500", "--unplug-after-ms", "2500"});
+        QVERIFY(sim);
+        const CliRun run = RunTarvo({"read", "--port", sim->PortPath()});
+        QVERIFY2(run.code != 0, Printed(run));
+        QVERIFY2(run.err.contains("was lost") && run.err.contains("the module may be left in config mode"),
+                 Printed(run));
+    }
+
     // AT+Z takes the module out of config mode: nothing goes to it as AT text before the handshake
     // again, and a module that never comes back is reported, not sent AT+ENTM.
     void restartThatIsLateOrNeverReturns_data()
@@ -192,6 +204,11 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("restart answered after 2.5 s")
             << QStringList{"--restart-answer-ms", "2500"} << 0 << "";
+        // Its answer comes only once the tool has stopped waiting: the module answers the handshake
+        // again, but whether it restarted cannot be told.
+        QTest::newRow("restart answered after 25 s")
+            << QStringList{"--restart-answer-ms", "25000"} << 1
+            << "tarvo write: no answer to the restart (AT+Z): the values are not confirmed\n";
         QTest::newRow("gone after the restart")
             << QStringList{"--vanish-after-restart"} << 4
             << "tarvo write: no answer to the config-mode handshake after the restart\n";
@@ -207,7 +224,9 @@ private slots:
         QVERIFY2(run.code == code, Printed(run));
         QVERIFY2(run.err.endsWith(error), Printed(run));
         QCOMPARE(sim->StateValue("CH"), QStringLiteral("9"));
-        if (code == 0)
+        if (code == 1)
+            QCOMPARE(run.OutLines(), QStringList{"CH 20 -> 9 written, restart unanswered, not confirmed"});
+        if (code != 4)
             QVERIFY(!inConfigMode(*sim));
     }
 };
