@@ -200,27 +200,29 @@ private slots:
     void restartThatIsLateOrNeverReturns_data()
     {
         QTest::addColumn<QStringList>("behaviour");
+        QTest::addColumn<QStringList>("pacing");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("error");
         QTest::newRow("restart answered after 2.5 s")
-            << QStringList{"--restart-answer-ms", "2500"} << 0 << "";
-        // Its answer comes only once the tool has stopped waiting: the module answers the handshake
-        // again, but whether it restarted cannot be told.
-        QTest::newRow("restart answered after 25 s")
-            << QStringList{"--restart-answer-ms", "25000"} << 1
-            << "tarvo write: no answer to the restart (AT+Z): the values are not confirmed\n";
+            << QStringList{"--restart-answer-ms", "2500"} << QStringList{} << 0 << "";
+        // Its answer comes only once the tool has stopped waiting (short waits keep the case short):
+        // the module answers the handshake again, but whether it restarted cannot be told.
+        QTest::newRow("restart answered after the tool stopped waiting")
+            << QStringList{"--restart-answer-ms", "5000"} << QStringList{"--timeout", "300", "--retries", "1"}
+            << 1 << "tarvo write: no answer to the restart (AT+Z): the values are not confirmed\n";
         QTest::newRow("gone after the restart")
-            << QStringList{"--vanish-after-restart"} << 4
+            << QStringList{"--vanish-after-restart"} << QStringList{} << 4
             << "tarvo write: no answer to the config-mode handshake after the restart\n";
     }
     void restartThatIsLateOrNeverReturns()
     {
         QFETCH(QStringList, behaviour);
+        QFETCH(QStringList, pacing);
         QFETCH(int, code);
         QFETCH(QString, error);
         ModuleSimulator* sim = simulator(behaviour);
         QVERIFY(sim);
-        const CliRun run = RunTarvo({"write", "--port", sim->PortPath(), "CH=9"}, 60000);
+        const CliRun run = RunTarvo(QStringList{"write", "--port", sim->PortPath(), "CH=9"} + pacing, 60000);
         QVERIFY2(run.code == code, Printed(run));
         QVERIFY2(run.err.endsWith(error), Printed(run));
         QCOMPARE(sim->StateValue("CH"), QStringLiteral("9"));
