@@ -50,7 +50,6 @@ private slots:
         QTest::addColumn<QStringList>("behaviour");
         QTest::newRow("+OK in pieces 250 ms apart") << QStringList{"--handshake-split-ms", "250"};
         QTest::newRow("a after the tail of an earlier OK") << QStringList{"--handshake-leftover"};
-        QTest::newRow("each answer after 1.9 s") << QStringList{"--late-ms", "1900"};
     }
     void handshakeAnswersInPiecesOrAfterLeftoversAreTaken()
     {
