@@ -201,7 +201,7 @@ void TProvisionJob::ReadAfter(const TModuleSession::TAnswers& AAnswers)
     else if (allConfirmed)
         Finish(ecOk);
     else if (FbRestartUnconfirmed)
-        Finish(ecFailed, QStringLiteral("no answer to the restart (AT+Z): the values are not confirmed"));
+        Finish(ecNoAnswer, QStringLiteral("no answer to the restart (AT+Z): the values are not confirmed"));
     else
         Finish(ecFailed, QStringLiteral("not every value was confirmed"));
 }

@@ -208,7 +208,7 @@ private slots:
         // the module answers the handshake again, but whether it restarted cannot be told.
         QTest::newRow("restart answered after the tool stopped waiting")
             << QStringList{"--restart-answer-ms", "5000"} << QStringList{"--timeout", "300", "--retries", "1"}
-            << 1 << "tarvo write: no answer to the restart (AT+Z): the values are not confirmed\n";
+            << 4 << "tarvo write: no answer to the restart (AT+Z): the values are not confirmed\n";
         QTest::newRow("gone after the restart")
             << QStringList{"--vanish-after-restart"} << QStringList{} << 4
             << "tarvo write: no answer to the config-mode handshake after the restart\n";
@@ -225,10 +225,10 @@ private slots:
         QVERIFY2(run.code == code, Printed(run));
         QVERIFY2(run.err.endsWith(error), Printed(run));
         QCOMPARE(sim->StateValue("CH"), QStringLiteral("9"));
-        if (code == 1)
-            QCOMPARE(run.OutLines(), QStringList{"CH 20 -> 9 written, restart unanswered, not confirmed"});
-        if (code != 4)
+        if (!behaviour.contains("--vanish-after-restart"))
             QVERIFY(!inConfigMode(*sim));
+        if (code == 4 && !behaviour.contains("--vanish-after-restart"))
+            QCOMPARE(run.OutLines(), QStringList{"CH 20 -> 9 written, restart unanswered, not confirmed"});
     }
 };
 

@@ -218,7 +218,8 @@ private slots:
         }
         QCOMPARE(recorded, lines);
 
-        // The module left config mode holding what was written; --all writes it again.
+        // The module left config mode holding what was written (the one that never heard its restart
+        // was observed and taken out of it); --all writes it again.
         run = RunTarvo(QStringList{"write", "--port", sim->PortPath(), "--json", "--all"} + pacing + values);
         QCOMPARE(run.code, 4);
         const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
@@ -258,6 +259,10 @@ private slots:
         QCOMPARE(run.code, 4);
         QVERIFY2(run.err.contains("the module answers at 9600 baud: run again with --baud 9600"),
                  Printed(run));
+        // Found at 9600 baud in config mode, it was taken out again there before the line went back.
+        run = RunTarvo(
+            {"at", "--port", sim->PortPath(), "--baud", "9600", "--no-config", "--wait", "700", "AT+VER"});
+        QCOMPARE(run.code, 4);
         run = RunTarvo({"read", "--port", sim->PortPath(), "--baud", "9600"});
         QVERIFY2(run.code == 0, Printed(run));
         QVERIFY(run.OutLines().contains("UART=9600,8,1,NONE,NFC"));
