@@ -2,8 +2,8 @@
 
 #include "uResString.h"
 
-// What the serial port tells the log, and why a port would not open: the window shows these in its
-// language; the command line, which activates none, in English.
+// What the serial port and the UDP socket tell the log, and why a port would not open: the window
+// shows these in its language; the command line, which activates none, in English.
 inline constexpr TResString resPortOpenFailure{"resPortOpenFailure", "%1 Open Failure "};
 inline constexpr TResString resPortOpened{"resPortOpened", "%1 (%2,%3,%4,%5,%6) Opend "};
 inline constexpr TResString resPortClosedLine{"resPortClosedLine", "Serial port %1 closed"};
@@ -33,3 +33,10 @@ inline constexpr TResString resPortOpensNow{"resPortOpensNow",
 inline constexpr TResString resPortBusyOrDenied{
     "resPortBusyOrDenied", "%1 is busy or access is denied: another program may hold it open."};
 inline constexpr TResString resPortNotOpenedWhy{"resPortNotOpenedWhy", "%1 could not be opened: %2"};
+inline constexpr TResString resLocalIpHead{"resLocalIpHead", "Local IP:"};
+inline constexpr TResString resUdpPortLabel{"resUdpPortLabel", "Port:"};
+inline constexpr TResString resProcessIdLabel{"resProcessIdLabel", "Process ID:"};
+inline constexpr TResString resProcessPathLabel{"resProcessPathLabel", "Path:"};
+inline constexpr TResString resNotIpv4{"resNotIpv4", "Not an IPv4 address: \"%1\""};
+inline constexpr TResString resLocalAddressGone{"resLocalAddressGone",
+                                                "%1 (%2) unreachable: local address %3 is gone"};

@@ -3,6 +3,7 @@
 #include "uAsciiText.h"
 #include "uPublic.h"
 #include "uSwitches.h"
+#include "uTransportRes.h"
 #include "uUdpPorts.h"
 
 #include <QHostAddress>
@@ -64,7 +65,7 @@ bool TUdpSvr::F5Bindings(quint16 AiPort)
         QString list;
         for (const QString& ip : ips)
             list += ip + QStringLiteral("\r\n");
-        FLogCtrl->AddHint(QStringLiteral("Local IP:\r\n%1\r\n").arg(list));
+        FLogCtrl->AddHint(QStringLiteral("%1\r\n%2\r\n").arg(GetResString(resLocalIpHead), list));
     }
     // Asked with or without a log: a port shared with another program would hear its replies too.
     const qint64 owner = IsPortUsedByProcess(AiPort);
@@ -72,9 +73,10 @@ bool TUdpSvr::F5Bindings(quint16 AiPort)
         const QString path = GetProcessPath(owner);
         FsFailure = QStringLiteral("UDP port %1 is held by process %2 (%3)").arg(AiPort).arg(owner).arg(path);
         if (FLogCtrl)
-            FLogCtrl->AddWarn(QStringLiteral("%1\r\nPort: %2\r\nProcess ID: %3\r\nPath: %4")
-                                  .arg(GetResString(resPortBeOccupied), QString::number(AiPort),
-                                       QString::number(owner), path));
+            FLogCtrl->AddWarn(QStringLiteral("%1\r\n%2 %3\r\n%4 %5\r\n%6 %7")
+                                  .arg(GetResString(resPortBeOccupied), GetResString(resUdpPortLabel),
+                                       QString::number(AiPort), GetResString(resProcessIdLabel),
+                                       QString::number(owner), GetResString(resProcessPathLabel), path));
         return false;
     }
     FBindings->SetAddresses(ips, AiPort);
@@ -130,7 +132,7 @@ void TUdpSvr::SendBufTo(const QString& AsIP, quint16 AiPort, const QByteArray& A
     const QHostAddress destination(AsIP);
     if (destination.protocol() != QAbstractSocket::IPv4Protocol) {
         if (FLogCtrl)
-            FLogCtrl->AddWarn(QStringLiteral("Not an IPv4 address: \"%1\"").arg(AsIP), objectName());
+            FLogCtrl->AddWarn(GetResString(resNotIpv4).arg(AsIP), objectName());
         return;
     }
     if (AiBindIndex >= 0 && AiBindIndex < BindingCount()) {

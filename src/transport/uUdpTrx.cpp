@@ -4,6 +4,7 @@
 #include "uIniSearch.h"
 #include "uParseImpl.h"
 #include "uSwitches.h"
+#include "uTransportRes.h"
 
 TUdpTrx::TUdpTrx(QObject* AOwner, quint32 AiTmrIntervalMs, int AiReSendNum)
     : TTrx(AOwner, AiTmrIntervalMs, AiReSendNum)
@@ -81,9 +82,9 @@ void TUdpTrx::DoSendText(TDevice* ADev, const QString& AsStr)
     const int index = FUdpSvr->IndexOfAddress(ADev->BindIP());
     if (index < 0) {
         if (ADev->PingReply() && FUdpSvr->LogCtrl())
-            FUdpSvr->LogCtrl()->AddWarn(QStringLiteral("%1 (%2) unreachable: local address %3 is gone")
-                                            .arg(ADev->DsMac(), ADev->DsIp(), ADev->BindIP()),
-                                        FUdpSvr->objectName());
+            FUdpSvr->LogCtrl()->AddWarn(
+                GetResString(resLocalAddressGone).arg(ADev->DsMac(), ADev->DsIp(), ADev->BindIP()),
+                FUdpSvr->objectName());
         ADev->SetPingReply(false);
         return;
     }

@@ -146,6 +146,7 @@ private slots:
                 QMetaObject::invokeMethod(dialog, "reject");
                 return;
             }
+            files->grab().save(QDir::currentPath() + "/save-log-dialog.png");
             // The size, type and date columns show their whole headings.
             const QHeaderView* header = FindControl<QTreeView>(files, "treeView")->header();
             for (int column = 1; column < header->count(); ++column)
