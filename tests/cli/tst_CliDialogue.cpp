@@ -1,30 +1,19 @@
 // tarvo against serial modules that answer in pieces, late or not at all: the handshake, free text,
 // and the module left as it was found however a run ends.
 #include "CliRun.h"
-#include "ModuleSimulator.h"
+#include "SerialModules.h"
 
 #include <QtTest>
 #include <csignal>
-#include <memory>
-#include <vector>
 
 class TestCliDialogue : public QObject
 {
     Q_OBJECT
 
     QString folder;
-    std::vector<std::unique_ptr<ModuleSimulator>> simulators;
+    SerialModules simulators;
 
-    ModuleSimulator* simulator(const QStringList& AArgs = {})
-    {
-        const QString dir = folder + "/module" + QString::number(simulators.size());
-        QDir().mkpath(dir);
-        auto sim = std::make_unique<ModuleSimulator>();
-        if (!sim->Start(dir, AArgs))
-            return nullptr;
-        simulators.push_back(std::move(sim));
-        return simulators.back().get();
-    }
+    ModuleSimulator* simulator(const QStringList& AArgs = {}) { return simulators.Start(folder, AArgs); }
 
     // Whether the module takes AT text without a handshake, that is, is in config mode.
     static bool inConfigMode(const ModuleSimulator& ASim)
@@ -41,7 +30,7 @@ private slots:
         QDir().mkpath(folder);
     }
 
-    void cleanup() { simulators.clear(); }
+    void cleanup() { simulators.Clear(); }
 
     // The handshake's answers count in whatever pieces they come; the speed is right when the module
     // answered there at all, and the module is out of config mode at the end.

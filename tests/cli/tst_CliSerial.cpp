@@ -1,7 +1,7 @@
 // The tarvo program against simulated modules on pseudo-terminals: read, write, at and batch, and
 // what bad input gets.
 #include "CliRun.h"
-#include "ModuleSimulator.h"
+#include "SerialModules.h"
 #include "uParamProfile.h"
 #include "uRecordSchema.h"
 
@@ -14,26 +14,15 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
-#include <memory>
-#include <vector>
 
 class TestCliSerial : public QObject
 {
     Q_OBJECT
 
     QString folder;
-    std::vector<std::unique_ptr<ModuleSimulator>> simulators;
+    SerialModules simulators;
 
-    ModuleSimulator* simulator(const QStringList& AArgs = {})
-    {
-        const QString dir = folder + "/module" + QString::number(simulators.size());
-        QDir().mkpath(dir);
-        auto sim = std::make_unique<ModuleSimulator>();
-        if (!sim->Start(dir, AArgs))
-            return nullptr;
-        simulators.push_back(std::move(sim));
-        return simulators.back().get();
-    }
+    ModuleSimulator* simulator(const QStringList& AArgs = {}) { return simulators.Start(folder, AArgs); }
 
     QString file(const QString& AName, const QByteArray& AText) const
     {
@@ -74,7 +63,7 @@ private slots:
         QDir().mkpath(folder);
     }
 
-    void cleanup() { simulators.clear(); }
+    void cleanup() { simulators.Clear(); }
 
     void readPrintsVersionNodeIdAndTheTwelveParameters()
     {
@@ -407,7 +396,7 @@ private slots:
             const QJsonObject row = rows[i].toObject();
             QCOMPARE(row.value("unit").toInt(), i);
             QCOMPARE(row.value("result").toString(), results[i]);
-            QCOMPARE(row.value("link").toString(), simulators[size_t(i)]->PortPath());
+            QCOMPARE(row.value("link").toString(), simulators.At(i).PortPath());
         }
         const QJsonObject ok = rows[2].toObject();
         QCOMPARE(ok.value("version").toString(), QStringLiteral("V1.0.2"));
