@@ -19,13 +19,28 @@ bool IsLocaleName(const QString& AName)
     return decimal.match(AName).hasMatch();
 }
 
+// Only the ASCII blanks, which an 8-bit file's lines show alike before and after decoding: a line
+// that ends in a wider space (U+3000) is not a section in an 8-bit file, so it is none when the
+// same text comes back as UTF-16 either.
+QString TrimmedBlanks(const QString& AText)
+{
+    const auto blank = [](QChar AChar) { return AChar == ' ' || AChar == '\t'; };
+    qsizetype first = 0;
+    qsizetype end = AText.size();
+    while (first < end && blank(AText.at(first)))
+        ++first;
+    while (end > first && blank(AText.at(end - 1)))
+        --end;
+    return AText.mid(first, end - first);
+}
+
 // The bracketed name of a section line, or a null string for any other line.
 QString SectionNameOf(const QString& ALine)
 {
-    const QString line = ALine.trimmed();
+    const QString line = TrimmedBlanks(ALine);
     if (line.size() < 2 || !line.startsWith('[') || !line.endsWith(']'))
         return {};
-    return line.mid(1, line.size() - 2).trimmed();
+    return TrimmedBlanks(line.mid(1, line.size() - 2));
 }
 
 void AddEntry(TLanguageSection& ASection, const QString& ALine)
