@@ -2,16 +2,14 @@
 
 #include "uRecordStore.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTimer>
+#include <chrono>
 #include <utility>
 
 namespace {
 
 // Records handed to the server in one statement.
 constexpr int DeliveryBatch = 200;
-constexpr int FlushPollMs = 50;
 constexpr int KeepRetryMs = 1000;
 // A delivery waits this long for more records: each costs the server a commit of some milliseconds,
 // and the modules of a batch end within a few. A flush or the end delivers at once.
@@ -80,13 +78,45 @@ public:
         const QList<TProvisionRecord> records = std::exchange(FWaiting, {});
         for (const TProvisionRecord& record : records)
             emit FOwner.Kept(record.sId);
+        // Without a server, kept is all there is to do.
+        if (!FServerTarget)
+            FOwner.ReportQueued(FFlushServed, 0);
         // Not restarted by later records, so a steady stream is still delivered every so often.
         if (FServerTarget && !FDeliverSoon.isActive())
             FDeliverSoon.start();
     }
 
+    // Everything handed over before flush request AiTicket is in hand; deliver it now. Should that
+    // not empty the queue, the retries that follow report when it is.
+    void Flush(quint64 AiTicket)
+    {
+        FFlushServed = AiTicket;
+        Deliver();
+    }
+
     // Delivers what the outbox holds; answers how many records are still queued (-1: unknown).
     int Deliver()
+    {
+        const int left = DeliverQueued();
+        FOwner.ReportQueued(FFlushServed, left);
+        return left;
+    }
+
+    void Close()
+    {
+        KeepWaiting();
+        if (!FWaiting.isEmpty())
+            emit FOwner.Problem(
+                QStringLiteral("%1 record(s) lost: the station's records file could not take them")
+                    .arg(FWaiting.size()));
+        FRetry.stop();
+        FDeliverSoon.stop();
+        FServer.Close();
+        FStation.Close();
+    }
+
+private:
+    int DeliverQueued()
     {
         KeepWaiting();
         if (!FWaiting.isEmpty())
@@ -115,20 +145,6 @@ public:
         return left;
     }
 
-    void Close()
-    {
-        KeepWaiting();
-        if (!FWaiting.isEmpty())
-            emit FOwner.Problem(
-                QStringLiteral("%1 record(s) lost: the station's records file could not take them")
-                    .arg(FWaiting.size()));
-        FRetry.stop();
-        FDeliverSoon.stop();
-        FServer.Close();
-        FStation.Close();
-    }
-
-private:
     bool OpenStation()
     {
         if (FStation.IsOpen() || FStation.Open(FStationTarget))
@@ -188,6 +204,7 @@ private:
     QTimer FDeliverSoon;
     QTimer FKeepSoon;
     QList<TProvisionRecord> FWaiting;
+    quint64 FFlushServed = 0;
 };
 
 TRecordWriter::TRecordWriter(const TRecordsTarget& AStation, const std::optional<TRecordsTarget>& AServer,
@@ -228,17 +245,26 @@ void TRecordWriter::Write(const TProvisionRecord& ARecord)
 
 bool TRecordWriter::Flush(int AiTimeoutMs)
 {
-    const QDeadlineTimer deadline(AiTimeoutMs);
-    while (true) {
-        int left = -1;
-        QMetaObject::invokeMethod(
-            FWorker, [worker = FWorker, &left] { left = worker->Deliver(); }, Qt::BlockingQueuedConnection);
-        if (left == 0)
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(FlushPollMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AiTimeoutMs);
+    std::unique_lock<std::mutex> lock(FFlushLock);
+    const quint64 ticket = ++FFlushAsked;
+    lock.unlock();
+    QMetaObject::invokeMethod(
+        FWorker, [worker = FWorker, ticket] { worker->Flush(ticket); }, Qt::QueuedConnection);
+    lock.lock();
+    // One delivery attempt is always waited for, however short the time given.
+    FFlushReported.wait(lock, [&] { return FFlushServed >= ticket; });
+    return FFlushReported.wait_until(lock, deadline, [&] { return FQueued == 0; });
+}
+
+void TRecordWriter::ReportQueued(quint64 AiServed, int AiQueued)
+{
+    {
+        const std::lock_guard<std::mutex> lock(FFlushLock);
+        FFlushServed = AiServed;
+        FQueued = AiQueued;
     }
+    FFlushReported.notify_all();
 }
 
 #include "uRecordWriter.moc"

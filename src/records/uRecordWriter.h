@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QThread>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 class TRecordWorker;
@@ -42,6 +44,16 @@ signals:
     void QueueChanged(int AiQueued);
 
 private:
+    friend class TRecordWorker;
+    // From the worker thread after each delivery: how many records are left once the flush requests
+    // up to AiServed have been taken in.
+    void ReportQueued(quint64 AiServed, int AiQueued);
+
     QThread FThread;
     TRecordWorker* FWorker;
+    std::mutex FFlushLock;
+    std::condition_variable FFlushReported;
+    quint64 FFlushAsked = 0;  // the caller's flush requests
+    quint64 FFlushServed = 0; // the latest the worker has taken in
+    int FQueued = -1;         // records left at the latest report (-1: unknown)
 };
