@@ -35,7 +35,8 @@ public:
     // without a grant is released.
     using TReadFileEvent = std::function<void(const QString& AsFileName, const TPeerInfo& APeer, bool& AGrant,
                                               std::unique_ptr<QIODevice>& AStream)>;
-    // Raised on the transfer thread.
+    // Raised on the transfer thread; for a granted read that fails as it starts (no transfer port, or
+    // its first packet ends it), on the thread that took the request. A handler must not assume either.
     using TTransferCompleteEvent = std::function<void(bool ASuccess, const TPeerInfo& APeer)>;
     // Refusals and failures, as one line each; raised on the thread that noticed them.
     using TStatusEvent = std::function<void(const QString& AsText)>;
