@@ -40,7 +40,7 @@ int RunAt(const QStringList& AArgs)
 {
     TCliArgs args(
         QStringLiteral("at"),
-        QStringLiteral("Takes a serial module into config mode and sends each TEXT in turn, printing "
+        QStringLiteral("Takes the module into config mode and sends each TEXT in turn, printing "
                        "\"> TEXT\" and under it the reply. As in the window's send box, text that begins "
                        "with \"AT\" gets CR LF appended; other text (\"+++\", say) goes out as it is. "
                        "The module stays in config mode: send AT+ENTM to leave it. A reply is judged "
