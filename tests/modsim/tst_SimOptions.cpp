@@ -48,7 +48,13 @@ private slots:
                                               "--udp-silent",
                                               "1:z",
                                               "--udp-fw-version",
-                                              "2:V2.0.0"},
+                                              "2:V2.0.0",
+                                              "--restart-answer-ms",
+                                              "2500",
+                                              "--vanish-after-restart",
+                                              "--handshake-split-ms",
+                                              "250",
+                                              "--handshake-leftover"},
                                              &error);
         QVERIFY2(options, qPrintable(error));
         QCOMPARE(options->baud, 9600);
@@ -58,6 +64,10 @@ private slots:
         QCOMPARE(options->misbehaviour.lateMs, 50);
         QVERIFY(options->misbehaviour.noHandshake);
         QCOMPARE(options->misbehaviour.unplugAfterMs, 800);
+        QCOMPARE(options->misbehaviour.restartAnswerMs, 2500);
+        QVERIFY(options->misbehaviour.vanishAfterRestart);
+        QCOMPARE(options->misbehaviour.handshakeSplitMs, 250);
+        QVERIFY(options->misbehaviour.handshakeLeftover);
         QCOMPARE(options->identity.nodeId, QString("ABCD"));
         QCOMPARE(options->misbehaviour.refusedWords, QStringList{"PWR"});
         QCOMPARE(options->misbehaviour.moduleRefusals.value(4), (QStringList{"CH", "ADDR", "FEC"}));
