@@ -83,8 +83,9 @@ private slots:
     {
         QFETCH(bool, oneKeySet);
         QFETCH(QString, firstOutcome);
-        // Replies come late, so the line can go while the orders are on their way.
-        openWindow({"--late-ms", "150"});
+        // Replies come late, so the line can go while the orders are on their way. The port is a
+        // link that goes with the simulator, as an unplugged adapter's node does.
+        openWindow({"--late-ms", "150", "--link", fx.Folder + "/ttyVanishing"});
         fx.Trigger("ActionEnCfg");
         QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("Enter config mode Succeed"), 5000);
         if (oneKeySet) {
@@ -109,7 +110,7 @@ private slots:
         fx.Trigger("ActionUartClose");
         fx.Child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
         fx.Trigger("ActionUartOpen");
-        QVERIFY(fx.Log().contains(fx.Simulator.PortPath() + " Open Failure "));
+        QVERIFY2(fx.Log().contains(fx.Simulator.PortPath() + " Open Failure "), qPrintable(fx.Log().right(1500)));
         fx.Child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
     }
 };

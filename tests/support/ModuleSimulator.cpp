@@ -35,7 +35,11 @@ bool ModuleSimulator::Start(const QString& folder, const QStringList& arguments)
     const QByteArray line = ReadLine();
     if (!line.startsWith("PTY "))
         return false;
-    portPath = QString::fromLocal8Bit(line.mid(4));
+    // A link the test asked for is the port's name, as a USB adapter's node is: it goes with the
+    // simulator, where the pseudo-terminal's own number may soon belong to another program.
+    const qsizetype link = arguments.indexOf(QStringLiteral("--link"));
+    portPath =
+        link >= 0 && link + 1 < arguments.size() ? arguments[link + 1] : QString::fromLocal8Bit(line.mid(4));
     return true;
 }
 

@@ -15,7 +15,8 @@ public:
     ~ModuleSimulator();
 
     // Starts tarvo-modsim with the arguments, plus a state file in folder; false when it did not
-    // report its port within a few seconds.
+    // report its port within a few seconds. With "--link PATH" among the arguments, PATH is the
+    // port's path.
     bool Start(const QString& folder, const QStringList& arguments = {});
     // Starts network modules only; false unless `modules` of them reported their address in time.
     bool StartNetwork(const QString& folder, const QStringList& arguments, int modules);
