@@ -6,6 +6,7 @@
 #include "uDeviceListBox.h"
 #include "uImportPanel.h"
 #include "uJobPool.h"
+#include "uKeepFocus.h"
 #include "uLogBox.h"
 #include "uLoraPanel.h"
 #include "uMain.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <memory>
 
 namespace {
 
@@ -204,11 +206,16 @@ void TfrmMain::ApplySearchParams()
 
 void TfrmMain::ActionSearchExecute()
 {
-    // The answers arrive meanwhile; a timer, not a wait inside this handler, ends the pause.
+    // The answers arrive meanwhile; a timer, not a wait inside this handler, ends the pause. The
+    // focus the disabled button gives away comes back with it.
+    auto keepFocus = std::make_shared<TKeepFocus>();
     ActionSearch->setEnabled(false);
     if (FISend)
         FISend->Search();
-    QTimer::singleShot(SearchWaitMs, this, [this] { ActionSearch->setEnabled(true); });
+    QTimer::singleShot(SearchWaitMs, this, [this, keepFocus]() mutable {
+        ActionSearch->setEnabled(true);
+        keepFocus.reset();
+    });
 }
 
 void TfrmMain::DoNewDev(TDevice* device)

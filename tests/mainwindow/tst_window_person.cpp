@@ -126,6 +126,17 @@ private slots:
         QTest::keyClick(query, Qt::Key_Space);
         QCOMPARE(QApplication::focusWidget(), query);
         QVERIFY(!fx.Log().contains("AT+ENTM"));
+
+        // Search pauses for a moment on a timer: the focus comes back to it when the pause ends.
+        fx.Trigger("ActionUseUdp");
+        sendBox->setFocus();
+        auto* search = child<QToolButton>("dxBarLargeButtonSearch");
+        QTRY_VERIFY(search->isVisible());
+        QVERIFY(TabTo(search));
+        QTest::keyClick(search, Qt::Key_Space);
+        QVERIFY(!search->isEnabled());
+        QTRY_VERIFY(search->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), search);
     }
 
     // Clear empties the log and keeps the typed text; Ctrl+S first keeps the log in a file, each
