@@ -1,5 +1,7 @@
 #include "Stm32BootLoader.h"
 
+#include "BootLoaderFrames.h"
+
 #include <QtEndian>
 #include <algorithm>
 
@@ -22,19 +24,6 @@ enum TeCommand : quint8
 constexpr quint16 EraseAllCode = 0xFFFF;
 constexpr quint16 FirstSpecialEraseCode = 0xFFF0;
 
-char Xor(const QByteArray& ABytes)
-{
-    char sum = 0;
-    for (char byte : ABytes)
-        sum ^= byte;
-    return sum;
-}
-
-bool IsComplementPair(const QByteArray& APair)
-{
-    return quint8(APair[0]) == quint8(~APair[1]);
-}
-
 QString Hex32(quint32 AValue)
 {
     return QStringLiteral("0x%1").arg(AValue, 8, 16, QLatin1Char('0'));
@@ -44,11 +33,8 @@ QString Hex32(quint32 AValue)
 
 TStm32BootLoader::TStm32BootLoader(const TrStm32Chip& AChip, const QByteArray& AFlash)
     : FChip(AChip)
-    , FFlash(AFlash)
-    , FRam(AChip.ramSize, '\0')
-{
-    FFlash.resize(AChip.flashSize, AChip.erasedByte);
-}
+    , FMemory({AChip.flashStart, AChip.flashSize, AChip.erasedByte, AChip.ramStart, AChip.ramSize}, AFlash)
+{}
 
 TStm32BootLoader::TrReply TStm32BootLoader::Feed(const QByteArray& ABytes)
 {
@@ -59,11 +45,13 @@ TStm32BootLoader::TrReply TStm32BootLoader::Feed(const QByteArray& ABytes)
     return reply;
 }
 
-QByteArray TStm32BootLoader::Take(int AiCount)
+TrBootLoaderReply TStm32BootLoader::Hear(const QByteArray& ABytes)
 {
-    const QByteArray head = FIn.left(AiCount);
-    FIn.remove(0, AiCount);
-    return head;
+    TrReply reply = Feed(ABytes);
+    TrBootLoaderReply heard{{}, reply.flashChanged, reply.events, reply.runFrom};
+    if (!reply.bytes.isEmpty())
+        heard.pieces.append({0, reply.bytes});
+    return heard;
 }
 
 bool TStm32BootLoader::Step(TrReply& AReply)
@@ -76,7 +64,7 @@ bool TStm32BootLoader::Step(TrReply& AReply)
         if (FIn.isEmpty())
             return false;
         // The boot loader measures the baud rate on the sync byte; anything before it is noise.
-        if (quint8(Take(1)[0]) == SyncByte) {
+        if (quint8(TakeFront(FIn, 1)[0]) == SyncByte) {
             AReply.bytes += Ack;
             AReply.events << QStringLiteral("SYNC");
             FeState = esCommand;
@@ -85,7 +73,7 @@ bool TStm32BootLoader::Step(TrReply& AReply)
     case esCommand: {
         if (FIn.size() < 2)
             return false;
-        const QByteArray pair = Take(2);
+        const QByteArray pair = TakeFront(FIn, 2);
         if (IsComplementPair(pair))
             Command(quint8(pair[0]), AReply);
         else
@@ -95,9 +83,9 @@ bool TStm32BootLoader::Step(TrReply& AReply)
     case esAddress: {
         if (FIn.size() < 5)
             return false;
-        const QByteArray frame = Take(5);
+        const QByteArray frame = TakeFront(FIn, 5);
         FeState = esCommand;
-        if (Xor(frame.left(4)) == frame[4])
+        if (XorChecksum(frame.left(4)) == frame[4])
             Address(qFromBigEndian<quint32>(frame.constData()), AReply);
         else
             AReply.bytes += Nack;
@@ -106,7 +94,7 @@ bool TStm32BootLoader::Step(TrReply& AReply)
     case esReadLength: {
         if (FIn.size() < 2)
             return false;
-        const QByteArray pair = Take(2);
+        const QByteArray pair = TakeFront(FIn, 2);
         FeState = esCommand;
         if (IsComplementPair(pair))
             Read(quint8(pair[0]) + 1, AReply);
@@ -121,9 +109,9 @@ bool TStm32BootLoader::Step(TrReply& AReply)
         const int length = quint8(FIn[0]) + 1;
         if (FIn.size() < length + 2)
             return false;
-        const QByteArray frame = Take(length + 2);
+        const QByteArray frame = TakeFront(FIn, length + 2);
         FeState = esCommand;
-        if (Xor(frame.chopped(1)) == frame.back())
+        if (XorChecksum(frame.chopped(1)) == frame.back())
             Write(frame.mid(1, length), AReply);
         else
             AReply.bytes += Nack;
@@ -138,9 +126,9 @@ bool TStm32BootLoader::Step(TrReply& AReply)
         const int frameSize = special ? 3 : 2 + 2 * (count + 1) + 1;
         if (FIn.size() < frameSize)
             return false;
-        const QByteArray frame = Take(frameSize);
+        const QByteArray frame = TakeFront(FIn, frameSize);
         FeState = esCommand;
-        if (Xor(frame.chopped(1)) != frame.back())
+        if (XorChecksum(frame.chopped(1)) != frame.back())
             AReply.bytes += Nack;
         else if (special)
             SpecialErase(count, AReply);
@@ -200,7 +188,7 @@ void TStm32BootLoader::Command(quint8 AbCommand, TrReply& AReply)
 
 void TStm32BootLoader::Address(quint32 AAddress, TrReply& AReply)
 {
-    if (!Memory(AAddress, 1)) {
+    if (!FMemory.At(AAddress, 1)) {
         AReply.bytes += Nack;
         AReply.events << QStringLiteral("NACK address %1").arg(Hex32(AAddress));
         return;
@@ -224,7 +212,7 @@ void TStm32BootLoader::Address(quint32 AAddress, TrReply& AReply)
 
 void TStm32BootLoader::Read(int AiLength, TrReply& AReply)
 {
-    const char* memory = Memory(FAddress, AiLength);
+    const char* memory = FMemory.At(FAddress, AiLength);
     if (!memory) {
         AReply.bytes += Nack;
         return;
@@ -236,8 +224,8 @@ void TStm32BootLoader::Read(int AiLength, TrReply& AReply)
 
 void TStm32BootLoader::Write(const QByteArray& AData, TrReply& AReply)
 {
-    char* memory = Memory(FAddress, int(AData.size()));
-    const bool flash = IsFlash(FAddress);
+    char* memory = FMemory.At(FAddress, int(AData.size()));
+    const bool flash = FMemory.IsFlash(FAddress);
     const bool erased = memory && std::all_of(memory, memory + AData.size(),
                                               [this](char AByte) { return AByte == FChip.erasedByte; });
     if (!memory || (flash && !erased)) {
@@ -263,7 +251,7 @@ void TStm32BootLoader::ErasePages(const QByteArray& APageNumbers, TrReply& ARepl
         return;
     }
     for (int page : pages)
-        std::fill_n(FFlash.begin() + page * FChip.pageSize, FChip.pageSize, FChip.erasedByte);
+        std::fill_n(FMemory.Flash().begin() + page * FChip.pageSize, FChip.pageSize, FChip.erasedByte);
     AReply.flashChanged = true;
     AReply.bytes += Ack;
     AReply.events << QStringLiteral("ERASE %1 pages from %2").arg(pages.size()).arg(pages.first());
@@ -276,25 +264,8 @@ void TStm32BootLoader::SpecialErase(quint16 AwCode, TrReply& AReply)
         AReply.events << QStringLiteral("NACK erase code 0x%1").arg(AwCode, 4, 16, QLatin1Char('0'));
         return;
     }
-    FFlash.fill(FChip.erasedByte);
+    FMemory.Flash().fill(FChip.erasedByte);
     AReply.flashChanged = true;
     AReply.bytes += Ack;
     AReply.events << QStringLiteral("ERASE all");
-}
-
-bool TStm32BootLoader::IsFlash(quint32 AAddress) const
-{
-    return AAddress >= FChip.flashStart && AAddress - FChip.flashStart < quint32(FChip.flashSize);
-}
-
-char* TStm32BootLoader::Memory(quint32 AAddress, int AiLength)
-{
-    const auto inside = [AAddress, AiLength](quint32 AStart, int AiSize) {
-        return AAddress >= AStart && quint64(AAddress - AStart) + quint64(AiLength) <= quint64(AiSize);
-    };
-    if (inside(FChip.flashStart, FChip.flashSize))
-        return FFlash.data() + (AAddress - FChip.flashStart);
-    if (inside(FChip.ramStart, FChip.ramSize))
-        return FRam.data() + (AAddress - FChip.ramStart);
-    return nullptr;
 }

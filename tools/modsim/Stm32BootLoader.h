@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BootLoaderCore.h"
+#include "BootMemory.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -26,7 +29,7 @@ struct TrStm32Chip
 // other command, a command byte without its complement, a bad checksum and an address outside
 // flash and RAM are answered with NACK, as the real boot loader does. Like flash, a word can be
 // written only when erased. After an accepted Go the application runs: further bytes are ignored.
-class TStm32BootLoader
+class TStm32BootLoader : public TBootLoaderCore
 {
 public:
     static constexpr char Ack = 0x79;
@@ -46,7 +49,8 @@ public:
     TStm32BootLoader(const TrStm32Chip& AChip, const QByteArray& AFlash);
 
     TrReply Feed(const QByteArray& ABytes);
-    const QByteArray& Flash() const { return FFlash; }
+    TrBootLoaderReply Hear(const QByteArray& ABytes) override;
+    const QByteArray& Flash() const override { return FMemory.Flash(); }
     bool IsRunning() const { return FeState == esRunning; }
 
 private:
@@ -69,14 +73,9 @@ private:
     void Write(const QByteArray& AData, TrReply& AReply);
     void ErasePages(const QByteArray& APageNumbers, TrReply& AReply);
     void SpecialErase(quint16 AwCode, TrReply& AReply);
-    // The bytes of memory at AAddress, or nullptr when the span leaves flash and RAM.
-    char* Memory(quint32 AAddress, int AiLength);
-    bool IsFlash(quint32 AAddress) const;
-    QByteArray Take(int AiCount);
 
     TrStm32Chip FChip;
-    QByteArray FFlash;
-    QByteArray FRam;
+    TBootMemory FMemory;
     QByteArray FIn;
     TeState FeState = esWaitSync;
     quint8 FCommand = 0;

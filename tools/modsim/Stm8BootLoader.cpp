@@ -1,5 +1,7 @@
 #include "Stm8BootLoader.h"
 
+#include "BootLoaderFrames.h"
+
 #include <QtEndian>
 #include <algorithm>
 
@@ -16,14 +18,6 @@ enum TeCommand : quint8
     cmEraseMemory = 0x43
 };
 
-char Xor(const QByteArray& ABytes)
-{
-    char sum = 0;
-    for (char byte : ABytes)
-        sum ^= byte;
-    return sum;
-}
-
 QString Hex(quint32 AValue)
 {
     return QStringLiteral("0x%1").arg(AValue, 4, 16, QLatin1Char('0'));
@@ -31,21 +25,10 @@ QString Hex(quint32 AValue)
 
 } // namespace
 
-QByteArray TStm8BootLoader::TrReply::Bytes() const
-{
-    QByteArray bytes;
-    for (const TReplyPiece& piece : pieces)
-        bytes += piece.bytes;
-    return bytes;
-}
-
 TStm8BootLoader::TStm8BootLoader(const TrStm8Chip& AChip, const QByteArray& AFlash)
     : FChip(AChip)
-    , FFlash(AFlash)
-    , FRam(RamSize, '\0')
-{
-    FFlash.resize(AChip.flashSize, '\0');
-}
+    , FMemory({AChip.flashStart, AChip.flashSize, '\0', RamStart, RamSize}, AFlash)
+{}
 
 void TStm8BootLoader::Say(TrReply& AReply, char AcByte, int AiPauseMs)
 {
@@ -64,13 +47,6 @@ TStm8BootLoader::TrReply TStm8BootLoader::Feed(const QByteArray& ABytes)
     return reply;
 }
 
-QByteArray TStm8BootLoader::Take(int AiCount)
-{
-    const QByteArray head = FIn.left(AiCount);
-    FIn.remove(0, AiCount);
-    return head;
-}
-
 bool TStm8BootLoader::Step(TrReply& AReply)
 {
     switch (FeState) {
@@ -81,7 +57,7 @@ bool TStm8BootLoader::Step(TrReply& AReply)
         if (FIn.isEmpty())
             return false;
         // Anything before the sync byte is noise on the line.
-        if (quint8(Take(1)[0]) == SyncByte) {
+        if (quint8(TakeFront(FIn, 1)[0]) == SyncByte) {
             Say(AReply, Ack);
             AReply.events << QStringLiteral("SYNC");
             FeState = esCommand;
@@ -90,8 +66,8 @@ bool TStm8BootLoader::Step(TrReply& AReply)
     case esCommand: {
         if (FIn.size() < 2)
             return false;
-        const QByteArray pair = Take(2);
-        if (quint8(pair[0]) == quint8(~pair[1]))
+        const QByteArray pair = TakeFront(FIn, 2);
+        if (IsComplementPair(pair))
             Command(quint8(pair[0]), AReply);
         else
             Say(AReply, Nack);
@@ -100,9 +76,9 @@ bool TStm8BootLoader::Step(TrReply& AReply)
     case esAddress: {
         if (FIn.size() < 5)
             return false;
-        const QByteArray frame = Take(5);
+        const QByteArray frame = TakeFront(FIn, 5);
         FeState = esCommand;
-        if (Xor(frame.left(4)) == frame[4])
+        if (XorChecksum(frame.left(4)) == frame[4])
             Address(qFromBigEndian<quint32>(frame.constData()), AReply);
         else
             Say(AReply, Nack);
@@ -111,9 +87,9 @@ bool TStm8BootLoader::Step(TrReply& AReply)
     case esReadLength: {
         if (FIn.size() < 2)
             return false;
-        const QByteArray pair = Take(2);
+        const QByteArray pair = TakeFront(FIn, 2);
         FeState = esCommand;
-        if (quint8(pair[0]) == quint8(~pair[1]))
+        if (IsComplementPair(pair))
             Read(quint8(pair[0]) + 1, AReply);
         else
             Say(AReply, Nack);
@@ -126,13 +102,13 @@ bool TStm8BootLoader::Step(TrReply& AReply)
         const int length = quint8(FIn[0]) + 1;
         if (FIn.size() < length + 2)
             return false;
-        const QByteArray frame = Take(length + 2);
+        const QByteArray frame = TakeFront(FIn, length + 2);
         FeState = esCommand;
         ++FiWriteFrames;
         const bool refused =
             FChip.nackWriteFrom > 0 && FiWriteFrames >= FChip.nackWriteFrom &&
             (FChip.nackWriteTimes == 0 || FiWriteFrames < FChip.nackWriteFrom + FChip.nackWriteTimes);
-        if (Xor(frame.chopped(1)) != frame.back() || length > BlockSize || refused) {
+        if (XorChecksum(frame.chopped(1)) != frame.back() || length > BlockSize || refused) {
             Say(AReply, Nack);
             AReply.events << QStringLiteral("NACK write %1 %2").arg(Hex(FAddress)).arg(length);
         } else {
@@ -145,7 +121,7 @@ bool TStm8BootLoader::Step(TrReply& AReply)
             return false;
         // 0xFF 0x00 erases everything; else a count N, N + 1 sector codes and their XOR.
         if (quint8(FIn[0]) == 0xFF) {
-            const QByteArray pair = Take(2);
+            const QByteArray pair = TakeFront(FIn, 2);
             FeState = esCommand;
             if (pair[1] == 0)
                 EraseAll(AReply);
@@ -156,9 +132,9 @@ bool TStm8BootLoader::Step(TrReply& AReply)
         const int frameSize = quint8(FIn[0]) + 3;
         if (FIn.size() < frameSize)
             return false;
-        const QByteArray frame = Take(frameSize);
+        const QByteArray frame = TakeFront(FIn, frameSize);
         FeState = esCommand;
-        if (Xor(frame.chopped(1)) == frame.back())
+        if (XorChecksum(frame.chopped(1)) == frame.back())
             EraseSectors(frame.mid(1, frameSize - 2), AReply);
         else
             Say(AReply, Nack);
@@ -212,7 +188,7 @@ void TStm8BootLoader::Command(quint8 AbCommand, TrReply& AReply)
 
 void TStm8BootLoader::Address(quint32 AAddress, TrReply& AReply)
 {
-    if (!Memory(AAddress, 1)) {
+    if (!FMemory.At(AAddress, 1)) {
         Say(AReply, Nack);
         AReply.events << QStringLiteral("NACK address %1").arg(Hex(AAddress));
         return;
@@ -232,7 +208,7 @@ void TStm8BootLoader::Address(quint32 AAddress, TrReply& AReply)
 
 void TStm8BootLoader::Read(int AiLength, TrReply& AReply)
 {
-    const char* memory = Memory(FAddress, AiLength);
+    const char* memory = FMemory.At(FAddress, AiLength);
     if (!memory) {
         Say(AReply, Nack);
         return;
@@ -244,19 +220,19 @@ void TStm8BootLoader::Read(int AiLength, TrReply& AReply)
 
 void TStm8BootLoader::Write(const QByteArray& AData, TrReply& AReply)
 {
-    char* memory = Memory(FAddress, int(AData.size()));
+    char* memory = FMemory.At(FAddress, int(AData.size()));
     if (!memory) {
         Say(AReply, Nack);
         AReply.events << QStringLiteral("NACK write %1 %2").arg(Hex(FAddress)).arg(AData.size());
         return;
     }
     int busyMs = 0;
-    const bool flash = FAddress >= FChip.flashStart;
+    const bool flash = FMemory.IsFlash(FAddress);
     if (flash) {
         // Each block the span touches is programmed once; one that holds data is erased first.
         const int offset = int(FAddress - FChip.flashStart);
         for (int block = offset / BlockSize; block <= (offset + int(AData.size()) - 1) / BlockSize; ++block) {
-            const auto begin = FFlash.constBegin() + block * BlockSize;
+            const auto begin = FMemory.Flash().constBegin() + block * BlockSize;
             const bool erased = std::all_of(begin, begin + BlockSize, [](char AByte) { return AByte == 0; });
             busyMs += erased ? BlockWriteErasedMs : BlockWriteMs;
         }
@@ -277,7 +253,7 @@ void TStm8BootLoader::EraseSectors(const QByteArray& ACodes, TrReply& AReply)
         return;
     }
     for (char code : ACodes)
-        std::fill_n(FFlash.begin() + quint8(code) * SectorSize, SectorSize, '\0');
+        std::fill_n(FMemory.Flash().begin() + quint8(code) * SectorSize, SectorSize, '\0');
     AReply.flashChanged = true;
     Say(AReply, Ack, int(ACodes.size()) * (SectorSize / BlockSize) * BlockEraseMs);
     AReply.events << QStringLiteral("ERASE %1 sectors from %2").arg(ACodes.size()).arg(quint8(ACodes[0]));
@@ -285,20 +261,8 @@ void TStm8BootLoader::EraseSectors(const QByteArray& ACodes, TrReply& AReply)
 
 void TStm8BootLoader::EraseAll(TrReply& AReply)
 {
-    FFlash.fill('\0');
+    FMemory.Flash().fill('\0');
     AReply.flashChanged = true;
     Say(AReply, Ack, FChip.flashSize / BlockSize * BlockEraseMs);
     AReply.events << QStringLiteral("ERASE all");
-}
-
-char* TStm8BootLoader::Memory(quint32 AAddress, int AiLength)
-{
-    const auto inside = [AAddress, AiLength](quint32 AStart, int AiSize) {
-        return AAddress >= AStart && quint64(AAddress - AStart) + quint64(AiLength) <= quint64(AiSize);
-    };
-    if (inside(FChip.flashStart, FChip.flashSize))
-        return FFlash.data() + (AAddress - FChip.flashStart);
-    if (inside(RamStart, RamSize))
-        return FRam.data() + (AAddress - RamStart);
-    return nullptr;
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "AtResponder.h"
+#include "BootLoaderCore.h"
+#include "BootMemory.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <optional>
 
 // The chip a simulated STM8 boot loader sits in, and how it misbehaves. The defaults are an STM8L
 // of medium density: 32 KiB of flash from 0x8000 in 1 KiB sectors of 128-byte blocks, 2 KiB of RAM.
@@ -32,7 +29,7 @@ struct TrStm8Chip
 // waits for the next command. Flash takes its programming time before the ACK: a 128-byte block
 // 3 ms when erased, 6 ms otherwise (erase and write), 3 ms to erase a block. After an accepted Go
 // the application runs and further bytes are ignored.
-class TStm8BootLoader
+class TStm8BootLoader : public TBootLoaderCore
 {
 public:
     static constexpr char Ack = 0x79;
@@ -45,19 +42,13 @@ public:
     static constexpr int BlockWriteErasedMs = 3;
     static constexpr int BlockWriteMs = 6;
 
-    struct TrReply
-    {
-        QList<TReplyPiece> pieces;
-        bool flashChanged = false;
-        QStringList events; // one line for each command finished
-        std::optional<quint32> runFrom;
-        QByteArray Bytes() const;
-    };
+    using TrReply = TrBootLoaderReply;
 
     TStm8BootLoader(const TrStm8Chip& AChip, const QByteArray& AFlash);
 
     TrReply Feed(const QByteArray& ABytes);
-    const QByteArray& Flash() const { return FFlash; }
+    TrBootLoaderReply Hear(const QByteArray& ABytes) override { return Feed(ABytes); }
+    const QByteArray& Flash() const override { return FMemory.Flash(); }
     bool IsRunning() const { return FeState == esRunning; }
 
 private:
@@ -79,13 +70,10 @@ private:
     void Write(const QByteArray& AData, TrReply& AReply);
     void EraseSectors(const QByteArray& ACodes, TrReply& AReply);
     void EraseAll(TrReply& AReply);
-    char* Memory(quint32 AAddress, int AiLength);
-    QByteArray Take(int AiCount);
     static void Say(TrReply& AReply, char AcByte, int AiPauseMs = 0);
 
     TrStm8Chip FChip;
-    QByteArray FFlash;
-    QByteArray FRam;
+    TBootMemory FMemory;
     QByteArray FIn;
     TeState FeState = esWaitSync;
     quint8 FCommand = 0;

@@ -3,14 +3,10 @@
 add_library(tarvo_stm8sim_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Stm8BootLoader.h ${CMAKE_CURRENT_LIST_DIR}/Stm8BootLoader.cpp)
 target_include_directories(tarvo_stm8sim_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-# tarvo_modsim_core for the reply pieces and the line pacer.
-target_link_libraries(tarvo_stm8sim_core PUBLIC Qt6::Core tarvo_modsim_core)
+target_link_libraries(tarvo_stm8sim_core PUBLIC tarvo_serialboot_core)
 
 add_executable(tarvo-stm8sim
   ${CMAKE_CURRENT_LIST_DIR}/stm8sim_main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Stm8PtyTarget.h ${CMAKE_CURRENT_LIST_DIR}/Stm8PtyTarget_unix.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FlashImageFile.h ${CMAKE_CURRENT_LIST_DIR}/FlashImageFile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PtyLine.h ${CMAKE_CURRENT_LIST_DIR}/PtyLine_unix.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/QuitSignals.h ${CMAKE_CURRENT_LIST_DIR}/QuitSignals_unix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Stm8PtyTarget.h ${CMAKE_CURRENT_LIST_DIR}/Stm8PtyTarget.cpp
 )
-target_link_libraries(tarvo-stm8sim PRIVATE tarvo_stm8sim_core)
+target_link_libraries(tarvo-stm8sim PRIVATE tarvo_stm8sim_core tarvo_serialboot_pty)

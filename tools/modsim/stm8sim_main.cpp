@@ -2,11 +2,9 @@
 // chip side of the STM8 UART boot-loader protocol on a pseudo-terminal, with the flash kept in a
 // file. Prints "PTY <path>" first and "RUN <address> IN <bytes> OUT <bytes>" when the new firmware
 // is started.
-#include "QuitSignals.h"
+#include "BootSimCommandLine.h"
 #include "Stm8PtyTarget.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <cstdio>
 
 namespace {
@@ -36,15 +34,8 @@ bool RefusedWrites(const QString& AsValue, TrStm8Chip* AChip)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    TBootSimCommandLine commandLine(
         QStringLiteral("Plays an STM8L (32 KiB of flash from 0x8000) held in its UART boot loader."));
-    parser.addHelpOption();
-    const QCommandLineOption flashOption("flash", "Keep the flash in FILE (made erased when missing).",
-                                         "FILE");
-    const QCommandLineOption linkOption("link", "Also make a symbolic link at PATH to the line.", "PATH");
-    const QCommandLineOption baudOption("baud", "Let bytes cross the line at N baud, 8E1 (default 115200).",
-                                        "N", "115200");
     const QCommandLineOption flashKibOption("flash-kib", "Have N KiB of flash (default 32).", "N", "32");
     const QCommandLineOption protectedOption("read-protected",
                                              "Refuse Read, Write and Erase (read-out protection).");
@@ -60,25 +51,18 @@ int main(int argc, char* argv[])
                                         "N");
     const QCommandLineOption replyOption("reply-mode", "Echo every byte and wait for the host's echo of each "
                                                        "byte sent (single-wire line).");
-    const QCommandLineOption traceOption("trace", "Describe each command on standard error.");
-    const QCommandLineOption lifelineOption("stdin-lifeline", "Exit when standard input reaches its end.");
-    parser.addOptions({flashOption, linkOption, baudOption, flashKibOption, protectedOption, stm32Option,
-                       nackOption, dropInOption, dropOutOption, resetOption, muteOption, replyOption,
-                       traceOption, lifelineOption});
-    parser.process(app);
+    commandLine.Process(app, {flashKibOption, protectedOption, stm32Option, nackOption, dropInOption,
+                              dropOutOption, resetOption, muteOption, replyOption});
+    const QCommandLineParser& parser = commandLine.Parser();
 
     TStm8PtyTarget::TConfig config;
-    config.flashPath = parser.value(flashOption);
-    config.linkPath = parser.value(linkOption);
-    bool baudOk = false;
-    config.baud = parser.value(baudOption).toInt(&baudOk);
+    const bool lineOk = commandLine.ReadLine(&config.line);
     bool sizeOk = false;
     config.chip.flashSize = parser.value(flashKibOption).toInt(&sizeOk) * 1024;
     config.chip.readProtected = parser.isSet(protectedOption);
     config.chip.answersAsStm32 = parser.isSet(stm32Option);
     config.replyMode = parser.isSet(replyOption);
-    const bool valid = !config.flashPath.isEmpty() && baudOk && config.baud > 0 && sizeOk &&
-                       config.chip.flashSize > 0 && config.chip.flashSize <= 0x8000 * 3 &&
+    const bool valid = lineOk && sizeOk && config.chip.flashSize > 0 && config.chip.flashSize <= 0x8000 * 3 &&
                        (!parser.isSet(nackOption) || RefusedWrites(parser.value(nackOption), &config.chip)) &&
                        Count(parser, dropInOption, &config.dropByteIn) &&
                        Count(parser, dropOutOption, &config.dropByteOut) &&
@@ -93,23 +77,6 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    WatchQuitRequests(&app, parser.isSet(lifelineOption), [] { QCoreApplication::quit(); });
     TStm8PtyTarget target(config);
-    if (parser.isSet(traceOption)) {
-        QObject::connect(&target, &TStm8PtyTarget::Event, [](const QString& AsLine) {
-            std::fprintf(stderr, "tarvo-stm8sim: %s\n", qPrintable(AsLine));
-        });
-    }
-    QObject::connect(&target, &TStm8PtyTarget::Running, [&target](quint32 AAddress) {
-        std::printf("RUN 0x%08x IN %lld OUT %lld\n", AAddress, target.BytesIn(), target.BytesOut());
-        std::fflush(stdout);
-    });
-    QString error;
-    if (!target.Start(&error)) {
-        std::fprintf(stderr, "tarvo-stm8sim: %s\n", qPrintable(error));
-        return 1;
-    }
-    std::printf("PTY %s\n", qPrintable(target.SlavePath()));
-    std::fflush(stdout);
-    return app.exec();
+    return RunBootSim("tarvo-stm8sim", commandLine, target);
 }

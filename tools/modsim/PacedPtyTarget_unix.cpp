@@ -1,5 +1,5 @@
 #include "FlashImageFile.h"
-#include "Stm32PtyTarget.h"
+#include "PacedPtyTarget.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
@@ -14,38 +14,40 @@ constexpr qint64 EarlyUs = 500;
 
 } // namespace
 
-TStm32PtyTarget::TStm32PtyTarget(const TConfig& AConfig, QObject* AParent)
+TPacedPtyTarget::TPacedPtyTarget(const TrLine& ALine, const TrFlash& AFlash, TLoaderFactory AMakeLoader,
+                                 QObject* AParent)
     : QObject(AParent)
-    , FConfig(AConfig)
-    , FToChip(AConfig.baud, BitsPerByte)
-    , FFromChip(AConfig.baud, BitsPerByte)
+    , FConfig(ALine)
+    , FFlash(AFlash)
+    , FMakeLoader(std::move(AMakeLoader))
+    , FToChip(ALine.baud, BitsPerByte)
+    , FFromChip(ALine.baud, BitsPerByte)
 {
     FTimer.setSingleShot(true);
     FTimer.setTimerType(Qt::PreciseTimer);
-    connect(&FTimer, &QTimer::timeout, this, &TStm32PtyTarget::Tick);
+    connect(&FTimer, &QTimer::timeout, this, &TPacedPtyTarget::Tick);
 }
 
-TStm32PtyTarget::~TStm32PtyTarget()
+TPacedPtyTarget::~TPacedPtyTarget()
 {
     delete FReadNotifier;
 }
 
-bool TStm32PtyTarget::Start(QString* AError)
+bool TPacedPtyTarget::Start(QString* AError)
 {
-    const TrStm32Chip& chip = FConfig.chip;
-    const auto flash = LoadFlashImage(FConfig.flashPath, chip.flashSize, chip.erasedByte, AError);
+    const auto flash = LoadFlashImage(FConfig.flashPath, FFlash.size, FFlash.erasedByte, AError);
     if (!flash || !SaveFlashImage(FConfig.flashPath, *flash, AError))
         return false;
-    FLoader = std::make_unique<TStm32BootLoader>(chip, *flash);
+    FLoader = FMakeLoader(*flash);
     if (!FLine.Open(FConfig.baud, FConfig.linkPath, AError))
         return false;
     FReadNotifier = new QSocketNotifier(FLine.MasterFd(), QSocketNotifier::Read, this);
-    connect(FReadNotifier, &QSocketNotifier::activated, this, &TStm32PtyTarget::ReadMaster);
+    connect(FReadNotifier, &QSocketNotifier::activated, this, &TPacedPtyTarget::ReadMaster);
     FClock.start();
     return true;
 }
 
-void TStm32PtyTarget::ReadMaster()
+void TPacedPtyTarget::ReadMaster()
 {
     char buffer[4096];
     const ssize_t count = ::read(FLine.MasterFd(), buffer, sizeof buffer);
@@ -56,35 +58,43 @@ void TStm32PtyTarget::ReadMaster()
     Tick();
 }
 
-void TStm32PtyTarget::Tick()
+void TPacedPtyTarget::Receive(const QByteArray& AArrived, qint64 ANowUs)
+{
+    Answer(FLoader->Hear(AArrived), ANowUs);
+}
+
+void TPacedPtyTarget::Answer(const TrBootLoaderReply& AReply, qint64 ANowUs)
+{
+    for (const QString& event : AReply.events)
+        emit Event(event);
+    QString error;
+    if (AReply.flashChanged && !SaveFlashImage(FConfig.flashPath, FLoader->Flash(), &error))
+        emit Event(QStringLiteral("cannot keep the flash: ") + error);
+    Send(AReply.pieces, ANowUs);
+    if (AReply.runFrom)
+        emit Running(*AReply.runFrom);
+}
+
+void TPacedPtyTarget::Tick()
 {
     const qint64 now = NowUs();
     const QByteArray arrived = FToChip.Take(now + EarlyUs);
     if (!arrived.isEmpty()) {
         FiBytesIn += arrived.size();
-        const TStm32BootLoader::TrReply reply = FLoader->Feed(arrived);
-        for (const QString& event : reply.events)
-            emit Event(event);
-        QString error;
-        if (reply.flashChanged && !SaveFlashImage(FConfig.flashPath, FLoader->Flash(), &error))
-            emit Event(QStringLiteral("cannot keep the flash: ") + error);
-        if (!reply.bytes.isEmpty())
-            FFromChip.Add(now, {{0, reply.bytes}});
-        if (reply.runFrom)
-            emit Running(*reply.runFrom);
+        Receive(arrived, now);
     }
-    FUnwritten += FFromChip.Take(now + EarlyUs);
+    const QByteArray sent = FFromChip.Take(now + EarlyUs);
+    FiBytesOut += sent.size();
+    FUnwritten += Deliver(sent);
     if (!FUnwritten.isEmpty()) {
         const ssize_t written = ::write(FLine.MasterFd(), FUnwritten.constData(), size_t(FUnwritten.size()));
-        if (written > 0) {
-            FiBytesOut += written;
+        if (written > 0)
             FUnwritten.remove(0, written);
-        }
     }
     Schedule();
 }
 
-void TStm32PtyTarget::Schedule()
+void TPacedPtyTarget::Schedule()
 {
     qint64 due = -1;
     for (qint64 next : {FToChip.NextDueUs(), FFromChip.NextDueUs()}) {
