@@ -1,5 +1,5 @@
 # tarvo_add_test(<name> SOURCES <files...> LIBS <targets...> LABEL <unit|serial|net|gui> [TIMEOUT <s>]
-#                [SCREENS <WxH...>])
+#                [SCREENS <WxH...>] [THREADS])
 #
 # Builds one Qt Test executable and registers it with CTest. Every test runs on the offscreen
 # platform, on a laptop's 1366x768 screen, in a fresh temporary folder of its own (its working directory, TMPDIR and XDG_DATA_HOME), so tests
@@ -10,10 +10,17 @@
 # With SCREENS, the executable is registered once per screen size, as <name>_<WxH>, each run on an
 # offscreen screen of that size whose windows have frames. The runs share the executable's folder,
 # so they take turns.
+#
+# THREADS marks a test in which more than one thread runs, in the test or in a program it starts (the
+# records writer, the fleet's units, the TFTP transfers, the simulators): it also gets the label
+# "threads", which chooses the tests of ./run test-tsan.
 function(tarvo_add_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "LABEL;TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "tarvo_add_test(${name}): LABEL is required")
+  endif()
+  if(T_THREADS)
+    list(APPEND T_LABEL threads)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
@@ -55,7 +62,7 @@ function(tarvo_register_test name target platform)
            COMMAND ${CMAKE_COMMAND} -DWORK=${work} -DEXE=$<TARGET_FILE:${target}>
                    -P ${PROJECT_SOURCE_DIR}/cmake/RunInFreshDir.cmake)
   set_tests_properties(${name} PROPERTIES
-    LABELS ${T_LABEL}
+    LABELS "${T_LABEL}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};TMPDIR=${work};XDG_DATA_HOME=${work}/data")
 endfunction()
