@@ -9,6 +9,7 @@
 
 #include <QIODevice>
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -63,10 +64,17 @@ void TRenovaSvr::OnWorker(const std::function<void()>& AJob)
         return AJob();
     // Waited for through the standard library rather than a blocking queued call, whose wait is
     // hidden inside Qt: so a thread sanitizer sees that the job is over before the caller goes on.
+    // The same for the way there: Qt's event queue hands the job over under a lock of its own, out of
+    // the sanitizer's sight; this lock, taken on both sides, shows it what the caller wrote before.
     std::promise<void> done;
+    std::mutex handOver;
+    handOver.lock();
+    handOver.unlock();
     QMetaObject::invokeMethod(
         FContext,
         [&] {
+            handOver.lock();
+            handOver.unlock();
             AJob();
             done.set_value();
         },

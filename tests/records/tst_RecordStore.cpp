@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -275,16 +274,21 @@ void TestRecordStore::theOutboxReachesTheServerInOrderOnceItIsThere()
         QVERIFY(stationStore.Open(station));
         QVERIFY(stationStore.Keep(written.first(), true));
     }
+    // Counted on the test's thread, since the writer signals from its own; the counting object goes
+    // before the writer, so no signal of its end is left queued for it.
+    int kept = 0;
+    int problems = 0;
     TRecordWriter writer(station, server, 50);
-    QSignalSpy kept(&writer, &TRecordWriter::Kept);
-    QSignalSpy problems(&writer, &TRecordWriter::Problem);
+    QObject counting;
+    connect(&writer, &TRecordWriter::Kept, &counting, [&kept] { ++kept; });
+    connect(&writer, &TRecordWriter::Problem, &counting, [&problems] { ++problems; });
     for (int i = 0; i < 5; ++i) {
         written << Sample("B", "ok", "2024-05-01T00:00:00Z");
         writer.Write(written.last());
     }
-    QTRY_COMPARE(kept.size(), 5);
+    QTRY_COMPARE(kept, 5);
     // A delivery gathers what is kept within a moment; then it finds the server missing.
-    QTRY_VERIFY(!problems.isEmpty());
+    QTRY_VERIFY(problems > 0);
     QVERIFY(!writer.Flush(100));
 
     QVERIFY(QFile::remove(blocker));
@@ -378,14 +382,16 @@ void TestRecordStore::recordsWaitForAStationFileThatCannotTakeThem()
     const QString blocker = File("blocker");
     QFile(blocker).open(QIODevice::WriteOnly);
     const TRecordsTarget station = SqliteTarget(blocker + QStringLiteral("/station.sqlite"));
+    int problems = 0;
     TRecordWriter writer(station, std::nullopt, 50);
-    QSignalSpy problems(&writer, &TRecordWriter::Problem);
+    QObject counting;
+    connect(&writer, &TRecordWriter::Problem, &counting, [&problems] { ++problems; });
     QList<TProvisionRecord> written;
     for (int i = 0; i < 3; ++i) {
         written << Sample("A", "ok", "2024-05-01T00:00:00Z");
         writer.Write(written.last());
     }
-    QTRY_VERIFY(!problems.isEmpty());
+    QTRY_VERIFY(problems > 0);
     QVERIFY(!writer.Flush(100));
     QVERIFY(QFile::remove(blocker));
     QVERIFY(writer.Flush(5000));

@@ -6,7 +6,6 @@
 #include "uRecordWriter.h"
 
 #include <QProcess>
-#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -137,8 +136,12 @@ void TestRecordsServer::recordsWaitWhileTheServerIsDownAndArriveOnce()
 {
     const QString tag = QStringLiteral("DOWN");
     const int count = 200;
+    // Counted on the test's thread, since the writer signals from its own; the counting object goes
+    // before the writer, so no signal of its end is left queued for it.
+    int kept = 0;
     TRecordWriter writer(LocalRecordsTarget(), FServer.Target(), 100);
-    QSignalSpy kept(&writer, &TRecordWriter::Kept);
+    QObject counting;
+    connect(&writer, &TRecordWriter::Kept, &counting, [&kept] { ++kept; });
     auto write = [&](int AiFrom, int AiTo) {
         for (int i = AiFrom; i < AiTo; ++i) {
             TProvisionRecord record =
@@ -152,7 +155,7 @@ void TestRecordsServer::recordsWaitWhileTheServerIsDownAndArriveOnce()
     write(0, count / 2);
     QVERIFY(FServer.Stop());
     write(count / 2, count);
-    QTRY_COMPARE_WITH_TIMEOUT(kept.size(), count, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(kept, count, 20000);
     QVERIFY(!writer.Flush(300));
     QVERIFY2(FServer.Start(), qPrintable(FServer.Why()));
     QVERIFY(writer.Flush(20000));
