@@ -121,11 +121,13 @@ TLanguageFileContent ParseAnsi(const QByteArray& AData)
         if (!section.isNull()) {
             codePage = collector.StartSection(section) ? CodePageOfLocale(section.toInt()) : QByteArray();
         } else if (!codePage.isEmpty()) {
-            QStringDecoder decoder(codePage.constData());
+            // Stateless: a lead byte left at the end of a line is shown, not held back for a next
+            // chunk that never comes.
+            QStringDecoder decoder(codePage.constData(), QStringConverter::Flag::Stateless);
             collector.AddLine(decoder.isValid() ? QString(decoder(raw)) : QString::fromLatin1(raw));
         } else {
             // A section without a locale has no code page of its own; UTF-8 is the likely one.
-            QStringDecoder utf8(QStringConverter::Utf8);
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
             const QString text = utf8(raw);
             collector.AddLine(utf8.hasError() ? QString::fromLatin1(raw) : text);
         }
