@@ -1,7 +1,6 @@
 #pragma once
 
-#include "BootLoaderCore.h"
-#include "BootMemory.h"
+#include "SerialBootLoader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,12 +28,9 @@ struct TrStm32Chip
 // other command, a command byte without its complement, a bad checksum and an address outside
 // flash and RAM are answered with NACK, as the real boot loader does. Like flash, a word can be
 // written only when erased. After an accepted Go the application runs: further bytes are ignored.
-class TStm32BootLoader : public TBootLoaderCore
+class TStm32BootLoader : public TSerialBootLoader
 {
 public:
-    static constexpr char Ack = 0x79;
-    static constexpr char Nack = 0x1F;
-
     struct TrReply
     {
         QByteArray bytes;
@@ -49,35 +45,14 @@ public:
     TStm32BootLoader(const TrStm32Chip& AChip, const QByteArray& AFlash);
 
     TrReply Feed(const QByteArray& ABytes);
-    TrBootLoaderReply Hear(const QByteArray& ABytes) override;
-    const QByteArray& Flash() const override { return FMemory.Flash(); }
-    bool IsRunning() const { return FeState == esRunning; }
 
 private:
-    enum TeState
-    {
-        esWaitSync,
-        esCommand,
-        esAddress,    // the address of FCommand
-        esReadLength, // the length of a Read Memory at FAddress
-        esWriteData,  // the data of a Write Memory at FAddress
-        esErase,      // the page list of an Extended Erase, or its special code
-        esRunning
-    };
-
-    // One step over the buffered input; false when it needs more bytes.
-    bool Step(TrReply& AReply);
-    void Command(quint8 AbCommand, TrReply& AReply);
-    void Address(quint32 AAddress, TrReply& AReply);
-    void Read(int AiLength, TrReply& AReply);
-    void Write(const QByteArray& AData, TrReply& AReply);
-    void ErasePages(const QByteArray& APageNumbers, TrReply& AReply);
-    void SpecialErase(quint16 AwCode, TrReply& AReply);
+    void Command(quint8 AbCommand, TrBootLoaderReply& AReply) override;
+    bool StepWriteData(TrBootLoaderReply& AReply) override;
+    bool StepErase(TrBootLoaderReply& AReply) override;
+    void Write(const QByteArray& AData, TrBootLoaderReply& AReply);
+    void ErasePages(const QByteArray& APageNumbers, TrBootLoaderReply& AReply);
+    void SpecialErase(quint16 AwCode, TrBootLoaderReply& AReply);
 
     TrStm32Chip FChip;
-    TBootMemory FMemory;
-    QByteArray FIn;
-    TeState FeState = esWaitSync;
-    quint8 FCommand = 0;
-    quint32 FAddress = 0;
 };

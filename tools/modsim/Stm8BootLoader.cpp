@@ -2,146 +2,67 @@
 
 #include "BootLoaderFrames.h"
 
-#include <QtEndian>
 #include <algorithm>
 
 namespace {
 
-constexpr quint8 SyncByte = 0x7F;
-
-enum TeCommand : quint8
-{
-    cmGet = 0x00,
-    cmReadMemory = 0x11,
-    cmGo = 0x21,
-    cmWriteMemory = 0x31,
-    cmEraseMemory = 0x43
-};
-
-QString Hex(quint32 AValue)
-{
-    return QStringLiteral("0x%1").arg(AValue, 4, 16, QLatin1Char('0'));
-}
+// The command of this protocol beside the shared ones.
+constexpr quint8 cmEraseMemory = 0x43;
 
 } // namespace
 
 TStm8BootLoader::TStm8BootLoader(const TrStm8Chip& AChip, const QByteArray& AFlash)
-    : FChip(AChip)
-    , FMemory({AChip.flashStart, AChip.flashSize, '\0', RamStart, RamSize}, AFlash)
+    : TSerialBootLoader({AChip.flashStart, AChip.flashSize, '\0', RamStart, RamSize}, AFlash, 4)
+    , FChip(AChip)
 {}
 
-void TStm8BootLoader::Say(TrReply& AReply, char AcByte, int AiPauseMs)
+bool TStm8BootLoader::StepWriteData(TrReply& AReply)
 {
-    if (AiPauseMs > 0 || AReply.pieces.isEmpty())
-        AReply.pieces.append({AiPauseMs, QByteArray(1, AcByte)});
-    else
-        AReply.pieces.last().bytes += AcByte;
-}
-
-TStm8BootLoader::TrReply TStm8BootLoader::Feed(const QByteArray& ABytes)
-{
-    TrReply reply;
-    FIn += ABytes;
-    while (Step(reply)) {
-    }
-    return reply;
-}
-
-bool TStm8BootLoader::Step(TrReply& AReply)
-{
-    switch (FeState) {
-    case esRunning:
-        FIn.clear();
+    if (FIn.isEmpty())
         return false;
-    case esWaitSync:
-        if (FIn.isEmpty())
-            return false;
-        // Anything before the sync byte is noise on the line.
-        if (quint8(TakeFront(FIn, 1)[0]) == SyncByte) {
-            Say(AReply, Ack);
-            AReply.events << QStringLiteral("SYNC");
-            FeState = esCommand;
-        }
-        return true;
-    case esCommand: {
-        if (FIn.size() < 2)
-            return false;
-        const QByteArray pair = TakeFront(FIn, 2);
-        if (IsComplementPair(pair))
-            Command(quint8(pair[0]), AReply);
-        else
-            Say(AReply, Nack);
-        return true;
+    // Count byte N, N + 1 data bytes, then the XOR of all of them.
+    const int length = quint8(FIn[0]) + 1;
+    if (FIn.size() < length + 2)
+        return false;
+    const QByteArray frame = TakeFront(FIn, length + 2);
+    FeState = esCommand;
+    ++FiWriteFrames;
+    const bool refused =
+        FChip.nackWriteFrom > 0 && FiWriteFrames >= FChip.nackWriteFrom &&
+        (FChip.nackWriteTimes == 0 || FiWriteFrames < FChip.nackWriteFrom + FChip.nackWriteTimes);
+    if (XorChecksum(frame.chopped(1)) != frame.back() || length > BlockSize || refused) {
+        Say(AReply, Nack);
+        AReply.events << QStringLiteral("NACK write %1 %2").arg(Hex(FAddress)).arg(length);
+    } else {
+        Write(frame.mid(1, length), AReply);
     }
-    case esAddress: {
-        if (FIn.size() < 5)
-            return false;
-        const QByteArray frame = TakeFront(FIn, 5);
-        FeState = esCommand;
-        if (XorChecksum(frame.left(4)) == frame[4])
-            Address(qFromBigEndian<quint32>(frame.constData()), AReply);
-        else
-            Say(AReply, Nack);
-        return true;
-    }
-    case esReadLength: {
-        if (FIn.size() < 2)
-            return false;
+    return true;
+}
+
+bool TStm8BootLoader::StepErase(TrReply& AReply)
+{
+    if (FIn.size() < 2)
+        return false;
+    // 0xFF 0x00 erases everything; else a count N, N + 1 sector codes and their XOR.
+    if (quint8(FIn[0]) == 0xFF) {
         const QByteArray pair = TakeFront(FIn, 2);
         FeState = esCommand;
-        if (IsComplementPair(pair))
-            Read(quint8(pair[0]) + 1, AReply);
+        if (pair[1] == 0)
+            EraseAll(AReply);
         else
             Say(AReply, Nack);
         return true;
     }
-    case esWriteData: {
-        if (FIn.isEmpty())
-            return false;
-        // Count byte N, N + 1 data bytes, then the XOR of all of them.
-        const int length = quint8(FIn[0]) + 1;
-        if (FIn.size() < length + 2)
-            return false;
-        const QByteArray frame = TakeFront(FIn, length + 2);
-        FeState = esCommand;
-        ++FiWriteFrames;
-        const bool refused =
-            FChip.nackWriteFrom > 0 && FiWriteFrames >= FChip.nackWriteFrom &&
-            (FChip.nackWriteTimes == 0 || FiWriteFrames < FChip.nackWriteFrom + FChip.nackWriteTimes);
-        if (XorChecksum(frame.chopped(1)) != frame.back() || length > BlockSize || refused) {
-            Say(AReply, Nack);
-            AReply.events << QStringLiteral("NACK write %1 %2").arg(Hex(FAddress)).arg(length);
-        } else {
-            Write(frame.mid(1, length), AReply);
-        }
-        return true;
-    }
-    case esErase: {
-        if (FIn.size() < 2)
-            return false;
-        // 0xFF 0x00 erases everything; else a count N, N + 1 sector codes and their XOR.
-        if (quint8(FIn[0]) == 0xFF) {
-            const QByteArray pair = TakeFront(FIn, 2);
-            FeState = esCommand;
-            if (pair[1] == 0)
-                EraseAll(AReply);
-            else
-                Say(AReply, Nack);
-            return true;
-        }
-        const int frameSize = quint8(FIn[0]) + 3;
-        if (FIn.size() < frameSize)
-            return false;
-        const QByteArray frame = TakeFront(FIn, frameSize);
-        FeState = esCommand;
-        if (XorChecksum(frame.chopped(1)) == frame.back())
-            EraseSectors(frame.mid(1, frameSize - 2), AReply);
-        else
-            Say(AReply, Nack);
-        return true;
-    }
-    }
-    return false;
+    const int frameSize = quint8(FIn[0]) + 3;
+    if (FIn.size() < frameSize)
+        return false;
+    const QByteArray frame = TakeFront(FIn, frameSize);
+    FeState = esCommand;
+    if (XorChecksum(frame.chopped(1)) == frame.back())
+        EraseSectors(frame.mid(1, frameSize - 2), AReply);
+    else
+        Say(AReply, Nack);
+    return true;
 }
 
 void TStm8BootLoader::Command(quint8 AbCommand, TrReply& AReply)
@@ -171,9 +92,7 @@ void TStm8BootLoader::Command(quint8 AbCommand, TrReply& AReply)
     case cmReadMemory:
     case cmGo:
     case cmWriteMemory:
-        Say(AReply, Ack);
-        FCommand = AbCommand;
-        FeState = esAddress;
+        AwaitAddress(AbCommand, AReply);
         return;
     case cmEraseMemory:
         Say(AReply, Ack);
@@ -184,38 +103,6 @@ void TStm8BootLoader::Command(quint8 AbCommand, TrReply& AReply)
         AReply.events << QStringLiteral("NACK command 0x%1").arg(AbCommand, 2, 16, QLatin1Char('0'));
         return;
     }
-}
-
-void TStm8BootLoader::Address(quint32 AAddress, TrReply& AReply)
-{
-    if (!FMemory.At(AAddress, 1)) {
-        Say(AReply, Nack);
-        AReply.events << QStringLiteral("NACK address %1").arg(Hex(AAddress));
-        return;
-    }
-    Say(AReply, Ack);
-    FAddress = AAddress;
-    if (FCommand == cmReadMemory) {
-        FeState = esReadLength;
-    } else if (FCommand == cmWriteMemory) {
-        FeState = esWriteData;
-    } else {
-        FeState = esRunning;
-        AReply.runFrom = AAddress;
-        AReply.events << QStringLiteral("GO %1").arg(Hex(AAddress));
-    }
-}
-
-void TStm8BootLoader::Read(int AiLength, TrReply& AReply)
-{
-    const char* memory = FMemory.At(FAddress, AiLength);
-    if (!memory) {
-        Say(AReply, Nack);
-        return;
-    }
-    Say(AReply, Ack);
-    AReply.pieces.last().bytes += QByteArray(memory, AiLength);
-    AReply.events << QStringLiteral("READ %1 %2").arg(Hex(FAddress)).arg(AiLength);
 }
 
 void TStm8BootLoader::Write(const QByteArray& AData, TrReply& AReply)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "BootLoaderCore.h"
-#include "BootMemory.h"
+#include "SerialBootLoader.h"
 
 #include <QByteArray>
 
@@ -29,11 +28,9 @@ struct TrStm8Chip
 // waits for the next command. Flash takes its programming time before the ACK: a 128-byte block
 // 3 ms when erased, 6 ms otherwise (erase and write), 3 ms to erase a block. After an accepted Go
 // the application runs and further bytes are ignored.
-class TStm8BootLoader : public TBootLoaderCore
+class TStm8BootLoader : public TSerialBootLoader
 {
 public:
-    static constexpr char Ack = 0x79;
-    static constexpr char Nack = 0x1F;
     static constexpr int BlockSize = 128;
     static constexpr int SectorSize = 1024;
     static constexpr quint32 RamStart = 0x0000;
@@ -46,37 +43,16 @@ public:
 
     TStm8BootLoader(const TrStm8Chip& AChip, const QByteArray& AFlash);
 
-    TrReply Feed(const QByteArray& ABytes);
-    TrBootLoaderReply Hear(const QByteArray& ABytes) override { return Feed(ABytes); }
-    const QByteArray& Flash() const override { return FMemory.Flash(); }
-    bool IsRunning() const { return FeState == esRunning; }
+    TrReply Feed(const QByteArray& ABytes) { return Hear(ABytes); }
 
 private:
-    enum TeState
-    {
-        esWaitSync,
-        esCommand,
-        esAddress,
-        esReadLength,
-        esWriteData,
-        esErase,
-        esRunning
-    };
-
-    bool Step(TrReply& AReply);
-    void Command(quint8 AbCommand, TrReply& AReply);
-    void Address(quint32 AAddress, TrReply& AReply);
-    void Read(int AiLength, TrReply& AReply);
+    void Command(quint8 AbCommand, TrReply& AReply) override;
+    bool StepWriteData(TrReply& AReply) override;
+    bool StepErase(TrReply& AReply) override;
     void Write(const QByteArray& AData, TrReply& AReply);
     void EraseSectors(const QByteArray& ACodes, TrReply& AReply);
     void EraseAll(TrReply& AReply);
-    static void Say(TrReply& AReply, char AcByte, int AiPauseMs = 0);
 
     TrStm8Chip FChip;
-    TBootMemory FMemory;
-    QByteArray FIn;
-    TeState FeState = esWaitSync;
-    quint8 FCommand = 0;
-    quint32 FAddress = 0;
     int FiWriteFrames = 0;
 };

@@ -1,10 +1,11 @@
-# What the simulated serial boot loaders share: the memory image, framing and reply of their
-# protocol cores (without I/O, for the tests), and the paced pseudo-terminal with the command line
+# What the simulated serial boot loaders share: the common part of their protocol, its memory image,
+# framing and reply (without I/O, for the tests), and the paced pseudo-terminal with the command line
 # their programs put them on.
 add_library(tarvo_serialboot_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BootLoaderCore.h ${CMAKE_CURRENT_LIST_DIR}/BootLoaderCore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BootLoaderFrames.h
-  ${CMAKE_CURRENT_LIST_DIR}/BootMemory.h ${CMAKE_CURRENT_LIST_DIR}/BootMemory.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/BootMemory.h ${CMAKE_CURRENT_LIST_DIR}/BootMemory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SerialBootLoader.h ${CMAKE_CURRENT_LIST_DIR}/SerialBootLoader.cpp)
 target_include_directories(tarvo_serialboot_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # tarvo_modsim_core for the reply pieces.
 target_link_libraries(tarvo_serialboot_core PUBLIC Qt6::Core tarvo_modsim_core)
