@@ -46,11 +46,16 @@ QString TSerialBootLoader::Hex(quint32 AAddress) const
     return QStringLiteral("0x%1").arg(AAddress, FiAddressDigits, 16, QLatin1Char('0'));
 }
 
-void TSerialBootLoader::AwaitAddress(quint8 AbCommand, TrBootLoaderReply& AReply)
+void TSerialBootLoader::SharedCommand(quint8 AbCommand, TrBootLoaderReply& AReply)
 {
-    Say(AReply, Ack);
-    FCommand = AbCommand;
-    FeState = esAddress;
+    if (AbCommand == cmReadMemory || AbCommand == cmGo || AbCommand == cmWriteMemory) {
+        Say(AReply, Ack);
+        FCommand = AbCommand;
+        FeState = esAddress;
+        return;
+    }
+    Say(AReply, Nack);
+    AReply.events << QStringLiteral("NACK command 0x%1").arg(AbCommand, 2, 16, QLatin1Char('0'));
 }
 
 bool TSerialBootLoader::Step(TrBootLoaderReply& AReply)
@@ -73,10 +78,10 @@ bool TSerialBootLoader::Step(TrBootLoaderReply& AReply)
         if (FIn.size() < 2)
             return false;
         const QByteArray pair = TakeFront(FIn, 2);
-        if (IsComplementPair(pair))
-            Command(quint8(pair[0]), AReply);
-        else
+        if (!IsComplementPair(pair))
             Say(AReply, Nack);
+        else if (!OwnCommand(quint8(pair[0]), AReply))
+            SharedCommand(quint8(pair[0]), AReply);
         return true;
     }
     case esAddress: {

@@ -43,15 +43,14 @@ protected:
     // AiAddressDigits: how many hexadecimal digits an address has in the events.
     TSerialBootLoader(const TBootMemory::TrLayout& ALayout, const QByteArray& AFlash, int AiAddressDigits);
 
-    // A command byte whose complement matched; Read Memory, Go and Write Memory may go to
-    // AwaitAddress.
-    virtual void Command(quint8 AbCommand, TrBootLoaderReply& AReply) = 0;
+    // Serves a command byte whose complement matched; false leaves it to the shared commands, which
+    // refuse any they do not know.
+    virtual bool OwnCommand(quint8 AbCommand, TrBootLoaderReply& AReply) = 0;
     // One step over the frame of a Write Memory at FAddress, and over that of an erase; each ends in
     // esCommand once its frame is complete; false when it needs more bytes.
     virtual bool StepWriteData(TrBootLoaderReply& AReply) = 0;
     virtual bool StepErase(TrBootLoaderReply& AReply) = 0;
 
-    void AwaitAddress(quint8 AbCommand, TrBootLoaderReply& AReply);
     // Appends to the reply; a pause starts a piece of its own.
     static void Say(TrBootLoaderReply& AReply, char AcByte, int AiPauseMs = 0);
     static void Say(TrBootLoaderReply& AReply, const QByteArray& ABytes);
@@ -64,6 +63,7 @@ protected:
 
 private:
     bool Step(TrBootLoaderReply& AReply);
+    void SharedCommand(quint8 AbCommand, TrBootLoaderReply& AReply);
     void Address(quint32 AAddress, TrBootLoaderReply& AReply);
     void Read(int AiLength, TrBootLoaderReply& AReply);
 

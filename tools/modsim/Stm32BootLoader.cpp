@@ -71,7 +71,7 @@ bool TStm32BootLoader::StepErase(TrBootLoaderReply& AReply)
     return true;
 }
 
-void TStm32BootLoader::Command(quint8 AbCommand, TrBootLoaderReply& AReply)
+bool TStm32BootLoader::OwnCommand(quint8 AbCommand, TrBootLoaderReply& AReply)
 {
     switch (AbCommand) {
     case cmGet: {
@@ -82,7 +82,7 @@ void TStm32BootLoader::Command(quint8 AbCommand, TrBootLoaderReply& AReply)
         Say(AReply, commands);
         Say(AReply, Ack);
         AReply.events << QStringLiteral("GET");
-        return;
+        return true;
     }
     case cmGetVersion:
         Say(AReply, Ack);
@@ -90,7 +90,7 @@ void TStm32BootLoader::Command(quint8 AbCommand, TrBootLoaderReply& AReply)
         Say(AReply, QByteArray(2, '\0')); // the two option bytes of old protocol versions
         Say(AReply, Ack);
         AReply.events << QStringLiteral("GET VERSION");
-        return;
+        return true;
     case cmGetId:
         Say(AReply, Ack);
         Say(AReply, char(1)); // two bytes follow
@@ -98,20 +98,13 @@ void TStm32BootLoader::Command(quint8 AbCommand, TrBootLoaderReply& AReply)
         Say(AReply, char(FChip.productId & 0xFF));
         Say(AReply, Ack);
         AReply.events << QStringLiteral("GET ID");
-        return;
-    case cmReadMemory:
-    case cmGo:
-    case cmWriteMemory:
-        AwaitAddress(AbCommand, AReply);
-        return;
+        return true;
     case cmExtendedErase:
         Say(AReply, Ack);
         FeState = esErase;
-        return;
+        return true;
     default:
-        Say(AReply, Nack);
-        AReply.events << QStringLiteral("NACK command 0x%1").arg(AbCommand, 2, 16, QLatin1Char('0'));
-        return;
+        return false;
     }
 }
 

@@ -47,7 +47,7 @@ public:
     TrReply Feed(const QByteArray& ABytes);
 
 private:
-    void Command(quint8 AbCommand, TrBootLoaderReply& AReply) override;
+    bool OwnCommand(quint8 AbCommand, TrBootLoaderReply& AReply) override;
     bool StepWriteData(TrBootLoaderReply& AReply) override;
     bool StepErase(TrBootLoaderReply& AReply) override;
     void Write(const QByteArray& AData, TrBootLoaderReply& AReply);

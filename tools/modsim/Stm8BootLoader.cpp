@@ -65,7 +65,7 @@ bool TStm8BootLoader::StepErase(TrReply& AReply)
     return true;
 }
 
-void TStm8BootLoader::Command(quint8 AbCommand, TrReply& AReply)
+bool TStm8BootLoader::OwnCommand(quint8 AbCommand, TrReply& AReply)
 {
     const bool touchesMemory =
         AbCommand == cmReadMemory || AbCommand == cmWriteMemory || AbCommand == cmEraseMemory;
@@ -73,7 +73,7 @@ void TStm8BootLoader::Command(quint8 AbCommand, TrReply& AReply)
         Say(AReply, Nack);
         AReply.events << QStringLiteral("NACK command 0x%1: read-out protected")
                              .arg(AbCommand, 2, 16, QLatin1Char('0'));
-        return;
+        return true;
     }
     switch (AbCommand) {
     case cmGet: {
@@ -87,21 +87,14 @@ void TStm8BootLoader::Command(quint8 AbCommand, TrReply& AReply)
         AReply.pieces.last().bytes += body;
         Say(AReply, Ack);
         AReply.events << QStringLiteral("GET");
-        return;
+        return true;
     }
-    case cmReadMemory:
-    case cmGo:
-    case cmWriteMemory:
-        AwaitAddress(AbCommand, AReply);
-        return;
     case cmEraseMemory:
         Say(AReply, Ack);
         FeState = esErase;
-        return;
+        return true;
     default:
-        Say(AReply, Nack);
-        AReply.events << QStringLiteral("NACK command 0x%1").arg(AbCommand, 2, 16, QLatin1Char('0'));
-        return;
+        return false;
     }
 }
 

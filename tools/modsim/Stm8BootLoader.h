@@ -46,7 +46,7 @@ public:
     TrReply Feed(const QByteArray& ABytes) { return Hear(ABytes); }
 
 private:
-    void Command(quint8 AbCommand, TrReply& AReply) override;
+    bool OwnCommand(quint8 AbCommand, TrReply& AReply) override;
     bool StepWriteData(TrReply& AReply) override;
     bool StepErase(TrReply& AReply) override;
     void Write(const QByteArray& AData, TrReply& AReply);
