@@ -142,13 +142,17 @@ void TFrmDevRenova::OnGui(std::function<void()> AJob)
 {
     if (QThread::currentThread() == thread())
         return AJob();
+    bool callQueued = false;
     {
         QMutexLocker lock(&FGuiJobsLock);
+        callQueued = !FGuiJobs.empty();
         FGuiJobs.push_back(std::move(AJob));
     }
-    // Called by name, so the queued call carries nothing made on this thread: the jobs pass under
-    // the lock alone, where a thread sanitizer sees them handed over.
-    QMetaObject::invokeMethod(this, "RunGuiJobs", Qt::QueuedConnection);
+    // One queued call runs every job waiting when it comes, so a flood of answered requests queues
+    // one call, not one per datagram. Called by name, so the queued call carries nothing made on this
+    // thread: the jobs pass under the lock alone, where a thread sanitizer sees them handed over.
+    if (!callQueued)
+        QMetaObject::invokeMethod(this, "RunGuiJobs", Qt::QueuedConnection);
 }
 
 void TFrmDevRenova::RunGuiJobs()
