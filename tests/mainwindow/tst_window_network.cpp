@@ -93,19 +93,9 @@ class TestWindowNetwork : public QObject
     // The module's newest one-key set in the history, once the writer's thread has kept it.
     std::optional<TProvisionRecord> lastSet(const QString& AMac)
     {
-        THistoryView view;
-        std::optional<TProvisionRecord> found;
-        QElapsedTimer clock;
-        clock.start();
-        while (!found && clock.elapsed() < 5000) {
-            view.Refresh();
-            for (const TProvisionRecord& record : view.Shown())
-                if (record.sMac == AMac && record.sKind == TProvisionRecord::KindConfig)
-                    found = record;
-            if (!found)
-                QTest::qWait(100);
-        }
-        return found;
+        return NewestRecord([&](const TProvisionRecord& record) {
+            return record.sMac == AMac && record.sKind == TProvisionRecord::KindConfig;
+        });
     }
 
 private slots:

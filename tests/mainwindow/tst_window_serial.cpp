@@ -82,19 +82,7 @@ class TestWindowSerial : public QObject
     // The newest record of the kind in the history, once the writer's thread has kept it.
     std::optional<TProvisionRecord> lastRecord(const QString& kind)
     {
-        THistoryView view;
-        std::optional<TProvisionRecord> found;
-        QElapsedTimer clock;
-        clock.start();
-        while (!found && clock.elapsed() < 5000) {
-            view.Refresh();
-            for (const TProvisionRecord& record : view.Shown())
-                if (record.sKind == kind)
-                    found = record;
-            if (!found)
-                QTest::qWait(100);
-        }
-        return found;
+        return NewestRecord([&](const TProvisionRecord& record) { return record.sKind == kind; });
     }
 
     // Whether the module at the port answers AT text (config mode) within a second; it must answer

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "uHistoryView.h"
 #include "uLogBox.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 // Finding the window's controls by their object names, as a user finds them by their captions. A
 // missing control ends the test run: every later step would fail for the same reason.
@@ -50,4 +53,24 @@ inline void WhenModalShows(std::function<void(QWidget*)> answer)
         }
     });
     poll->start(20);
+}
+
+// The newest record the history shows that AWanted accepts, waited for up to 5 s while the
+// records writer's thread keeps it.
+inline std::optional<TProvisionRecord>
+NewestRecord(const std::function<bool(const TProvisionRecord&)>& AWanted)
+{
+    THistoryView view;
+    std::optional<TProvisionRecord> found;
+    QElapsedTimer clock;
+    clock.start();
+    while (!found && clock.elapsed() < 5000) {
+        view.Refresh();
+        for (const TProvisionRecord& record : view.Shown())
+            if (AWanted(record))
+                found = record;
+        if (!found)
+            QTest::qWait(100);
+    }
+    return found;
 }
