@@ -1,9 +1,11 @@
 # tarvo_add_test(<name> SOURCES <files...> LIBS <targets...> LABEL <unit|serial|net|gui> [TIMEOUT <s>]
 #                [SCREENS <WxH...>] [THREADS])
 #
-# Builds one Qt Test executable and registers it with CTest. Every test runs on the offscreen
-# platform, on a laptop's 1366x768 screen, in a fresh temporary folder of its own (its working directory, TMPDIR and XDG_DATA_HOME), so tests
-# never see each other's files nor the developer's settings. Each executable also has a folder of
+# Builds one Qt Test executable and registers it with CTest. Its name is <folder>_<topic>: the test
+# folder it is declared in and a lower-case topic, so that ctest -R '^<folder>_' runs a folder.
+# Every test runs on the offscreen platform, on a laptop's 1366x768 screen, in a fresh temporary
+# folder of its own (its working directory, TMPDIR and XDG_DATA_HOME), so tests never see each
+# other's files nor the developer's settings. Each executable also has a folder of
 # its own, because the window keeps files beside its program (Language.ini). The test code finds
 # the source tree and the program folder through TARVO_SOURCE_DIR and TARVO_BIN_DIR.
 #
@@ -18,6 +20,10 @@ function(tarvo_add_test name)
   cmake_parse_arguments(T "THREADS" "LABEL;TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "tarvo_add_test(${name}): LABEL is required")
+  endif()
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(NOT name MATCHES "^${folder}_[a-z0-9_]+$")
+    message(FATAL_ERROR "tarvo_add_test(${name}): a test in tests/${folder} is named ${folder}_<lower-case topic>")
   endif()
   if(T_THREADS)
     list(APPEND T_LABEL threads)
