@@ -82,12 +82,12 @@ QComboBox* makeCombo(QWidget* parent, const char* name, bool editable, const QSt
 
 } // namespace
 
-TfrmMain::TfrmMain(const TPropertyStore& store, QWidget* parent)
+TfrmMain::TfrmMain(const TPropertyStore& AStore, QWidget* parent)
     : QMainWindow(parent)
-    , store(store)
+    , FStore(AStore)
 {
     BuildLayout();
-    store.Restore(this);
+    FStore.Restore(this);
     FormCreate();
     AssembleLayout();
 }
@@ -96,7 +96,7 @@ TfrmMain::~TfrmMain()
 {
     FormDestroy();
     QString error;
-    if (!store.Save(this, &error))
+    if (!FStore.Save(this, &error))
         qWarning("The window's control values could not be saved: %s", qPrintable(error));
 }
 
@@ -113,10 +113,10 @@ void TfrmMain::BuildLayout()
     setFont(tahoma(8));
     BuildToolBar();
 
-    mainSplitter = new TPaneSplitter(this);
-    mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
-    mainSplitter->setChildrenCollapsible(false);
-    setCentralWidget(mainSplitter);
+    MainSplitter = new TPaneSplitter(this);
+    MainSplitter->setObjectName(QStringLiteral("mainSplitter"));
+    MainSplitter->setChildrenCollapsible(false);
+    setCentralWidget(MainSplitter);
     // The panes wait as plain children of the window until the chosen language has replaced the
     // built-in captions (AssembleLayout): a splitter measures each pane it takes, and measuring
     // captions that are never shown would load fonts for them, a large part of the start-up time.
@@ -126,24 +126,24 @@ void TfrmMain::BuildLayout()
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("dxStatusBar1"));
-    connectionStatus = new TConnectionStatus(status);
-    status->addWidget(connectionStatus, 1);
+    ConnectionStatus = new TConnectionStatus(status);
+    status->addWidget(ConnectionStatus, 1);
     setStatusBar(status);
 }
 
 void TfrmMain::AssembleLayout()
 {
-    mainSplitter->addWidget(cxGroupBoxDevs);
-    mainSplitter->addWidget(RzPanelRight);
-    mainSplitter->addWidget(cxGroupBoxLog);
-    mainSplitter->handle(1)->setObjectName(QStringLiteral("cxSplitter1"));
-    mainSplitter->handle(2)->setObjectName(QStringLiteral("cxSplitter3"));
-    mainSplitter->setStretchFactor(0, 0);
-    mainSplitter->setStretchFactor(1, 1);
-    mainSplitter->setStretchFactor(2, 0);
+    MainSplitter->addWidget(cxGroupBoxDevs);
+    MainSplitter->addWidget(CentrePanel);
+    MainSplitter->addWidget(cxGroupBoxLog);
+    MainSplitter->handle(1)->setObjectName(QStringLiteral("cxSplitter1"));
+    MainSplitter->handle(2)->setObjectName(QStringLiteral("cxSplitter3"));
+    MainSplitter->setStretchFactor(0, 0);
+    MainSplitter->setStretchFactor(1, 1);
+    MainSplitter->setStretchFactor(2, 0);
 
     const QSize wanted(ClientWidth,
-                       ClientHeight + mainBar->sizeHint().height() + statusBar()->sizeHint().height());
+                       ClientHeight + MainToolBar->sizeHint().height() + statusBar()->sizeHint().height());
     QList<QRect> areas;
     if (const QScreen* primary = QGuiApplication::primaryScreen())
         areas << primary->availableGeometry();
@@ -151,9 +151,9 @@ void TfrmMain::AssembleLayout()
         if (screen != QGuiApplication::primaryScreen())
             areas << screen->availableGeometry();
     // The frame is drawn once the window shows; until then a title bar and borders are assumed.
-    setGeometry(OpeningGeometry(PlacementFromText(storedPlacement), wanted, AssumedFrame, areas));
-    const int logWidth = mainSplitter->RememberedWidth(2, LogBoxWidth);
-    mainSplitter->setSizes({0, width() - logWidth, logWidth});
+    setGeometry(OpeningGeometry(PlacementFromText(FsStoredPlacement), wanted, AssumedFrame, areas));
+    const int logWidth = MainSplitter->RememberedWidth(2, LogBoxWidth);
+    MainSplitter->setSizes({0, width() - logWidth, logWidth});
 }
 
 QString TfrmMain::GetPlacement() const
@@ -163,19 +163,19 @@ QString TfrmMain::GetPlacement() const
 
 void TfrmMain::SetPlacement(const QString& AText)
 {
-    storedPlacement = AText;
+    FsStoredPlacement = AText;
 }
 
 void TfrmMain::BuildToolBar()
 {
-    mainBar = new QToolBar(this);
-    mainBar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    mainBar->setMovable(false);
-    mainBar->setFloatable(false);
-    mainBar->setIconSize(QSize(32, 32));
-    mainBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    mainBar->setContextMenuPolicy(Qt::PreventContextMenu);
-    addToolBar(Qt::TopToolBarArea, mainBar);
+    MainToolBar = new QToolBar(this);
+    MainToolBar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    MainToolBar->setMovable(false);
+    MainToolBar->setFloatable(false);
+    MainToolBar->setIconSize(QSize(32, 32));
+    MainToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    MainToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, MainToolBar);
 
     ActionUseUdp = makeAction(this, "ActionUseUdp", QStringLiteral("通过网络操作"), TToolIcon::Network);
     ActionUseUart = makeAction(this, "ActionUseUart", QStringLiteral("通过串口操作"), TToolIcon::Serial);
@@ -208,9 +208,9 @@ void TfrmMain::BuildToolBar()
     // Adds an action as a large button named after its tool bar item.
     auto addButton = [this](QAction* action, const char* itemName, bool groupStart = false) {
         if (groupStart)
-            mainBar->addSeparator();
-        mainBar->addAction(action);
-        auto* button = qobject_cast<QToolButton*>(mainBar->widgetForAction(action));
+            MainToolBar->addSeparator();
+        MainToolBar->addAction(action);
+        auto* button = qobject_cast<QToolButton*>(MainToolBar->widgetForAction(action));
         button->setObjectName(QLatin1String(itemName));
         return button;
     };
@@ -222,14 +222,14 @@ void TfrmMain::BuildToolBar()
     BuildSearchDropDown(search);
 
     // One button that runs "open" or "close", whichever the port needs next.
-    dxBarLargeButtonUartSwitch = new QToolButton(mainBar);
+    dxBarLargeButtonUartSwitch = new QToolButton(MainToolBar);
     dxBarLargeButtonUartSwitch->setObjectName(QStringLiteral("dxBarLargeButtonUartSwitch"));
     dxBarLargeButtonUartSwitch->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    dxBarLargeButtonUartSwitch->setIconSize(mainBar->iconSize());
+    dxBarLargeButtonUartSwitch->setIconSize(MainToolBar->iconSize());
     dxBarLargeButtonUartSwitch->setPopupMode(QToolButton::MenuButtonPopup);
     dxBarLargeButtonUartSwitch->setDefaultAction(ActionUartOpen);
     BuildSerialDropDown(dxBarLargeButtonUartSwitch);
-    uartSwitchItem = mainBar->addWidget(dxBarLargeButtonUartSwitch);
+    PortSwitchItem = MainToolBar->addWidget(dxBarLargeButtonUartSwitch);
 
     addButton(ActionEnCfg, "dxBarLargeButtonEnCfg");
     addButton(ActionUartQuery, "dxBarLargeButtonUartQuery");
@@ -250,9 +250,9 @@ void TfrmMain::BuildToolBar()
     // offers assistive tools a press and a "show menu" that work.
     lang->setPopupMode(QToolButton::DelayedPopup);
     connect(ActionLang, &QAction::triggered, lang, &QToolButton::showMenu);
-    auto* languageMenu = new QMenu(lang);
-    languageMenu->setObjectName(QStringLiteral("dxBarPopupMenuLang"));
-    lang->setMenu(languageMenu);
+    auto* languages = new QMenu(lang);
+    languages->setObjectName(QStringLiteral("dxBarPopupMenuLang"));
+    lang->setMenu(languages);
 
     // Items the layout never shows, and items every connection mode hides.
     for (QAction* hidden : {ActionUseUdp, ActionUseUart, ActionExport, ActionImport, ActionSetCare,
@@ -319,49 +319,49 @@ void TfrmMain::BuildDevicesBox()
 
 void TfrmMain::BuildCentre()
 {
-    RzPanelRight = new QWidget(this);
-    RzPanelRight->setObjectName(QStringLiteral("RzPanelRight"));
-    RzPanelRight->setMinimumWidth(SplitterMinimum);
-    auto* layout = new QVBoxLayout(RzPanelRight);
+    CentrePanel = new QWidget(this);
+    CentrePanel->setObjectName(QStringLiteral("RzPanelRight"));
+    CentrePanel->setMinimumWidth(SplitterMinimum);
+    auto* layout = new QVBoxLayout(CentrePanel);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    cxGroupBoxParams = new QGroupBox(QStringLiteral("参数及操作区"), RzPanelRight);
+    cxGroupBoxParams = new QGroupBox(QStringLiteral("参数及操作区"), CentrePanel);
     cxGroupBoxParams->setObjectName(QStringLiteral("cxGroupBoxParams"));
     auto* paramsLayout = new QVBoxLayout(cxGroupBoxParams);
-    loraPanel = new TLoraPanel(cxGroupBoxParams);
-    paramsLayout->addWidget(loraPanel, 1);
+    LoraPanel = new TLoraPanel(cxGroupBoxParams);
+    paramsLayout->addWidget(LoraPanel, 1);
     paramsLayout->addWidget(BuildModuleToolBar());
     layout->addWidget(cxGroupBoxParams, 1);
 
-    cxGroupBoxImport = new TImportPanel(RzPanelRight);
+    cxGroupBoxImport = new TImportPanel(CentrePanel);
     cxGroupBoxImport->hide();
     layout->addWidget(cxGroupBoxImport);
 }
 
 QToolBar* TfrmMain::BuildModuleToolBar()
 {
-    RzToolbarPfm = new QToolBar(cxGroupBoxParams);
-    RzToolbarPfm->setObjectName(QStringLiteral("RzToolbarPfm"));
-    RzToolbarPfm->setFont(tahoma(8, true));
+    ModuleToolBar = new QToolBar(cxGroupBoxParams);
+    ModuleToolBar->setObjectName(QStringLiteral("RzToolbarPfm"));
+    ModuleToolBar->setFont(tahoma(8, true));
     const auto addButton = [this](const char* name, const QString& caption) {
-        auto* button = new QPushButton(caption, RzToolbarPfm);
+        auto* button = new QPushButton(caption, ModuleToolBar);
         button->setObjectName(QLatin1String(name));
-        RzToolbarPfm->addWidget(button);
+        ModuleToolBar->addWidget(button);
         return button;
     };
     ButtonVer = addButton("ButtonVer", QStringLiteral("固件版本"));
     ButtonID = addButton("ButtonID", QStringLiteral("节点ID"));
     ButtonRestart = addButton("ButtonRestart", QStringLiteral("重启"));
     ButtonRecover = addButton("ButtonRecover", QStringLiteral("恢复设置"));
-    auto* spacer = new QWidget(RzToolbarPfm);
+    auto* spacer = new QWidget(ModuleToolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    RzToolbarPfm->addWidget(spacer);
-    RzToolbarPfm->addWidget(BuildProfileButton(RzToolbarPfm));
-    btnSet = addButton("btnSet", QStringLiteral("[ 一键设置所有参数 ]"));
-    btnSet->setToolTip(QStringLiteral("点击此按钮，界面上所有的参数都将发送到连接的设备"));
+    ModuleToolBar->addWidget(spacer);
+    ModuleToolBar->addWidget(BuildProfileButton(ModuleToolBar));
+    ButtonOneKeySet = addButton("btnSet", QStringLiteral("[ 一键设置所有参数 ]"));
+    ButtonOneKeySet->setToolTip(QStringLiteral("点击此按钮，界面上所有的参数都将发送到连接的设备"));
     // The restart button is part of the layout but not shown.
-    RzToolbarPfm->actions().at(2)->setVisible(false);
-    return RzToolbarPfm;
+    ModuleToolBar->actions().at(2)->setVisible(false);
+    return ModuleToolBar;
 }
 
 void TfrmMain::BuildLogBox()
@@ -404,15 +404,15 @@ void TfrmMain::BuildLogBox()
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
         connect(new QShortcut(keys, cxRichEditSend, nullptr, nullptr, Qt::WidgetShortcut),
                 &QShortcut::activated, ActionSend, &QAction::trigger);
-    cxButton9 = sendBar->widgetForAction(ActionSend);
-    cxButton9->setObjectName(QStringLiteral("cxButton9"));
+    ButtonSend = sendBar->widgetForAction(ActionSend);
+    ButtonSend->setObjectName(QStringLiteral("cxButton9"));
     // A tool button like its neighbours: a push button takes 80 pixels at least, whatever its caption.
-    cxButton10 = new QToolButton(sendBar);
-    cxButton10->setText(QStringLiteral("清空"));
-    cxButton10->setObjectName(QStringLiteral("cxButton10"));
-    sendBar->addWidget(cxButton10);
+    ButtonClearLog = new QToolButton(sendBar);
+    ButtonClearLog->setText(QStringLiteral("清空"));
+    ButtonClearLog->setObjectName(QStringLiteral("cxButton10"));
+    sendBar->addWidget(ButtonClearLog);
     sendBar->addWidget(BuildImportEntry(sendBar));
-    connect(cxButton10, &QPushButton::clicked, this, &TfrmMain::cxButton10Click);
+    connect(ButtonClearLog, &QPushButton::clicked, this, &TfrmMain::ButtonClearLogClick);
     layout->addWidget(sendBar);
 }
 
@@ -436,17 +436,17 @@ void TfrmMain::FormCreate()
     LanguageStartup();
     gbShowStream = IniOpt->ATShowStream;
 
-    jobPool = new TJobPool(this);
-    FGroup = new TJobGroup(*jobPool, this);
-    plugins = std::make_unique<TPluginHost>();
+    FJobPool = new TJobPool(this);
+    FGroup = new TJobGroup(*FJobPool, this);
+    FPlugins = std::make_unique<TPluginHost>();
     ConnectPlugins();
     ConnectHandlers();
     OpenToKeyboard();
     // Actions that depend on the transport's state follow it while the window is idle.
-    idleUpdate = new QTimer(this);
-    idleUpdate->setInterval(IdleUpdateMs);
-    connect(idleUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
-    idleUpdate->start();
+    FIdleUpdate = new QTimer(this);
+    FIdleUpdate->setInterval(IdleUpdateMs);
+    connect(FIdleUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    FIdleUpdate->start();
 }
 
 void TfrmMain::ConnectHandlers()
@@ -462,13 +462,13 @@ void TfrmMain::ConnectHandlers()
     connect(ActionUartClose, &QAction::triggered, this, &TfrmMain::ActionUartCloseExecute);
     connect(ActionSend, &QAction::triggered, this, &TfrmMain::ActionSendExecute);
     connect(ButtonVer, &QPushButton::clicked, this,
-            [this] { SendToCurrentDev(QStringLiteral("AT+VER\r\n")); });
+            [this] { SendToTargetDevs(QStringLiteral("AT+VER\r\n")); });
     connect(ButtonID, &QPushButton::clicked, this,
-            [this] { SendToCurrentDev(QStringLiteral("AT+NID\r\n")); });
+            [this] { SendToTargetDevs(QStringLiteral("AT+NID\r\n")); });
     connect(ButtonRestart, &QPushButton::clicked, this,
-            [this] { SendToCurrentDev(QStringLiteral("AT+Z\r\n")); });
+            [this] { SendToTargetDevs(QStringLiteral("AT+Z\r\n")); });
     connect(ButtonRecover, &QPushButton::clicked, this, &TfrmMain::ButtonRecoverClick);
-    connect(btnSet, &QPushButton::clicked, this, &TfrmMain::btnSetClick);
+    connect(ButtonOneKeySet, &QPushButton::clicked, this, &TfrmMain::ButtonOneKeySetClick);
     connect(ActionRenova, &QAction::triggered, this, &TfrmMain::ActionRenovaExecute);
 
     for (QComboBox* serial :
@@ -488,8 +488,8 @@ void TfrmMain::ConnectHandlers()
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!shownOnce) {
-        shownOnce = true;
+    if (!FbShownOnce) {
+        FbShownOnce = true;
         FormShow();
         // Now the window system has drawn the frame; what it adds must stay on the screen too.
         QTimer::singleShot(0, this, [this] { KeepWithinScreen(this); });
@@ -501,8 +501,8 @@ void TfrmMain::FormShow()
     const QString caption = QStringLiteral("%1-%2 V%3")
                                 .arg(QStringLiteral("Velmar"), QStringLiteral("Tarvo-P"),
                                      GetFileVersionText(QCoreApplication::applicationFilePath()));
-    plugins->LoadPlugins(GetAppPath());
-    plugins->FillDeviceMenu(cxGroupBoxDevs->DeviceMenu(), [this] { return cxGroupBoxDevs->MenuDevice(); });
+    FPlugins->LoadPlugins(GetAppPath());
+    FPlugins->FillDeviceMenu(cxGroupBoxDevs->DeviceMenu(), [this] { return cxGroupBoxDevs->MenuDevice(); });
     setWindowTitle(caption);
     QGuiApplication::setApplicationDisplayName(caption);
     ActionUseUart->trigger();
@@ -510,22 +510,22 @@ void TfrmMain::FormShow()
 
 void TfrmMain::ConnectPlugins()
 {
-    plugins->CurrentTransport = [this] { return FISend; };
-    plugins->IsSerialMode = [this] { return ActionUseUart->isChecked(); };
-    plugins->OnLogHint = [this](const QString& text) {
+    FPlugins->CurrentTransport = [this] { return FISend; };
+    FPlugins->IsSerialMode = [this] { return ActionUseUart->isChecked(); };
+    FPlugins->OnLogHint = [this](const QString& text) {
         FMainLog->AddLine(text, ltHint, QString(), haUnknow, QString());
     };
-    plugins->OnLogWarn = [this](const QString& text) { FMainLog->AddWarn(text); };
-    plugins->OnTransportReleased = [this] { UpdateActions(); };
-    plugins->OnSerialUpgradeEnded = [this](const QString& AsPort, const QString& AsFile, bool ASucceeded,
-                                           const QString& AsError) {
+    FPlugins->OnLogWarn = [this](const QString& text) { FMainLog->AddWarn(text); };
+    FPlugins->OnTransportReleased = [this] { UpdateActions(); };
+    FPlugins->OnSerialUpgradeEnded = [this](const QString& AsPort, const QString& AsFile, bool ASucceeded,
+                                            const QString& AsError) {
         FRecorder->Upgraded(QString(), AsPort, AsFile, QString(), ASucceeded, AsError);
     };
 }
 
 void TfrmMain::ActionRenovaExecute()
 {
-    plugins->ActionRenovaExecute();
+    FPlugins->ActionRenovaExecute();
 }
 
 void TfrmMain::FormDestroy()
@@ -574,7 +574,7 @@ void TfrmMain::ActionSetCareExecute()
     QMessageBox::information(this, windowTitle(), GetResString(resSetCareMessage));
 }
 
-void TfrmMain::cxButton10Click()
+void TfrmMain::ButtonClearLogClick()
 {
     // The log only: the send box holds the technician's typing, which a second press of a focused
     // button must not take away. Save Log keeps the log first.

@@ -48,13 +48,18 @@ class TWindowRecorder;
 // The program's one window. It builds its controls, lets the property store restore their stored
 // values, then runs its creation steps; on destruction it runs its destroy steps and lets the store
 // write the values back.
+//
+// Names: the window's own state is F-prefixed (Fb for a flag, Fs for a text). A control or action
+// field carries its objectName, the name language files, SoftCfg.ini and the UI inspector know,
+// where that name tells what it is; otherwise the field is named for what it is and the objectName
+// stays as it was. Handlers are named <field><event> (Execute for an action, Click for a button).
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
     // Where the window was, kept between runs by the property store.
     Q_PROPERTY(QString Placement READ GetPlacement WRITE SetPlacement)
 public:
-    explicit TfrmMain(const TPropertyStore& store, QWidget* parent = nullptr);
+    explicit TfrmMain(const TPropertyStore& AStore, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     TRichEditCtrl* MainLog() const;
@@ -85,10 +90,10 @@ private:
     void FillSerialDropDowns();
     void FillSearchEdits();
     void ConnectHandlers();
+    void ActionSetCareExecute();
+    void ButtonClearLogClick();
     // uMainKeyboard.cpp
     void OpenToKeyboard();
-    void ActionSetCareExecute();
-    void cxButton10Click();
 
     // Connection mode and device list
     void ActionUseUartExecute();
@@ -115,7 +120,7 @@ private:
     void ActionEnCfgExecute();
     void ActionEntmExecute();
     // Each module the commands act on gets the text in its turn (in network mode readied first).
-    void SendToCurrentDev(const QString& text);
+    void SendToTargetDevs(const QString& text);
     // The module's command runs in its turn; the log says when it has to wait.
     void TakeTurn(TDevice* device, std::function<void(const std::function<void()>& endTurn)> command);
     // In network mode the module is readied for AT text first; the serial module is used as it is.
@@ -144,14 +149,14 @@ private:
     QToolButton* BuildImportEntry(QWidget* parent);
     void ConnectScripts();
     void ActionImportExecute();
-    void cxButtonRunClick();
+    void ButtonRunScriptsClick();
     void RunCommandJob(const TCommands& ACommands);
 
     // Parameter profiles
     QPushButton* BuildProfileButton(QWidget* parent);
     void TranslateProfileButton();
-    void ImportProfile();
-    void ExportProfile();
+    void ActionProfileImportExecute();
+    void ActionProfileExportExecute();
 
     // UI inspector
     void ConnectDebugSwitch();
@@ -172,45 +177,45 @@ private:
     void DoRcvSave(TDevice* device, TOrder* order);
     void LogOutcome(const TOrder* order, const TResString& success, const TResString& failure,
                     const QString& mac, const QString& word);
-    void btnSetClick();
+    void ButtonOneKeySetClick();
     void QueueOneKeySet(TDevice* device, const QList<QPair<QString, QString>>& sets);
     bool QueueBusy(TDevice* device);
 
-    const TPropertyStore& store;
-    bool shownOnce = false;
-    QString storedPlacement;
+    const TPropertyStore& FStore;
+    bool FbShownOnce = false;
+    QString FsStoredPlacement;
     QPointer<TRichEditCtrl> FMainLog;
     // The current transport. Every transport the window creates is its QObject child and lives as
     // long as the window; a replaced one is only made inactive.
     ISend* FISend = nullptr;
     // The current transport when it is the serial one, else nullptr.
-    TUartTrx* serialTrx = nullptr;
+    TUartTrx* FSerialTrx = nullptr;
     // The panel's work on network modules while the current transport is the network one.
-    TNetworkPanelRun* netRun = nullptr;
+    TNetworkPanelRun* FNetworkRun = nullptr;
     // Of the current transport's modules: the commands' turns, the one-key sets, the closing.
-    TModuleTurns* turns = nullptr;
-    TOneKeySets* oneKeySets = nullptr;
-    TClosingRun* closingRun = nullptr;
+    TModuleTurns* FTurns = nullptr;
+    TOneKeySets* FOneKeySets = nullptr;
+    TClosingRun* FClosingRun = nullptr;
     // The serial module's config-mode handshake.
-    TJobPool* serialHandshake = nullptr;
+    TJobPool* FSerialHandshake = nullptr;
     // Set once the running sets' modules are told: the next close request closes.
-    bool modulesLeft = false;
+    bool FbModulesLeft = false;
     // Set when the open port went away, until the user opens or closes it.
-    bool portLost = false;
-    TJobPool* jobPool = nullptr;
+    bool FbPortLost = false;
+    TJobPool* FJobPool = nullptr;
     // Runs the command-script rows one after another.
     TJobGroup* FGroup = nullptr;
-    std::unique_ptr<TfrmView> frmView;
-    std::unique_ptr<TPluginHost> plugins;
+    std::unique_ptr<TfrmView> FFrmView;
+    std::unique_ptr<TPluginHost> FPlugins;
     std::unique_ptr<TWindowRecorder> FRecorder;
     // The network upgrade server, created on first use and shared by the upgrade dialogs.
     std::shared_ptr<ISubject_Renova> FISubject_Renova;
-    QTimer* idleUpdate = nullptr;
-    TLocalizer* localizer = nullptr;
-    TLanguageMenu* languageMenu = nullptr;
+    QTimer* FIdleUpdate = nullptr;
+    TLocalizer* FLocalizer = nullptr;
+    TLanguageMenu* FLanguageMenu = nullptr;
 
     // Tool bar
-    QToolBar* mainBar = nullptr;
+    QToolBar* MainToolBar = nullptr;
     QAction* ActionUseUdp = nullptr;
     QAction* ActionUseUart = nullptr;
     QAction* ActionSearch = nullptr;
@@ -230,7 +235,7 @@ private:
     QAction* ActionHistory = nullptr;
     QAction* ActionSaveLog = nullptr;
     QAction* ActionSend = nullptr;
-    QAction* uartSwitchItem = nullptr; // the tool bar item of the open/close switch button
+    QAction* PortSwitchItem = nullptr; // the tool bar item of the open/close switch button
     QToolButton* dxBarLargeButtonUartSwitch = nullptr;
     QToolButton* dxBarLargeButtonParamsIE = nullptr;
 
@@ -245,23 +250,23 @@ private:
     QLineEdit* dxBarEditSearchPort = nullptr;
 
     // Regions
-    TPaneSplitter* mainSplitter = nullptr;
-    TConnectionStatus* connectionStatus = nullptr;
-    QWidget* RzPanelRight = nullptr;
+    TPaneSplitter* MainSplitter = nullptr;
+    TConnectionStatus* ConnectionStatus = nullptr;
+    QWidget* CentrePanel = nullptr;
     TDeviceListBox* cxGroupBoxDevs = nullptr;
     QTreeWidget* cxListViewDevs = nullptr;
     QGroupBox* cxGroupBoxParams = nullptr;
-    TLoraPanel* loraPanel = nullptr;
-    QToolBar* RzToolbarPfm = nullptr;
+    TLoraPanel* LoraPanel = nullptr;
+    QToolBar* ModuleToolBar = nullptr;
     QPushButton* ButtonVer = nullptr;
     QPushButton* ButtonID = nullptr;
     QPushButton* ButtonRestart = nullptr;
     QPushButton* ButtonRecover = nullptr;
-    QPushButton* btnSet = nullptr;
+    QPushButton* ButtonOneKeySet = nullptr;
     TImportPanel* cxGroupBoxImport = nullptr;
     QGroupBox* cxGroupBoxLog = nullptr;
     TLogBox* cxRichEditLog = nullptr;
     QPlainTextEdit* cxRichEditSend = nullptr;
-    QWidget* cxButton9 = nullptr;
-    QToolButton* cxButton10 = nullptr;
+    QWidget* ButtonSend = nullptr;
+    QToolButton* ButtonClearLog = nullptr;
 };

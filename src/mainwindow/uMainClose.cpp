@@ -10,23 +10,23 @@
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    if (modulesLeft || !closingRun) {
+    if (FbModulesLeft || !FClosingRun) {
         QMainWindow::closeEvent(event);
         return;
     }
-    if (closingRun->Running()) {
+    if (FClosingRun->Running()) {
         event->ignore();
         return;
     }
     // Nothing clicked but not yet started runs any more; a running set stops after its order on
     // its way, and the window closes once each module's state is told.
-    turns->Close();
-    const bool waiting = closingRun->Start([this] {
-        modulesLeft = true;
+    FTurns->Close();
+    const bool waiting = FClosingRun->Start([this] {
+        FbModulesLeft = true;
         QTimer::singleShot(0, this, &QWidget::close);
     });
     if (!waiting) {
-        modulesLeft = true;
+        FbModulesLeft = true;
         QMainWindow::closeEvent(event);
         return;
     }

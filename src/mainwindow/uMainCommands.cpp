@@ -37,11 +37,11 @@ void TfrmMain::UpdateActions()
 {
     const bool active = FISend && FISend->GetIsActive();
     // The serial module is always there; in network mode a command needs a selected module.
-    const bool canAct = active && (!netRun || FISend->GetDevices().SelectedCount() > 0);
+    const bool canAct = active && (!FNetworkRun || FISend->GetDevices().SelectedCount() > 0);
     for (QAction* action : {ActionEnCfg, ActionEntm, ActionUartQuery})
         action->setEnabled(canAct);
-    if (netRun)
-        for (QPushButton* button : {ButtonVer, ButtonID, ButtonRestart, ButtonRecover, btnSet})
+    if (FNetworkRun)
+        for (QPushButton* button : {ButtonVer, ButtonID, ButtonRestart, ButtonRecover, ButtonOneKeySet})
             button->setEnabled(canAct);
     QAction* next = active ? ActionUartClose : ActionUartOpen;
     if (dxBarLargeButtonUartSwitch->defaultAction() != next) {
@@ -49,20 +49,20 @@ void TfrmMain::UpdateActions()
         dxBarLargeButtonUartSwitch->setDefaultAction(next);
         dxBarLargeButtonUartSwitch->setMenu(settings);
     }
-    if (serialTrx)
-        connectionStatus->SetPort(portLost ? TConnectionStatus::psLost
-                                  : active ? TConnectionStatus::psOpen
-                                           : TConnectionStatus::psClosed,
-                                  serialTrx->Comm().ComName());
+    if (FSerialTrx)
+        ConnectionStatus->SetPort(FbPortLost ? TConnectionStatus::psLost
+                                  : active   ? TConnectionStatus::psOpen
+                                             : TConnectionStatus::psClosed,
+                                  FSerialTrx->Comm().ComName());
 }
 
 void TfrmMain::SerialPortLost()
 {
     // The port is gone: what the button offers next is to open it again.
-    portLost = true;
+    FbPortLost = true;
     if (FISend)
         FISend->SetIsActive(false);
-    connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    ConnectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
     UpdateActions();
 }
 
@@ -72,39 +72,39 @@ void TfrmMain::ShowOutcome(const QString& text, bool ok)
         FMainLog->AddOk(text);
     else
         FMainLog->AddWarn(text);
-    connectionStatus->SetOutcome(text.trimmed());
+    ConnectionStatus->SetOutcome(text.trimmed());
 }
 
 // --- Turns of the module commands ---------------------------------------------------------------
 
 void TfrmMain::TakeTurn(TDevice* device, std::function<void(const std::function<void()>& endTurn)> command)
 {
-    if (turns->Take(device, std::move(command)))
+    if (FTurns->Take(device, std::move(command)))
         FMainLog->AddHint(GetResString(resPlsWaitMoment) + QStringLiteral(" !"));
 }
 
 void TfrmMain::ReadyThen(TDevice* device, const std::function<void()>& endTurn, std::function<void()> then)
 {
     auto go = [this, endTurn, then = std::move(then)] {
-        if (closingRun->Running() || modulesLeft) {
+        if (FClosingRun->Running() || FbModulesLeft) {
             endTurn();
             return;
         }
         then();
     };
-    if (!netRun) {
+    if (!FNetworkRun) {
         go();
         return;
     }
-    netRun->Prepare(device, [this, device, go = std::move(go)](THandshakeEnd end) {
-        closingRun->Readied(device, end);
+    FNetworkRun->Prepare(device, [this, device, go = std::move(go)](THandshakeEnd end) {
+        FClosingRun->Readied(device, end);
         go();
     });
 }
 
 QString TfrmMain::ModuleLine(const TDevice& device, const QString& text) const
 {
-    if (!netRun)
+    if (!FNetworkRun)
         return text;
     return GetResString(resNetModuleOutcome).arg(TNetworkPanelRun::ModuleCaption(device), text);
 }
@@ -119,9 +119,9 @@ void TfrmMain::ActionEnCfgExecute()
     const QString failed = QStringLiteral("Enter config mode Failure!   T_T ");
     for (TDevice* device : TargetDevs()) {
         TakeTurn(device, [this, device, succeeded, failed](const std::function<void()>& endTurn) {
-            if (netRun) {
-                netRun->Prepare(device, [this, device, succeeded, failed, endTurn](THandshakeEnd end) {
-                    closingRun->Readied(device, end);
+            if (FNetworkRun) {
+                FNetworkRun->Prepare(device, [this, device, succeeded, failed, endTurn](THandshakeEnd end) {
+                    FClosingRun->Readied(device, end);
                     const bool ready = TakesAtText(end);
                     ShowOutcome(ModuleLine(*device, ready ? succeeded : failed), ready);
                     endTurn();
@@ -130,20 +130,20 @@ void TfrmMain::ActionEnCfgExecute()
             }
             // Each answer has its own wait, counted from the step before it.
             StartConfigHandshake(
-                *serialHandshake,
+                *FSerialHandshake,
                 [this](const QString& AsText) {
                     if (FISend)
                         FISend->SendStrToDev(FISend->GetCurrentDev(), AsText);
                 },
                 [this, device, succeeded, endTurn] {
-                    closingRun->Entered(device);
+                    FClosingRun->Entered(device);
                     ShowOutcome(succeeded, true);
-                    connectionStatus->SetConfigMode(TConnectionStatus::csEntered);
+                    ConnectionStatus->SetConfigMode(TConnectionStatus::csEntered);
                     endTurn();
                 },
                 [this, failed, endTurn] {
                     ShowOutcome(failed, false);
-                    connectionStatus->SetConfigMode(TConnectionStatus::csFailed);
+                    ConnectionStatus->SetConfigMode(TConnectionStatus::csFailed);
                     endTurn();
                 });
         });
@@ -155,14 +155,14 @@ void TfrmMain::ActionEntmExecute()
 {
     if (!FISend)
         return;
-    SendToCurrentDev(QStringLiteral("AT+ENTM\r\n"));
-    if (!netRun)
-        connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
+    SendToTargetDevs(QStringLiteral("AT+ENTM\r\n"));
+    if (!FNetworkRun)
+        ConnectionStatus->SetConfigMode(TConnectionStatus::csLeft);
 }
 
 // --- Module buttons -----------------------------------------------------------------------------
 
-void TfrmMain::SendToCurrentDev(const QString& text)
+void TfrmMain::SendToTargetDevs(const QString& text)
 {
     if (!FISend || !FISend->GetIsActive())
         return;
@@ -171,10 +171,10 @@ void TfrmMain::SendToCurrentDev(const QString& text)
             ReadyThen(device, endTurn, [this, device, text, endTurn] {
                 // After a restart or leaving, the module is no longer known to be in config mode.
                 if (text.startsWith(QLatin1String("AT+Z")) || text.startsWith(QLatin1String("AT+ENTM")))
-                    closingRun->Left(device);
+                    FClosingRun->Left(device);
                 FISend->SendStrToDev(device, text);
                 // The next command waits for this one's answer, so that it is not taken for its own.
-                turns->EndAtAnswer(device, endTurn);
+                FTurns->EndAtAnswer(device, endTurn);
             });
         });
     }
@@ -189,9 +189,9 @@ void TfrmMain::ButtonRecoverClick()
                               QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    SendToCurrentDev(QStringLiteral("AT+RELD\r\n"));
+    SendToTargetDevs(QStringLiteral("AT+RELD\r\n"));
     // The module now holds its factory values, which nobody has read yet.
-    loraPanel->ForgetValues();
+    LoraPanel->ForgetValues();
 }
 
 // --- Free send ----------------------------------------------------------------------------------
@@ -218,7 +218,7 @@ void TfrmMain::SendFreeText(const QString& text)
         if (!device->DbChecked())
             continue;
         // Into a command's dialogue the text would be taken for its answer, or a "+++" break it.
-        if (!turns->Busy(device)) {
+        if (!FTurns->Busy(device)) {
             FISend->SendStrToDev(device, text);
             continue;
         }
@@ -249,14 +249,14 @@ void TfrmMain::ActionUartQueryExecute()
 void TfrmMain::ActionUartOpenExecute()
 {
     ApplyUartParams();
-    portLost = false;
-    connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    FbPortLost = false;
+    ConnectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
     if (FISend && FISend->SetIsActive(true)) {
         UpdateActions();
         return;
     }
-    if (serialTrx)
-        ShowOutcome(DiagnosePortOpenFailure(serialTrx->Comm().ComName()), false);
+    if (FSerialTrx)
+        ShowOutcome(DiagnosePortOpenFailure(FSerialTrx->Comm().ComName()), false);
     UpdateActions();
     ShowSerialSettings();
 }
@@ -265,8 +265,8 @@ void TfrmMain::ActionUartCloseExecute()
 {
     if (!FISend || !FISend->SetIsActive(false))
         return;
-    portLost = false;
-    connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    FbPortLost = false;
+    ConnectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
     UpdateActions();
     ShowSerialSettings();
 }
@@ -308,7 +308,7 @@ void TfrmMain::DoRcvQuery(TDevice* device, TQueryOrder* order)
     FRecorder->Outcome(*device, order->sCmdWord(), order->OrderStatus(), order->Params().sParamsQueried());
     // A word that failed keeps showing unknown: the text an earlier answer left is no reading of now.
     if (order->OrderStatus() == osSuccess)
-        loraPanel->FillFromQuery(order->sCmdWord(), order->Params().sParamsQueried());
+        LoraPanel->FillFromQuery(order->sCmdWord(), order->Params().sParamsQueried());
 }
 
 void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
@@ -323,17 +323,17 @@ void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
         return;
     FRecorder->Outcome(*device, word, status, QString());
     // A restarted module runs with its new values, out of config mode.
-    if (!netRun && status == osSuccess && word == QLatin1String(RestartWord))
-        connectionStatus->SetConfigMode(TConnectionStatus::csLeft);
-    oneKeySets->Outcome(device, word, status);
-    closingRun->Outcome(device, word, status);
+    if (!FNetworkRun && status == osSuccess && word == QLatin1String(RestartWord))
+        ConnectionStatus->SetConfigMode(TConnectionStatus::csLeft);
+    FOneKeySets->Outcome(device, word, status);
+    FClosingRun->Outcome(device, word, status);
 }
 
-void TfrmMain::btnSetClick()
+void TfrmMain::ButtonOneKeySetClick()
 {
     if (!FISend || !FISend->GetIsActive())
         return;
-    const QList<QPair<QString, QString>> sets = loraPanel->OneKeySetTexts();
+    const QList<QPair<QString, QString>> sets = LoraPanel->OneKeySetTexts();
     if (sets.isEmpty()) {
         // A restart alone would tell the module nothing, and "all set" would be untrue.
         ShowOutcome(GetResString(resSetNothing), false);
@@ -352,16 +352,16 @@ void TfrmMain::btnSetClick()
                     return;
                 }
                 QueueOneKeySet(device, sets);
-                oneKeySets->Begin(device, words,
-                                  [this, device, endTurn](TOneKeySets::TEnd end, const QString& text) {
-                                      ShowOutcome(ModuleLine(*device, text), end == TOneKeySets::seRestarted);
-                                      if (end == TOneKeySets::seRestartUnknown)
-                                          FRecorder->EndUnsettled(*device, QStringLiteral("not confirmed"));
-                                      else if (end == TOneKeySets::seInConfigMode)
-                                          FRecorder->EndUnsettled(*device, QStringLiteral("not sent"));
-                                      closingRun->SetEnded(device, end);
-                                      endTurn();
-                                  });
+                FOneKeySets->Begin(
+                    device, words, [this, device, endTurn](TOneKeySets::TEnd end, const QString& text) {
+                        ShowOutcome(ModuleLine(*device, text), end == TOneKeySets::seRestarted);
+                        if (end == TOneKeySets::seRestartUnknown)
+                            FRecorder->EndUnsettled(*device, QStringLiteral("not confirmed"));
+                        else if (end == TOneKeySets::seInConfigMode)
+                            FRecorder->EndUnsettled(*device, QStringLiteral("not sent"));
+                        FClosingRun->SetEnded(device, end);
+                        endTurn();
+                    });
             });
         });
     }

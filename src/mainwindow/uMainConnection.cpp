@@ -70,28 +70,28 @@ void TfrmMain::EnterConnectionMode(bool network)
     if (FISend && FISend->GetIsActive())
         FISend->SetIsActive(false);
     TTrx* transport = nullptr;
-    serialTrx = nullptr;
-    netRun = nullptr;
-    portLost = false;
-    serialHandshake = nullptr;
+    FSerialTrx = nullptr;
+    FNetworkRun = nullptr;
+    FbPortLost = false;
+    FSerialHandshake = nullptr;
     if (network) {
         transport = new TUdpTrx(this);
-        netRun = new TNetworkPanelRun(*transport, transport);
+        FNetworkRun = new TNetworkPanelRun(*transport, transport);
     } else {
-        serialTrx = new TUartTrx(this);
-        serialHandshake = new TJobPool(serialTrx);
-        connect(serialTrx, &TUartTrx::NamedSignal, serialHandshake, &TJobPool::Signal);
-        connect(&serialTrx->Comm(), &TCommCtrl::Lost, this, &TfrmMain::SerialPortLost);
-        transport = serialTrx;
+        FSerialTrx = new TUartTrx(this);
+        FSerialHandshake = new TJobPool(FSerialTrx);
+        connect(FSerialTrx, &TUartTrx::NamedSignal, FSerialHandshake, &TJobPool::Signal);
+        connect(&FSerialTrx->Comm(), &TCommCtrl::Lost, this, &TfrmMain::SerialPortLost);
+        transport = FSerialTrx;
     }
-    turns = new TModuleTurns(*transport, transport);
-    oneKeySets = new TOneKeySets(*transport, transport);
-    closingRun = new TClosingRun(
-        *transport, *oneKeySets, *turns,
+    FTurns = new TModuleTurns(*transport, transport);
+    FOneKeySets = new TOneKeySets(*transport, transport);
+    FClosingRun = new TClosingRun(
+        *transport, *FOneKeySets, *FTurns,
         [this](TDevice* device, const QString& text, bool ok) { ShowOutcome(ModuleLine(*device, text), ok); },
         transport);
-    connectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
-    connectionStatus->SetSerialMode(!network);
+    ConnectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    ConnectionStatus->SetSerialMode(!network);
     FISend = transport;
     FISend->CreatLogCtrl(cxRichEditLog->sink());
 
@@ -100,10 +100,10 @@ void TfrmMain::EnterConnectionMode(bool network)
     FISend->RegisterOnRcvQuery([this](TDevice* device, TQueryOrder* order) { DoRcvQuery(device, order); });
     FISend->RegisterOnRcvSave([this](TDevice* device, TOrder* order) { DoRcvSave(device, order); });
     FISend->RegisterOnRcvStr([this](TDevice* device, const QString& text) {
-        if (netRun)
-            netRun->TextArrived(device, text);
-        turns->TextArrived(device, text);
-        plugins->DoRcvStr(device, text);
+        if (FNetworkRun)
+            FNetworkRun->TextArrived(device, text);
+        FTurns->TextArrived(device, text);
+        FPlugins->DoRcvStr(device, text);
     });
 
     if (!network)
@@ -129,15 +129,15 @@ void TfrmMain::ShowConnectionMode(bool network)
     ActionParamsIE->setChecked(false);
     ActionSoftCfg->setVisible(false);
 
-    mainSplitter->SetPaneVisible(mainSplitter->indexOf(cxGroupBoxDevs), network);
+    MainSplitter->SetPaneVisible(MainSplitter->indexOf(cxGroupBoxDevs), network);
     ActionSearch->setVisible(network);
 
     // The module buttons always act on the serial module; in network mode on the selected devices,
     // and entering it starts with none selected.
-    RzToolbarPfm->setVisible(!network);
+    ModuleToolBar->setVisible(!network);
     ActionUartOpen->setVisible(!network);
     ActionUartClose->setVisible(!network);
-    uartSwitchItem->setVisible(!network);
+    PortSwitchItem->setVisible(!network);
     ShowGroupSeparators();
 }
 
@@ -147,7 +147,7 @@ void TfrmMain::ShowGroupSeparators()
     // so hidden groups leave no run of empty separators behind.
     bool itemBefore = false;
     QAction* pendingSeparator = nullptr;
-    for (QAction* item : mainBar->actions()) {
+    for (QAction* item : MainToolBar->actions()) {
         if (item->isSeparator()) {
             if (pendingSeparator)
                 pendingSeparator->setVisible(false);
@@ -183,7 +183,7 @@ void TfrmMain::ApplyUartParams()
     params.FcType = StrToFcType(dxBarComboFC->currentText());
     params.iReadIntervalTimeout = UartReadIntervalMs;
     FISend->SetTrxParam(params);
-    connectionStatus->SetSettings(QStringLiteral("%1, %2, %3, %4, %5")
+    ConnectionStatus->SetSettings(QStringLiteral("%1, %2, %3, %4, %5")
                                       .arg(params.BaudRate)
                                       .arg(dxBarComboByteSize->currentText(), dxBarComboParity->currentText(),
                                            dxBarComboStopBits->currentText(), dxBarComboFC->currentText()));
@@ -199,7 +199,7 @@ void TfrmMain::ApplySearchParams()
     params._iBindPort = params._iSearchPort;
     IniSearch->SearchWord = params._sSearchWord;
     IniSearch->SearchPort = params._iSearchPort;
-    connectionStatus->SetSettings(QStringLiteral("UDP %1").arg(params._iSearchPort));
+    ConnectionStatus->SetSettings(QStringLiteral("UDP %1").arg(params._iSearchPort));
     if (FISend)
         FISend->SetTrxParam(params);
 }
@@ -228,7 +228,7 @@ void TfrmMain::DevicesSelectionChanged()
 {
     if (!FISend)
         return;
-    RzToolbarPfm->setVisible(FISend->GetDevices().SelectedCount() > 0);
+    ModuleToolBar->setVisible(FISend->GetDevices().SelectedCount() > 0);
     cxGroupBoxImport->SetSelectedDevsHint(FISend->GetDevsHint());
     UpdateActions();
 }
@@ -238,7 +238,7 @@ QList<TDevice*> TfrmMain::TargetDevs()
     QList<TDevice*> devices;
     if (!FISend)
         return devices;
-    if (!netRun) {
+    if (!FNetworkRun) {
         if (TDevice* module = FISend->GetCurrentDev())
             devices << module;
         return devices;
@@ -260,7 +260,7 @@ void TfrmMain::QueryDevParams(TDevice* device)
                 return;
             }
             QueueQueries(device);
-            turns->EndAtEmptyQueue(device, endTurn);
+            FTurns->EndAtEmptyQueue(device, endTurn);
         });
     });
 }
@@ -279,7 +279,7 @@ void TfrmMain::QueueQueries(TDevice* device)
     }
     // The panel shows this read's answers only: what an earlier read or module left is forgotten.
     if (!device->Queue().empty())
-        loraPanel->ForgetValues();
+        LoraPanel->ForgetValues();
     FRecorder->BeginQuery(*device, words);
 }
 

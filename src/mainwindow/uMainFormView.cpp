@@ -38,9 +38,9 @@ void TfrmMain::DebugSwitchText(const QString& text)
 
 void TfrmMain::ActionUiDebugExecute()
 {
-    if (!frmView)
-        frmView = std::make_unique<TfrmView>(this);
-    frmView->show();
-    frmView->raise();
-    frmView->activateWindow();
+    if (!FFrmView)
+        FFrmView = std::make_unique<TfrmView>(this);
+    FFrmView->show();
+    FFrmView->raise();
+    FFrmView->activateWindow();
 }

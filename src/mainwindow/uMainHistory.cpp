@@ -32,8 +32,8 @@ void TfrmMain::BuildHistory()
 
     ActionHistory = new QAction(ToolIcon(TToolIcon::ImportExport), QString(), this);
     ActionHistory->setObjectName(QStringLiteral("ActionHistory"));
-    mainBar->addAction(ActionHistory);
-    mainBar->widgetForAction(ActionHistory)->setObjectName(QStringLiteral("dxBarLargeButtonHistory"));
+    MainToolBar->addAction(ActionHistory);
+    MainToolBar->widgetForAction(ActionHistory)->setObjectName(QStringLiteral("dxBarLargeButtonHistory"));
     connect(ActionHistory, &QAction::triggered, this, &TfrmMain::ActionHistoryExecute);
     TranslateHistoryButton();
 }

@@ -22,8 +22,8 @@ void TfrmMain::OpenToKeyboard()
         }
     }
     // The History and Save Log buttons come last on the bar but were made after the rest of the window.
-    setTabOrder(mainBar->widgetForAction(ActionLang), mainBar->widgetForAction(ActionHistory));
-    setTabOrder(mainBar->widgetForAction(ActionHistory), mainBar->widgetForAction(ActionSaveLog));
+    setTabOrder(MainToolBar->widgetForAction(ActionLang), MainToolBar->widgetForAction(ActionHistory));
+    setTabOrder(MainToolBar->widgetForAction(ActionHistory), MainToolBar->widgetForAction(ActionSaveLog));
     for (QPlainTextEdit* box : {static_cast<QPlainTextEdit*>(cxRichEditLog), cxRichEditSend})
         box->setTabChangesFocus(true);
 }

@@ -27,53 +27,53 @@ void TfrmMain::LanguageStartup()
     if (!CreateDefaultLanguageFile(fileName))
         FMainLog->AddWarn(tr("Cannot create the language file %1; English is shown.").arg(fileName));
 
-    localizer = new TLocalizer(fileName, this);
-    connect(localizer, &TLocalizer::Warning, this, [this](const QString& text) { FMainLog->AddWarn(text); });
-    connect(localizer, &TLocalizer::TranslationChanged, this, &TfrmMain::TranslationChanged);
+    FLocalizer = new TLocalizer(fileName, this);
+    connect(FLocalizer, &TLocalizer::Warning, this, [this](const QString& text) { FMainLog->AddWarn(text); });
+    connect(FLocalizer, &TLocalizer::TranslationChanged, this, &TfrmMain::TranslationChanged);
     auto* qtTexts = new TQtTranslation(this);
-    connect(localizer, &TLocalizer::TranslationChanged, qtTexts,
-            [this, qtTexts] { qtTexts->Use(localizer->ActiveLocale()); });
-    localizer->Reload();
+    connect(FLocalizer, &TLocalizer::TranslationChanged, qtTexts,
+            [this, qtTexts] { qtTexts->Use(FLocalizer->ActiveLocale()); });
+    FLocalizer->Reload();
 
     auto* button = findChild<QToolButton*>(QStringLiteral("dxBarLargeButtonLang"));
-    languageMenu = new TLanguageMenu(button->menu());
-    connect(languageMenu, &TLanguageMenu::LanguageChosen, this, &TfrmMain::SelectLanguage);
-    languageMenu->Fill(*localizer);
+    FLanguageMenu = new TLanguageMenu(button->menu());
+    connect(FLanguageMenu, &TLanguageMenu::LanguageChosen, this, &TfrmMain::SelectLanguage);
+    FLanguageMenu->Fill(*FLocalizer);
 
     int locale = IniSys->SystemLocale;
     if (locale == TIniSys::NoLocaleChosen)
         locale = SystemDefaultLanguageId();
-    SelectLanguage(localizer->IndexOfLocale(locale));
+    SelectLanguage(FLocalizer->IndexOfLocale(locale));
 }
 
 void TfrmMain::SelectLanguage(int index)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    languageMenu->MarkActive(index);
+    FLanguageMenu->MarkActive(index);
     // A file that vanished or became unreadable leaves English active; the user's choice stays
     // stored, since the languages held in memory recreate the file at exit.
-    const bool reloaded = localizer->Reload();
-    localizer->Activate(reloaded ? index : -1);
-    languageMenu->MarkActive(localizer->ActiveIndex());
-    const int active = localizer->ActiveIndex();
+    const bool reloaded = FLocalizer->Reload();
+    FLocalizer->Activate(reloaded ? index : -1);
+    FLanguageMenu->MarkActive(FLocalizer->ActiveIndex());
+    const int active = FLocalizer->ActiveIndex();
     // Language names are read in the window's language.
-    const QLocale reader = active < 0 ? QLocale(QLocale::English) : LocaleOfId(localizer->ActiveLocale());
-    languageMenu->NameItems(*localizer, reader);
+    const QLocale reader = active < 0 ? QLocale(QLocale::English) : LocaleOfId(FLocalizer->ActiveLocale());
+    FLanguageMenu->NameItems(*FLocalizer, reader);
     ActionLang->setToolTip(active < 0 ? QStringLiteral("English (Original translation)")
-                                      : LocaleDisplayName(localizer->ActiveLocale(), reader));
+                                      : LocaleDisplayName(FLocalizer->ActiveLocale(), reader));
     if (reloaded)
-        IniSys->SystemLocale = localizer->ActiveLocale();
+        IniSys->SystemLocale = FLocalizer->ActiveLocale();
     QApplication::restoreOverrideCursor();
 }
 
 void TfrmMain::TranslationChanged()
 {
-    ApplyTranslationTargets(this, *localizer);
+    ApplyTranslationTargets(this, *FLocalizer);
     TranslateProfileButton();
     for (TDropDownPanel* panel : findChildren<TDropDownPanel*>())
         panel->Translate();
     cxGroupBoxDevs->Translate();
-    connectionStatus->Retranslate();
+    ConnectionStatus->Retranslate();
     TranslateHistoryButton();
     TranslateSaveLogButton();
     ApplyAccessibleNames(this);
@@ -81,10 +81,10 @@ void TfrmMain::TranslationChanged()
 
 void TfrmMain::LanguageShutdown()
 {
-    if (!localizer)
+    if (!FLocalizer)
         return;
-    if (!localizer->Save())
-        qWarning("The language file %s was not written", qPrintable(localizer->FileName()));
-    delete localizer;
-    localizer = nullptr;
+    if (!FLocalizer->Save())
+        qWarning("The language file %s was not written", qPrintable(FLocalizer->FileName()));
+    delete FLocalizer;
+    FLocalizer = nullptr;
 }

@@ -35,8 +35,8 @@ void TfrmMain::BuildSaveLog()
     ActionSaveLog = new QAction(ToolIcon(TToolIcon::Export), QString(), this);
     ActionSaveLog->setObjectName(QStringLiteral("ActionSaveLog"));
     ActionSaveLog->setShortcut(QKeySequence::Save);
-    mainBar->addAction(ActionSaveLog);
-    mainBar->widgetForAction(ActionSaveLog)->setObjectName(QStringLiteral("dxBarLargeButtonSaveLog"));
+    MainToolBar->addAction(ActionSaveLog);
+    MainToolBar->widgetForAction(ActionSaveLog)->setObjectName(QStringLiteral("dxBarLargeButtonSaveLog"));
     connect(ActionSaveLog, &QAction::triggered, this, &TfrmMain::ActionSaveLogExecute);
 
     cxRichEditLog->setContextMenuPolicy(Qt::CustomContextMenu);

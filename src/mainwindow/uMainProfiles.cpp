@@ -27,9 +27,9 @@ QPushButton* TfrmMain::BuildProfileButton(QWidget* parent)
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("cxButtonProfile"));
     auto* menu = new QMenu(button);
-    menu->addAction(QString(), this, &TfrmMain::ImportProfile)
+    menu->addAction(QString(), this, &TfrmMain::ActionProfileImportExecute)
         ->setObjectName(QStringLiteral("ActionProfileImport"));
-    menu->addAction(QString(), this, &TfrmMain::ExportProfile)
+    menu->addAction(QString(), this, &TfrmMain::ActionProfileExportExecute)
         ->setObjectName(QStringLiteral("ActionProfileExport"));
     button->setMenu(menu);
     return button;
@@ -43,7 +43,7 @@ void TfrmMain::TranslateProfileButton()
     findChild<QAction*>(QStringLiteral("ActionProfileExport"))->setText(GetResString(resCptProfileExport));
 }
 
-void TfrmMain::ImportProfile()
+void TfrmMain::ActionProfileImportExecute()
 {
     const QString fileName = QFileDialog::getOpenFileName(this, GetResString(resCptProfileImport), QString(),
                                                           GetResString(resProfileFilter));
@@ -64,13 +64,13 @@ void TfrmMain::ImportProfile()
         QMessageBox::warning(this, windowTitle(), fileName + QStringLiteral("\n\n") + ProblemList(problems));
         return;
     }
-    loraPanel->ApplyProfile(shown);
+    LoraPanel->ApplyProfile(shown);
     FMainLog->AddHint(GetResString(resProfileImported).arg(fileName));
 }
 
-void TfrmMain::ExportProfile()
+void TfrmMain::ActionProfileExportExecute()
 {
-    const TParamValues values = loraPanel->ProfileValues();
+    const TParamValues values = LoraPanel->ProfileValues();
     QStringList problems;
     for (auto value = values.cbegin(); value != values.cend(); ++value) {
         QString why;

@@ -31,7 +31,7 @@ QToolButton* TfrmMain::BuildImportEntry(QWidget* parent)
 void TfrmMain::ConnectScripts()
 {
     connect(ActionImport, &QAction::toggled, this, &TfrmMain::ActionImportExecute);
-    connect(cxGroupBoxImport, &TImportPanel::RunClicked, this, &TfrmMain::cxButtonRunClick);
+    connect(cxGroupBoxImport, &TImportPanel::RunClicked, this, &TfrmMain::ButtonRunScriptsClick);
     connect(cxGroupBoxImport, &TImportPanel::StopClicked, FGroup, &TJobGroup::Cancel);
 }
 
@@ -49,7 +49,7 @@ void TfrmMain::ActionImportExecute()
     cxGroupBoxImport->setVisible(shown);
 }
 
-void TfrmMain::cxButtonRunClick()
+void TfrmMain::ButtonRunScriptsClick()
 {
     // Preparing drops what is left of an earlier run; a bad row then leaves the group empty.
     FGroup->Prepare();
