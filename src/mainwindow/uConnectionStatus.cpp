@@ -70,13 +70,13 @@ void TConnectionStatus::SetOutcome(const QString& AText)
 void TConnectionStatus::Retranslate()
 {
     switch (port) {
-    case psClosed:
+    case TSerialModuleState::psClosed:
         portLabel->SetFullText(GetResString(resStatusPortClosed));
         break;
-    case psOpen:
+    case TSerialModuleState::psOpen:
         portLabel->SetFullText(GetResString(resStatusPortOpen).arg(portName));
         break;
-    case psLost:
+    case TSerialModuleState::psLost:
         portLabel->SetFullText(GetResString(resStatusPortLost).arg(portName));
         break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uSerialModuleState.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -12,19 +14,8 @@ class TConnectionStatus : public QWidget
 {
     Q_OBJECT
 public:
-    enum TPortState
-    {
-        psClosed,
-        psOpen,
-        psLost
-    };
-    enum TConfigState
-    {
-        csUnknown,
-        csEntered,
-        csLeft,
-        csFailed
-    };
+    using TPortState = TSerialModuleState::TPortState;
+    using TConfigState = TSerialModuleState::TConfigState;
 
     explicit TConnectionStatus(QWidget* parent = nullptr);
 
@@ -38,9 +29,9 @@ public:
     void Retranslate();
 
 private:
-    TPortState port = psClosed;
+    TPortState port = TSerialModuleState::psClosed;
     QString portName;
-    TConfigState config = csUnknown;
+    TConfigState config = TSerialModuleState::csUnknown;
     TElidedLabel* portLabel;
     TElidedLabel* settingsLabel;
     TElidedLabel* configLabel;

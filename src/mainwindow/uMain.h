@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uSerialModuleState.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -30,7 +32,7 @@ class TLocalizer;
 class TOrder;
 class TPluginHost;
 class TQueryOrder;
-struct TResString;
+struct TOutcomeLine;
 class TLogBox;
 class TLoraPanel;
 class TClosingRun;
@@ -117,6 +119,10 @@ private:
     void SerialPortLost();
     // Logs an outcome line and shows it in the status bar.
     void ShowOutcome(const QString& text, bool ok);
+    void ShowOutcome(const TOutcomeLine& AOutcome);
+    void ShowModuleOutcome(const TDevice& ADev, const TOutcomeLine& AOutcome);
+    void ShowConfigMode();
+    void SerialHandshakeEnded(bool entered);
     void ActionEnCfgExecute();
     void ActionEntmExecute();
     // Each module the commands act on gets the text in its turn (in network mode readied first).
@@ -175,8 +181,6 @@ private:
 
     void DoRcvQuery(TDevice* device, TQueryOrder* order);
     void DoRcvSave(TDevice* device, TOrder* order);
-    void LogOutcome(const TOrder* order, const TResString& success, const TResString& failure,
-                    const QString& mac, const QString& word);
     void ButtonOneKeySetClick();
     void QueueOneKeySet(TDevice* device, const QList<QPair<QString, QString>>& sets);
     bool QueueBusy(TDevice* device);
@@ -200,8 +204,8 @@ private:
     TJobPool* FSerialHandshake = nullptr;
     // Set once the running sets' modules are told: the next close request closes.
     bool FbModulesLeft = false;
-    // Set when the open port went away, until the user opens or closes it.
-    bool FbPortLost = false;
+    // What the status bar says of the serial port and module.
+    TSerialModuleState FSerialState;
     TJobPool* FJobPool = nullptr;
     // Runs the command-script rows one after another.
     TJobGroup* FGroup = nullptr;

@@ -2,6 +2,7 @@
 // restore, free send, parameter read, port open and close) and the parameter panel's traffic.
 #include "uAtLineEnd.h"
 #include "uClosingRun.h"
+#include "uCommandOutcome.h"
 #include "uConfigHandshake.h"
 #include "uConnectionStatus.h"
 #include "uDropDownPanel.h"
@@ -16,6 +17,7 @@
 #include "uPortDiagnosis.h"
 #include "uRichEditCtrl.h"
 #include "uSendIntf.h"
+#include "uSerialModuleState.h"
 #include "uUartTrx.h"
 #include "uWindowRecorder.h"
 
@@ -26,12 +28,6 @@
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
-
-namespace {
-
-const char* const RestartWord = "Z";
-
-} // namespace
 
 void TfrmMain::UpdateActions()
 {
@@ -50,20 +46,22 @@ void TfrmMain::UpdateActions()
         dxBarLargeButtonUartSwitch->setMenu(settings);
     }
     if (FSerialTrx)
-        ConnectionStatus->SetPort(FbPortLost ? TConnectionStatus::psLost
-                                  : active   ? TConnectionStatus::psOpen
-                                             : TConnectionStatus::psClosed,
-                                  FSerialTrx->Comm().ComName());
+        ConnectionStatus->SetPort(FSerialState.Port(active), FSerialTrx->Comm().ComName());
 }
 
 void TfrmMain::SerialPortLost()
 {
     // The port is gone: what the button offers next is to open it again.
-    FbPortLost = true;
+    FSerialState.PortLost();
     if (FISend)
         FISend->SetIsActive(false);
-    ConnectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    ShowConfigMode();
     UpdateActions();
+}
+
+void TfrmMain::ShowConfigMode()
+{
+    ConnectionStatus->SetConfigMode(FSerialState.ConfigMode());
 }
 
 void TfrmMain::ShowOutcome(const QString& text, bool ok)
@@ -73,6 +71,16 @@ void TfrmMain::ShowOutcome(const QString& text, bool ok)
     else
         FMainLog->AddWarn(text);
     ConnectionStatus->SetOutcome(text.trimmed());
+}
+
+void TfrmMain::ShowOutcome(const TOutcomeLine& AOutcome)
+{
+    ShowOutcome(AOutcome.Text, AOutcome.Ok);
+}
+
+void TfrmMain::ShowModuleOutcome(const TDevice& ADev, const TOutcomeLine& AOutcome)
+{
+    ShowOutcome(ModuleLine(ADev, AOutcome.Text), AOutcome.Ok);
 }
 
 // --- Turns of the module commands ---------------------------------------------------------------
@@ -115,15 +123,12 @@ void TfrmMain::ActionEnCfgExecute()
 {
     const TKeepFocus keepFocus;
     ActionEnCfg->setEnabled(false);
-    const QString succeeded = QStringLiteral("Enter config mode Succeed   (^_^) ");
-    const QString failed = QStringLiteral("Enter config mode Failure!   T_T ");
     for (TDevice* device : TargetDevs()) {
-        TakeTurn(device, [this, device, succeeded, failed](const std::function<void()>& endTurn) {
+        TakeTurn(device, [this, device](const std::function<void()>& endTurn) {
             if (FNetworkRun) {
-                FNetworkRun->Prepare(device, [this, device, succeeded, failed, endTurn](THandshakeEnd end) {
+                FNetworkRun->Prepare(device, [this, device, endTurn](THandshakeEnd end) {
                     FClosingRun->Readied(device, end);
-                    const bool ready = TakesAtText(end);
-                    ShowOutcome(ModuleLine(*device, ready ? succeeded : failed), ready);
+                    ShowModuleOutcome(*device, ConfigModeOutcome(TakesAtText(end)));
                     endTurn();
                 });
                 return;
@@ -135,15 +140,13 @@ void TfrmMain::ActionEnCfgExecute()
                     if (FISend)
                         FISend->SendStrToDev(FISend->GetCurrentDev(), AsText);
                 },
-                [this, device, succeeded, endTurn] {
+                [this, device, endTurn] {
                     FClosingRun->Entered(device);
-                    ShowOutcome(succeeded, true);
-                    ConnectionStatus->SetConfigMode(TConnectionStatus::csEntered);
+                    SerialHandshakeEnded(true);
                     endTurn();
                 },
-                [this, failed, endTurn] {
-                    ShowOutcome(failed, false);
-                    ConnectionStatus->SetConfigMode(TConnectionStatus::csFailed);
+                [this, endTurn] {
+                    SerialHandshakeEnded(false);
                     endTurn();
                 });
         });
@@ -151,13 +154,22 @@ void TfrmMain::ActionEnCfgExecute()
     UpdateActions();
 }
 
+void TfrmMain::SerialHandshakeEnded(bool entered)
+{
+    ShowOutcome(ConfigModeOutcome(entered));
+    FSerialState.HandshakeEnded(entered);
+    ShowConfigMode();
+}
+
 void TfrmMain::ActionEntmExecute()
 {
     if (!FISend)
         return;
     SendToTargetDevs(QStringLiteral("AT+ENTM\r\n"));
-    if (!FNetworkRun)
-        ConnectionStatus->SetConfigMode(TConnectionStatus::csLeft);
+    if (!FNetworkRun) {
+        FSerialState.LeaveSent();
+        ShowConfigMode();
+    }
 }
 
 // --- Module buttons -----------------------------------------------------------------------------
@@ -249,8 +261,8 @@ void TfrmMain::ActionUartQueryExecute()
 void TfrmMain::ActionUartOpenExecute()
 {
     ApplyUartParams();
-    FbPortLost = false;
-    ConnectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    FSerialState.PortReset();
+    ShowConfigMode();
     if (FISend && FISend->SetIsActive(true)) {
         UpdateActions();
         return;
@@ -265,8 +277,8 @@ void TfrmMain::ActionUartCloseExecute()
 {
     if (!FISend || !FISend->SetIsActive(false))
         return;
-    FbPortLost = false;
-    ConnectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    FSerialState.PortReset();
+    ShowConfigMode();
     UpdateActions();
     ShowSerialSettings();
 }
@@ -280,31 +292,10 @@ void TfrmMain::ShowSerialSettings()
 
 // --- Parameter panel ----------------------------------------------------------------------------
 
-void TfrmMain::LogOutcome(const TOrder* order, const TResString& success, const TResString& failure,
-                          const QString& mac, const QString& word)
-{
-    const QString line = QStringLiteral("%1-%2-[%3]");
-    switch (order->OrderStatus()) {
-    case osFailure:
-        ShowOutcome(line.arg(GetResString(failure), mac, word), false);
-        break;
-    case osSuccess:
-        ShowOutcome(line.arg(GetResString(success), mac, word), true);
-        break;
-    case osRequestTimedOut:
-        ShowOutcome(line.arg(GetResString(resRequestTimedOut), mac, word), false);
-        break;
-    case osNotConfirmed:
-        ShowOutcome(line.arg(GetResString(resNotConfirmed), mac, word), false);
-        break;
-    default:
-        break;
-    }
-}
-
 void TfrmMain::DoRcvQuery(TDevice* device, TQueryOrder* order)
 {
-    LogOutcome(order, resQuerySuccess, resQueryFail, device->DsMac(), order->sCmdWord());
+    if (const auto outcome = ReplyOutcome(rkQuery, order->OrderStatus(), device->DsMac(), order->sCmdWord()))
+        ShowOutcome(*outcome);
     FRecorder->Outcome(*device, order->sCmdWord(), order->OrderStatus(), order->Params().sParamsQueried());
     // A word that failed keeps showing unknown: the text an earlier answer left is no reading of now.
     if (order->OrderStatus() == osSuccess)
@@ -315,16 +306,17 @@ void TfrmMain::DoRcvSave(TDevice* device, TOrder* order)
 {
     // Set orders and management orders (the restart, leaving config mode) come here; each carries
     // its command word.
-    const QString word = order->OrderClass() == ocSaveOrder ? static_cast<TSaveOrder*>(order)->sCmdWord()
-                                                            : static_cast<TManagerOrder*>(order)->sCmdWord();
-    LogOutcome(order, resSetSuccess, resSetFail, device->DsMac(), word);
+    const QString word = SetReplyWord(*order);
     const TOrderStatus status = order->OrderStatus();
-    if (status != osSuccess && status != osFailure && status != osRequestTimedOut && status != osNotConfirmed)
+    const std::optional<TOutcomeLine> outcome = ReplyOutcome(rkSet, status, device->DsMac(), word);
+    if (!outcome)
         return;
+    ShowOutcome(*outcome);
     FRecorder->Outcome(*device, word, status, QString());
-    // A restarted module runs with its new values, out of config mode.
-    if (!FNetworkRun && status == osSuccess && word == QLatin1String(RestartWord))
-        ConnectionStatus->SetConfigMode(TConnectionStatus::csLeft);
+    if (!FNetworkRun) {
+        FSerialState.OrderOutcome(word, status);
+        ShowConfigMode();
+    }
     FOneKeySets->Outcome(device, word, status);
     FClosingRun->Outcome(device, word, status);
 }
@@ -352,16 +344,14 @@ void TfrmMain::ButtonOneKeySetClick()
                     return;
                 }
                 QueueOneKeySet(device, sets);
-                FOneKeySets->Begin(
-                    device, words, [this, device, endTurn](TOneKeySets::TEnd end, const QString& text) {
-                        ShowOutcome(ModuleLine(*device, text), end == TOneKeySets::seRestarted);
-                        if (end == TOneKeySets::seRestartUnknown)
-                            FRecorder->EndUnsettled(*device, QStringLiteral("not confirmed"));
-                        else if (end == TOneKeySets::seInConfigMode)
-                            FRecorder->EndUnsettled(*device, QStringLiteral("not sent"));
-                        FClosingRun->SetEnded(device, end);
-                        endTurn();
-                    });
+                FOneKeySets->Begin(device, words,
+                                   [this, device, endTurn](TOneKeySets::TEnd end, const QString& text) {
+                                       ShowModuleOutcome(*device, OneKeySetOutcome(end, text));
+                                       if (const QString note = UnsettledNote(end); !note.isEmpty())
+                                           FRecorder->EndUnsettled(*device, note);
+                                       FClosingRun->SetEnded(device, end);
+                                       endTurn();
+                                   });
             });
         });
     }
@@ -380,12 +370,12 @@ void TfrmMain::QueueOneKeySet(TDevice* device, const QList<QPair<QString, QStrin
         order->SetOrderStatus(osUnExecuted);
         device->Queue().push_back(order);
     }
-    TManagerOrder* restart = orders.FindManagerCmd(QLatin1String(RestartWord));
+    TManagerOrder* restart = orders.FindManagerCmd(RestartWord);
     if (!restart)
-        restart = orders.AddManager(QLatin1String(RestartWord));
+        restart = orders.AddManager(RestartWord);
     restart->SetOrderStatus(osUnExecuted);
     device->Queue().push_back(restart);
     QList<QPair<QString, QString>> recorded = sets;
-    recorded.append({QLatin1String(RestartWord), QString()});
+    recorded.append({QString(RestartWord), QString()});
     FRecorder->BeginSet(*device, recorded);
 }

@@ -1,6 +1,7 @@
 // The main window's connection modes, settings hand-over and network device list.
 #include "uClosingRun.h"
 #include "uCommNames.h"
+#include "uCommandOutcome.h"
 #include "uConnectionStatus.h"
 #include "uDevRenova.h"
 #include "uDeviceListBox.h"
@@ -72,7 +73,7 @@ void TfrmMain::EnterConnectionMode(bool network)
     TTrx* transport = nullptr;
     FSerialTrx = nullptr;
     FNetworkRun = nullptr;
-    FbPortLost = false;
+    FSerialState.PortReset();
     FSerialHandshake = nullptr;
     if (network) {
         transport = new TUdpTrx(this);
@@ -88,9 +89,11 @@ void TfrmMain::EnterConnectionMode(bool network)
     FOneKeySets = new TOneKeySets(*transport, transport);
     FClosingRun = new TClosingRun(
         *transport, *FOneKeySets, *FTurns,
-        [this](TDevice* device, const QString& text, bool ok) { ShowOutcome(ModuleLine(*device, text), ok); },
+        [this](TDevice* device, const QString& text, bool ok) {
+            ShowModuleOutcome(*device, {text, ok});
+        },
         transport);
-    ConnectionStatus->SetConfigMode(TConnectionStatus::csUnknown);
+    ShowConfigMode();
     ConnectionStatus->SetSerialMode(!network);
     FISend = transport;
     FISend->CreatLogCtrl(cxRichEditLog->sink());

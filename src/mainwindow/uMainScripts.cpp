@@ -5,7 +5,6 @@
 #include "uJobPool.h"
 #include "uMain.h"
 #include "uMainRes.h"
-#include "uPublic.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -63,8 +62,5 @@ void TfrmMain::ButtonRunScriptsClick()
 
 void TfrmMain::RunCommandJob(const TCommands& ACommands)
 {
-    QString text = ACommands.Hex ? StrToHex(ACommands.Command) : ACommands.Command;
-    if (ACommands.Enter)
-        text += QStringLiteral("\r\n");
-    SendFreeText(text);
+    SendFreeText(CommandText(ACommands));
 }

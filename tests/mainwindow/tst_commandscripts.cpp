@@ -201,6 +201,28 @@ private slots:
             QVERIFY(command->Hex && command->Enter);
         }
     }
+
+    void textARowSends_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("as typed") << "+++" << false << false << "+++";
+        QTest::newRow("line end appended") << "AT+VER" << false << true << "AT+VER\r\n";
+        QTest::newRow("hex form") << "AT" << true << false << "4154";
+        QTest::newRow("hex form, then the line end") << "AT" << true << true << "4154\r\n";
+        QTest::newRow("empty row with a line end") << "" << false << true << "\r\n";
+    }
+
+    void textARowSends()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, hex);
+        QFETCH(bool, enter);
+        QFETCH(QString, sent);
+        QCOMPARE(CommandText({true, command, hex, enter, 0}), sent);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandScripts)

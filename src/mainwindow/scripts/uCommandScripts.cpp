@@ -185,6 +185,14 @@ std::optional<TCommands> CommandsOf(const TCommandRow& ARow, QString* AError)
     return TCommands{ARow.Choose, ARow.Command, ARow.Hex, ARow.Enter, qint32(delay)};
 }
 
+QString CommandText(const TCommands& ACommands)
+{
+    QString text = ACommands.Hex ? StrToHex(ACommands.Command) : ACommands.Command;
+    if (ACommands.Enter)
+        text += QStringLiteral("\r\n");
+    return text;
+}
+
 QString ItemNotFoundMessage()
 {
     return QStringLiteral("Item not found");

@@ -70,6 +70,9 @@ bool WriteScriptFile(const QString& AsFileName, const QVector<TCommandRow>& ARow
 // The run record of a row: the delay box read as an integer, 0 when empty; nullopt with the
 // conversion error in AError when it is not one.
 std::optional<TCommands> CommandsOf(const TCommandRow& ARow, QString* AError);
+// The text a run sends for the record: the command, or its hex form when Hex is set, followed by
+// CR LF when Enter is set.
+QString CommandText(const TCommands& ACommands);
 
 // The messages of the errors above, as the user sees them.
 QString ItemNotFoundMessage();
