@@ -120,7 +120,9 @@ private:
     // Logs an outcome line and shows it in the status bar.
     void ShowOutcome(const QString& text, bool ok);
     void ShowOutcome(const TOutcomeLine& AOutcome);
+    // In network mode the line names the module.
     void ShowModuleOutcome(const TDevice& ADev, const TOutcomeLine& AOutcome);
+    // The status bar's config-mode field, as FSerialState says it.
     void ShowConfigMode();
     void SerialHandshakeEnded(bool entered);
     void ActionEnCfgExecute();
@@ -182,7 +184,6 @@ private:
     void DoRcvQuery(TDevice* device, TQueryOrder* order);
     void DoRcvSave(TDevice* device, TOrder* order);
     void ButtonOneKeySetClick();
-    void QueueOneKeySet(TDevice* device, const QList<QPair<QString, QString>>& sets);
     bool QueueBusy(TDevice* device);
 
     const TPropertyStore& FStore;

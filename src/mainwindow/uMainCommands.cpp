@@ -14,6 +14,7 @@
 #include "uModuleTurns.h"
 #include "uNetworkPanelRun.h"
 #include "uOneKeySets.h"
+#include "uPanelOrders.h"
 #include "uPortDiagnosis.h"
 #include "uRichEditCtrl.h"
 #include "uSendIntf.h"
@@ -343,7 +344,7 @@ void TfrmMain::ButtonOneKeySetClick()
                     endTurn();
                     return;
                 }
-                QueueOneKeySet(device, sets);
+                FRecorder->BeginSet(*device, QueueOneKeySet(*device, sets));
                 FOneKeySets->Begin(device, words,
                                    [this, device, endTurn](TOneKeySets::TEnd end, const QString& text) {
                                        ShowModuleOutcome(*device, OneKeySetOutcome(end, text));
@@ -355,27 +356,4 @@ void TfrmMain::ButtonOneKeySetClick()
             });
         });
     }
-}
-
-void TfrmMain::QueueOneKeySet(TDevice* device, const QList<QPair<QString, QString>>& sets)
-{
-    TOrders& orders = device->Orders();
-    orders.RemoveAll(ocSaveOrder);
-    for (const auto& [word, text] : sets)
-        orders.AddSave(word, text);
-    for (int i = 0; i < orders.Count(); ++i) {
-        TOrder* order = orders.Items(i);
-        if (order->OrderClass() != ocSaveOrder)
-            continue;
-        order->SetOrderStatus(osUnExecuted);
-        device->Queue().push_back(order);
-    }
-    TManagerOrder* restart = orders.FindManagerCmd(RestartWord);
-    if (!restart)
-        restart = orders.AddManager(RestartWord);
-    restart->SetOrderStatus(osUnExecuted);
-    device->Queue().push_back(restart);
-    QList<QPair<QString, QString>> recorded = sets;
-    recorded.append({QString(RestartWord), QString()});
-    FRecorder->BeginSet(*device, recorded);
 }

@@ -19,6 +19,7 @@
 #include "uOneKeySets.h"
 #include "uOrder.h"
 #include "uPaneSplitter.h"
+#include "uPanelOrders.h"
 #include "uPluginHost.h"
 #include "uRichEditCtrl.h"
 #include "uSettings.h"
@@ -38,13 +39,6 @@ namespace {
 constexpr int SearchWaitMs = 500;
 constexpr int UartReadIntervalMs = 50;
 constexpr quint32 FallbackBaud = 115200;
-
-// Every parameter word but the data key, which is never read.
-void AddPanelQueries(TOrders& orders)
-{
-    for (int word = 0; word < int(TCmd::KEY); ++word)
-        orders.AddQuery(QLatin1String(CmdWords[word]));
-}
 
 template <typename Enum> Enum positionOr(int position, Enum fallback)
 {
@@ -270,16 +264,7 @@ void TfrmMain::QueryDevParams(TDevice* device)
 
 void TfrmMain::QueueQueries(TDevice* device)
 {
-    TOrders& orders = device->Orders();
-    QStringList words;
-    for (int i = 0; i < orders.Count(); ++i) {
-        TOrder* order = orders.Items(i);
-        if (order->OrderClass() != ocQueryOrder)
-            continue;
-        order->SetOrderStatus(osUnExecuted);
-        device->Queue().push_back(order);
-        words << static_cast<TQueryOrder*>(order)->sCmdWord();
-    }
+    const QStringList words = QueuePanelQueries(*device);
     // The panel shows this read's answers only: what an earlier read or module left is forgotten.
     if (!device->Queue().empty())
         LoraPanel->ForgetValues();

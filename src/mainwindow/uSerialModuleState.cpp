@@ -1,5 +1,7 @@
 #include "uSerialModuleState.h"
 
+#include "uPanelOrders.h"
+
 void TSerialModuleState::PortReset()
 {
     FbLost = false;

@@ -4,9 +4,6 @@
 
 #include <QString>
 
-// The management word that restarts a module (the last order of a one-key set).
-inline constexpr QLatin1String RestartWord("Z");
-
 // What the window says of the serial port and of its module's config mode. It knows only what the
 // window did and saw: the port opened, closed or lost, the handshake's end, the module told to leave
 // config mode, a restart the module confirmed. Whatever breaks that knowledge leaves the config mode

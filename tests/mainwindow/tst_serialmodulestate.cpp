@@ -1,5 +1,6 @@
 // What the status bar says of the serial module: only what the window did and saw, and unknown
 // whenever that knowledge breaks.
+#include "uPanelOrders.h"
 #include "uSerialModuleState.h"
 
 #include <QtTest>
