@@ -1,8 +1,8 @@
 #include "uRenovaAttempt.h"
 
 #include "uDevRenovaRes.h"
+#include "uNetRenovaRes.h"
 #include "uPublic.h"
-#include "uRenovaRes.h"
 #include "uSettings.h"
 
 #include <QBuffer>

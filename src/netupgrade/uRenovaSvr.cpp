@@ -1,7 +1,7 @@
 #include "uRenovaSvr.h"
 
+#include "uNetRenovaRes.h"
 #include "uPublic.h"
-#include "uRenovaRes.h"
 #include "uRichEditCtrl.h"
 #include "uUdpBindingSet.h"
 #include "uUdpPorts.h"

@@ -2,7 +2,7 @@
 #include "uDeviceRes.h"
 #include "uLanguageRes.h"
 #include "uMainRes.h"
-#include "uRenovaRes.h"
+#include "uNetRenovaRes.h"
 #include "uUartTrxRes.h"
 #include "uUdpSvr.h"
 
