@@ -1,9 +1,10 @@
 // The project's start script as the README has a newcomer use it: "./run" starts the simulated
-// module beside the window, and closing the window ends both.
+// module beside the window, and closing the window, or Ctrl+C at the terminal, ends both.
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +21,30 @@ QList<qint64> ProcessesOf(const QString& AsPath)
     return found;
 }
 
+// The virtual X servers whose arguments name a file under AsFolder.
+QList<qint64> ScreensUnder(const QString& AsFolder)
+{
+    QList<qint64> found;
+    for (qint64 pid : ProcessesOf(QStringLiteral("/usr/bin/Xvfb"))) {
+        QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (arguments.open(QIODevice::ReadOnly) && arguments.readAll().contains(AsFolder.toLocal8Bit()))
+            found << pid;
+    }
+    return found;
+}
+
+// Whether the process has a handler of its own for ASignal: until then the signal would kill it.
+bool Catches(qint64 APid, int ASignal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(APid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (ASignal - 1)) & 1;
+    return false;
+}
+
 } // namespace
 
 class TestRun : public QObject
@@ -29,11 +54,13 @@ class TestRun : public QObject
     QString bin;
     QList<qint64> simulators;
 
-    // A build tree of its own holding the two programs, and a cmake that finds it built already,
+    // A fresh build tree of its own holding the two programs, and a cmake that finds it built already,
     // so the script goes straight to starting them.
     QString prepareBuildTree()
     {
         const QString tree = QDir::currentPath() + "/build";
+        if (!QDir(tree).removeRecursively())
+            return QString();
         bin = tree + "/bin";
         const QString tools = QDir::currentPath() + "/tools";
         if (!QDir().mkpath(bin) || !QDir().mkpath(tools))
@@ -49,10 +76,28 @@ class TestRun : public QObject
         return tree;
     }
 
+    // Starts the script with no display, as on a bare server, in a process group of its own as a
+    // terminal's shell starts a command.
+    void startRun(QProcess& ARun, const QString& AsTree)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("BUILD_DIR", AsTree);
+        environment.insert("PATH", QDir::currentPath() + "/tools:" + environment.value("PATH"));
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        // The program draws on the script's X screen, as a technician's does, not offscreen.
+        environment.remove("QT_QPA_PLATFORM");
+        ARun.setProcessEnvironment(environment);
+        ARun.setProcessChannelMode(QProcess::ForwardedChannels);
+        ARun.setChildProcessModifier([] { ::setpgid(0, 0); });
+        ARun.start(QStringLiteral(TARVO_SOURCE_DIR "/run"), {});
+    }
+
 private slots:
     void cleanup()
     {
-        for (qint64 pid : simulators)
+        for (qint64 pid :
+             simulators + ProcessesOf(bin + "/Velmar_Tarvo_P") + ScreensUnder(QDir::currentPath()))
             ::kill(pid_t(pid), SIGKILL);
     }
 
@@ -61,15 +106,7 @@ private slots:
         const QString tree = prepareBuildTree();
         QVERIFY(!tree.isEmpty());
         QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("BUILD_DIR", tree);
-        environment.insert("PATH", QDir::currentPath() + "/tools:" + environment.value("PATH"));
-        // No display: the script starts the window on a virtual screen, as on a bare server.
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
-        run.setProcessEnvironment(environment);
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QStringLiteral(TARVO_SOURCE_DIR "/run"), {});
+        startRun(run, tree);
         QVERIFY(run.waitForStarted());
 
         QTRY_COMPARE_WITH_TIMEOUT(ProcessesOf(bin + "/tarvo-modsim").size(), 1, 20000);
@@ -82,6 +119,37 @@ private slots:
         QCOMPARE(run.exitCode(), 0);
         QVERIFY(ProcessesOf(bin + "/Velmar_Tarvo_P").isEmpty());
         QVERIFY2(ProcessesOf(bin + "/tarvo-modsim").isEmpty(), "the simulated module outlived the window");
+    }
+
+    // Ctrl+C interrupts the terminal's whole foreground process group: only the program may act on it,
+    // so that it closes as its window would while its screen is still there.
+    void ctrlCClosesTheProgramAsItsWindowWouldAndEndsTheRest()
+    {
+        const QString tree = prepareBuildTree();
+        QVERIFY(!tree.isEmpty());
+        QProcess run;
+        startRun(run, tree);
+        QVERIFY(run.waitForStarted());
+
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessesOf(bin + "/tarvo-modsim").size(), 1, 20000);
+        simulators = ProcessesOf(bin + "/tarvo-modsim");
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessesOf(bin + "/Velmar_Tarvo_P").size(), 1, 20000);
+        const qint64 program = ProcessesOf(bin + "/Velmar_Tarvo_P").first();
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(program, SIGINT), 20000);
+        QCOMPARE(ScreensUnder(QDir::currentPath()).size(), 1);
+        QVERIFY(!QFile::exists(bin + "/Cfg.ini"));
+
+        ::kill(-pid_t(run.processId()), SIGINT);
+        QVERIFY(run.waitForFinished(20000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+        QVERIFY2(QFile::exists(bin + "/Cfg.ini"), "Cfg.ini was not written");
+        QFile softCfg(bin + "/SoftCfg.ini");
+        QVERIFY(softCfg.open(QIODevice::ReadOnly));
+        QVERIFY2(softCfg.readAll().contains("[frmMain]"), "SoftCfg.ini was not written");
+        QVERIFY(ProcessesOf(bin + "/Velmar_Tarvo_P").isEmpty());
+        QVERIFY2(ProcessesOf(bin + "/tarvo-modsim").isEmpty(), "the simulated module outlived the program");
+        QVERIFY2(ScreensUnder(QDir::currentPath()).isEmpty(), "the virtual X server outlived the program");
     }
 };
 
