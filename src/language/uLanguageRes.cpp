@@ -1,337 +1,32 @@
 #include "uLanguageRes.h"
 
-#include <iterator>
+#include "uChineseTexts.h"
+#include "uTextCatalogue.h"
+
+#include <QHash>
 
 namespace {
 
-struct TRawEntry
+// Each declared text with its Chinese, in the order of the Chinese table; a text the table lacks
+// follows, in English, so the file still carries it.
+QList<TLanguageResEntry> Entries()
 {
-    const char* name;
-    const char* english;
-    const char* chinese;
-};
-
-// Texts are exact: some end in a blank that must survive.
-constexpr TRawEntry rawTable[] = {
-    {"_Translator", "Official English - kelmon", "简体中文 - kelmon"},
-    {"resCANnormal", "normal", "正常"},
-    {"resCANoverflow", "overflow", "溢出"},
-    {"resConnected", "connected", "已连接"},
-    {"resCptActionEnCfg", "Enter Cfg Mode", "进入配置状态"},
-    {"resCptActionEntm", "Exit Cfg Mode", "退出配置状态"},
-    {"resCptActionExport", "Export", "导出"},
-    {"resCptActionRenova", "Fw Update", "固件升级"},
-    {"resCptActionImport", "Import", "导入"},
-    {"resCptActionLoadFile", "Execute import", "执行导入"},
-    {"resCptActionSaveFile", "Execute export", "执行导出"},
-    {"resCptActionSearch", "Search Dev", "刷新设备列表"},
-    {"resCptActionSend", "Send(Ctrl+Enter)", "发送（Ctrl+Enter）"},
-    {"resCptActionUartClose", "Close Serial", "关闭串口"},
-    {"resCptActionUartOpen", "Open Serial", "打开串口"},
-    {"resCptActionUartQuery", "Query Params", "读取参数"},
-    {"resCptActionUseUart", "By UART", "通过串口操作"},
-    {"resCptActionUseUdp", "By UDP", "通过网络操作"},
-    {"resCptAutoSingle", "Auto Select Single", "自动单选"},
-    {"resCptbtnSet", "[Set all parameters]", "[一键设置所有参数]"},
-    {"resCptClear", "Clear", "清空"},
-    {"resCptClearLvDevs", "Clear List", "清空列表"},
-    {"resCptcxBtnClearAll", "Clear All", "清除所有"},
-    {"resCptcxBtnID", "Node ID", "节点ID"},
-    {"resCptcxBtnRecover", "Recover set", "恢复设置"},
-    {"resCptcxBtnRestart", "Restart", "重启"},
-    {"resCptcxBtnRun", "Run", "运行"},
-    {"resCptcxBtnSaveas", "Save As File", "导出到文件"},
-    {"resCptcxBtnStop", "Stop", "停止"},
-    {"resCptcxBtnVer", "Version", "固件版本"},
-    {"resCptcxButtonStartUp", "Start upgrade", "开始升级"},
-    {"resCptcxCheckBoxNoChkMac", "Do not veify MAC", "不校验MAC"},
-    {"resCptcxcheckFP", "Fixed point", "定点"},
-    {"resCptcxcheckMaster", "Master machine", "主机"},
-    {"resCptcxcheckSlave", "Slave machine", "从机"},
-    {"resCptcxcheckTrans", "Trans", "透传"},
-    {"resCptcxdtw_00", "Serial TX buffer", "串口发送缓冲区"},
-    {"resCptcxdtw_01", "CAN1 TX buffer", "CAN1发送缓冲区"},
-    {"resCptcxdtw_02", "Serial RX buffer", "串口接收缓冲区"},
-    {"resCptcxdtw_03", "CAN1 RX buffer", "CAN1接收缓冲区"},
-    {"resCptcxdtw_04", "Number of CAN1 receiving filter frames", "CAN1 接收过滤帧数量"},
-    {"resCptcxdtw_0B", "Number of CAN1 receiving packet", "CAN1接收包数量"},
-    {"resCptcxdtw_0C", "Number of CAN1 transmitting packet", "CAN1发送包数量"},
-    {"resCptcxdtw_0D", "Length of serial RXD", "串口接收数据长度"},
-    {"resCptcxdtw_0E", "Length of serial TXD", "串口发送数据长度"},
-    {"resCptcxdtw_10", "Connect status of CAN1 socketA ", "CAN1 socketA连接状态"},
-    {"resCptcxdtw_11", "Connect status of CAN1 socketB", "CAN1 socketB连接状态"},
-    {"resCptcxdtw_12", "Connect status of serial socketA ", "串口socketA连接状态 "},
-    {"resCptcxdtw_13", "Connect status of serial socketB", "串口socketB连接状态 "},
-    {"resCptcxdtw_20", "CAN2 TX buffer", "CAN2发送缓冲区"},
-    {"resCptcxdtw_21", "CAN2 RX buffer", "CAN2接收缓冲区"},
-    {"resCptcxdtw_22", "Number of CAN2 receiving filter frames", "CAN2接收过滤帧数量"},
-    {"resCptcxdtw_25", "Number of CAN2 receiving packet", "CAN2接收包数量"},
-    {"resCptcxdtw_26", "Number of CAN2 transmitting packet", "CAN2发送包数量"},
-    {"resCptcxdtw_27", "Connect status of CAN2 socketA ", "CAN2 socketA连接状态"},
-    {"resCptcxdtw_28", "Connect status of CAN2 socketB", "CAN2 socketB连接状态"},
-    {"resCptcxGBoxImport", "Import", "导入"},
-    {"resCptcxgroupBase", "Base set", "基本设置"},
-    {"resCptcxGroupBoxDevs", "Device List", "设备列表"},
-    {"resCptcxLabelDevIp", "Device IP:", "设备 IP:"},
-    {"resCptcxLabelDevMac", "Device MAC:", "设备 MAC:"},
-    {"resCptcxLabelFile", "Firmware:", "固件路径:"},
-    {"resCptcxLabelLoIp", "Local IP", "本机 IP"},
-    {"resCptcxtxtBaud", "Baud rate", "波特率"},
-    {"resCptcxtxtChannel", "Channel (0-127):", "信道 (0-127):"},
-    {"resCptcxtxtDestination", "Destination address:", "目标地址:"},
-    {"resCptcxtxtDEW", "Data encryption word:", "数据加密字:"},
-    {"resCptcxtxtFec", "FEC :", "前向纠错:"},
-    {"resCptcxtxtFlow", "Flow Control", "流控"},
-    {"resCptcxtxtMSMachine", "Master/slave machines:", "主/从机:"},
-    {"resCptcxtxtMSMODE", "Master/Slave mode:", "主从模式:"},
-    {"resCptcxtxtPDS", "Parity/Data/Stop", "校验/数据/停止"},
-    {"resCptcxtxtPowermode", "Power mode:", "功耗模式:"},
-    {"resCptcxtxtPwr", "Transmitted power:", "发射功率:"},
-    {"resCptcxtxtRepeatInterval", "Repeat interval:", "重发间隔:"},
-    {"resCptcxtxtRepeatNo", "Repeat No.:", "重发次数:"},
-    {"resCptcxtxtSpeedClass", "Speed class:", "速率等级:"},
-    {"resCptcxtxtWakeupinterval", "Wake up interval:", "唤醒间隔:"},
-    {"resCptcxtxtWMODE", "Work mode:", "工作模式:"},
-    {"resCptcxVGridCateRow_Can", "Status Monitor", "状态监控"},
-    {"resCptdxBarLargeButtonLang", "Language", "语言"},
-    {"resCptExportFile", "Specify file name:", "指定文件名"},
-    {"resCptFwForm", "Firmware upgrade", "固件升级"},
-    {"resCptImportFile", "Select the import file:", "选择导入文件"},
-    {"resCptLvDevIP", "IP", "IP"},
-    {"resCptLvDevMAC", "MAC", "MAC"},
-    {"resCptLvDevName", "Name", "名称"},
-    {"resCptLvDevSel", "Sel", "选中"},
-    {"resCptLvDevVer", "Ver", "版本"},
-    {"resCptSelectAll", "Select All", "全选"},
-    {"resCptSelectInvert", "Invert", "反选"},
-    {"resDevDiffNetwork",
-     "The device is not working in the same network with PC, so it is unable to be operated ",
-     "此设备和PC不在同一网段,无法操作"},
-    {"resDevsSelectedNum", "Devices Selected number", "设备选中个数"},
-    {"resFailure", "failure", "失败"},
-    {"resFwTagNotMatch", "Firmware does not match", "固件标识不匹配"},
-    {"resRenova", "firmware upgrade", "固件升级"},
-    {"resRenova1EnterState", "1. Enter upgrade state", "1. 进入升级状态"},
-    {"resRenova2VerifyInfo", "2. Verify upgrade info", "2. 验证升级信息"},
-    {"resRenova3TransferFile", "3. Transfer the file", "3. 传输固件"},
-    {"resHintLvDevs", "Right click on the device", "右键点击设备"},
-    {"resInformationText", "Are you sure to restore the factory setting?", "确定要恢复出厂设置吗？"},
-    {"resInformationtitle", "Information tips", "信息提示"},
-    {"resMacNotMatch", "MAC does not match", "MAC不匹配"},
-    {"resNoSelectedHint", "Only send instruction to the selected devices,but none is selected now",
-     "只向选中的设备发送指令,当前无选中的设备"},
-    {"resOutTime", "Timeout", "超时"},
-    {"resParamArea", "Params", "参数区"},
-    {"resParamArea2", "Params -- Please check the parameters to be exported", "参数区 -- 请勾选要导出的参数"},
-    {"resParamsQueryFromDevice", "Params request from the device", "从设备读取到的参数"},
-    {"resPlsWait", "Please wait patiently...", "请耐心等待"},
-    {"resPlsWaitMoment", "Please wait a moment", "请稍等"},
-    {"resPortBeOccupied", "Port is occupied", "端口被占用"},
-    {"resQueryFail", "Query fail", "查询失败"},
-    {"resQuerySuccess", "Query success", "查询成功"},
-    {"resRequestFile", "Request file", "请求文件"},
-    {"resRequestTimedOut", "Request Timed Out", "请求超时"},
-    {"resSelectedEffect", "Operation effect all selected devices.please reboot after operate",
-     "操作会对所有选中的设备生效。修改参数后需重启。"},
-    {"resSetFail", "Set fail", "设置失败"},
-    {"resSetSuccess", "Set success", "设置成功"},
-    {"resSpecifyCorrectFile", "Please specify correct file", "请指定正确的文件"},
-    {"resSuccess", "success", "成功"},
-    {"resUartEffectDevsHint", "After modify, please reboot to take effect.",
-     "下列参数修改后,需重启才能生效。"},
-    {"resununited", "ununited", "未连接"},
-};
-
-// Texts of this program beyond the built-in set, in the order they are written after it.
-constexpr TRawEntry addedTable[] = {
-    {"resCptProfile", "Profile", "参数档案"},
-    {"resCptSaveLog", "Save Log", "保存日志"},
-    {"resLogFilter", "Text file (*.txt);;All File (*.*)", "文本文件 (*.txt);;所有文件 (*.*)"},
-    {"resLogFileHead", "Log of %1, saved %2", "%1 的日志，保存于 %2"},
-    {"resLogSaved", "Log saved to %1", "日志已保存到 %1"},
-    {"resLogNotSaved", "The log cannot be saved to %1: %2", "无法将日志保存到 %1：%2"},
-    {"resCptProfileImport", "Import profile...", "导入参数档案..."},
-    {"resCptProfileExport", "Export profile...", "导出参数档案..."},
-    {"resProfileImported", "Profile shown in the panel: %1", "面板已显示参数档案：%1"},
-    {"resProfileExported", "Panel values saved as profile: %1", "面板参数已保存为档案：%1"},
-    {"resProfileNothing", "The panel shows no value to save", "面板上没有可保存的参数"},
-    {"resOneKeySetStopped",
-     "One-key set stopped. Written: %1. Not written: %2. The module was not restarted: it is left in config "
-     "mode, and the written values take effect only when it restarts.",
-     "一键设置已中止。已写入：%1。未写入：%2。模块未重启：仍处于配置状态，已写入的参数在模块重启后才生效。"},
-    {"resNotConfirmed", "Not confirmed", "未确认"},
-    {"resSetNothing", "Nothing to set: the panel shows no value. Read the module or choose values first.",
-     "没有可设置的参数：参数区未显示任何值。请先读取模块参数或选择参数值。"},
-    {"resClosingStopsSets",
-     "Closing: running one-key sets stop after the order on their way, then the modules leave config mode",
-     "正在关闭：运行中的一键设置在当前指令完成后中止，随后模块退出配置状态"},
-    {"resModuleLeftConfig", "config mode left (AT+ENTM answered)", "已退出配置状态（AT+ENTM 已应答）"},
-    {"resModuleStaysInConfig", "left in config mode: no answer to AT+ENTM before the window closed",
-     "仍处于配置状态：窗口关闭前 AT+ENTM 无应答"},
-    {"resNetModuleOutcome", "%1: %2", "%1：%2"},
-    {"resNetQueryFirst", "%1 modules selected: the panel shows the first, %2",
-     "已选中 %1 个模块：参数区显示第一个，%2"},
-    {"resNetSetDone", "all parameters set, module restarted", "所有参数已设置，模块已重启"},
-    {"resNetNoAnswer", "No answer to AT+%1.", "AT+%1 无应答。"},
-    {"resNetRestartNoAnswer",
-     "all parameters set, but no answer to the restart (AT+Z): not confirmed that the module restarted",
-     "所有参数已设置，但重启指令 (AT+Z) 无应答：未能确认模块已重启"},
-    {"resNetRestartRefused", "all parameters set, but the restart (AT+Z) was refused",
-     "所有参数已设置，但重启指令 (AT+Z) 被拒绝"},
-    {"resCptUartSettings", "Serial port settings", "设置串口参数"},
-    {"resCptUartPort", "Port", "串口号"},
-    {"resCptUartBaud", "Baud rate", "波特率"},
-    {"resCptUartParity", "Parity", "校验位"},
-    {"resCptUartByteSize", "Data bits", "数据位"},
-    {"resCptUartStopBits", "Stop bits", "停止位"},
-    {"resCptUartFlow", "Flow control", "流控"},
-    {"resCptSearchSettings", "Search settings", "设置搜索参数"},
-    {"resCptSearchWord", "Search word", "搜索字"},
-    {"resCptSearchPort", "Port", "端口号"},
-    {"resCptSoftCfgMerge", "Merged AT sending", "AT指令合并发送"},
-    {"resCptSoftCfgCount", "Max. commands merged", "最大合并条数"},
-    {"resCptSoftCfgBytes", "Max. bytes", "最长字节（Bytes）"},
-    {"resCptSoftCfgInterval", "Send interval (ms)", "发送间隔（毫秒）"},
-    {"resCptFindDevice", "Find device ...", "查找设备..."},
-    {"resCptLvWeb", "Open web page", "打开网页"},
-    {"resStatusPortClosed", "Port closed", "串口已关闭"},
-    {"resStatusPortOpen", "Port %1 open", "串口 %1 已打开"},
-    {"resStatusPortLost", "Port %1 lost", "串口 %1 已断开"},
-    {"resStatusCfgUnknown", "Config mode: unknown", "配置状态：未知"},
-    {"resStatusCfgOn", "Config mode: entered", "配置状态：已进入"},
-    {"resStatusCfgOff", "Config mode: left", "配置状态：已退出"},
-    {"resStatusCfgFailed", "Config mode: entry failed", "配置状态：进入失败"},
-    {"resScriptExists", "%1 already exists. Replace its rows, or append these after them?",
-     "%1 已存在。替换其中的行，还是追加在其后？"},
-    {"resScriptReplace", "Replace", "替换"},
-    {"resPortOpenFailure", "%1 Open Failure ", "%1 打开失败 "},
-    {"resPortOpened", "%1 (%2,%3,%4,%5,%6) Opend ", "%1 (%2,%3,%4,%5,%6) 已打开 "},
-    {"resPortClosedLine", "Serial port %1 closed", "串口 %1 已关闭"},
-    {"resPortLostLine", "Serial port %1 lost", "串口 %1 已断开"},
-    {"resSendFailure", "Send failure !", "发送失败！"},
-    {"resNoSuchPort", "No such port: %1 does not exist (unplugged, or another name).",
-     "无此串口：%1 不存在（未插入，或名称不同）。"},
-    {"resNotSerialDevice", "%1 is not a serial device.", "%1 不是串口设备。"},
-    {"resPortBusy", "%1 is busy: held open by %2.", "%1 正忙：已被 %2 打开。"},
-    {"resPortJoinGroup",
-     "Permission denied: %1 belongs to the group %2; add your user to the %2 group: sudo usermod -aG %2 "
-     "$USER, then log out and in.",
-     "权限不足：%1 属于用户组 %2；请把您的用户加入 %2 组：sudo usermod -aG %2 $USER，然后注销并重新登录。"},
-    {"resPortGiveGroup",
-     "Permission denied: %2 (mode %3) may be used by %1 only. Give the port to the group %4: sudo chgrp %4 "
-     "%2 && sudo chmod g+rw %2 (for good: a udev rule with GROUP=\"%4\", MODE=\"0660\"), then add your user "
-     "to it: sudo usermod -aG %4 $USER, and log out and in.",
-     "权限不足：%2（权限 %3）仅限%1使用。请把串口交给用户组 %4：sudo chgrp %4 %2 && sudo chmod g+rw %2"
-     "（长期有效：写一条 GROUP=\"%4\", MODE=\"0660\" 的 udev 规则），再把您的用户加入该组：sudo usermod "
-     "-aG %4 $USER，然后注销并重新登录。"},
-    {"resPortOwnerOnly", "its owner %1", "其属主 %1"},
-    {"resPortOwnerAndAdmins", "its owner %1 and the administrators' group %2", "其属主 %1 和管理员组 %2"},
-    {"resPortNotOpened",
-     "%1 could not be opened: it may be locked by another program, or the system refused it (see the system "
-     "log).",
-     "%1 无法打开：可能被其他程序锁定，或被系统拒绝（请查看系统日志）。"},
-    {"resPortOpensNow", "%1 opens now; it was busy or missing a moment ago.",
-     "%1 现在可以打开；刚才它正忙或不存在。"},
-    {"resPortBusyOrDenied", "%1 is busy or access is denied: another program may hold it open.",
-     "%1 正忙或访问被拒绝：可能有其他程序正打开着它。"},
-    {"resPortNotOpenedWhy", "%1 could not be opened: %2", "%1 无法打开：%2"},
-    {"resLocalIpHead", "Local IP:", "本机 IP："},
-    {"resUdpPortLabel", "Port:", "端口："},
-    {"resProcessIdLabel", "Process ID:", "进程 ID："},
-    {"resProcessPathLabel", "Path:", "路径："},
-    {"resNotIpv4", "Not an IPv4 address: \"%1\"", "不是 IPv4 地址：“%1”"},
-    {"resLocalAddressGone", "%1 (%2) unreachable: local address %3 is gone",
-     "%1 (%2) 无法到达：本机地址 %3 已不存在"},
-    {"resScriptAppend", "Append", "追加"},
-    {"resScriptRowsLeft",
-     "The panel took the script's first %1 rows; the %2 rows after them were not loaded.",
-     "面板已载入脚本的前 %1 行；其后的 %2 行未载入。"},
-    {"resServerNotStarted", "The upgrade server cannot start: %1", "升级服务器无法启动：%1"},
-    {"resCptHistory", "History", "历史记录"},
-    {"resCptHistoryMac", "MAC", "MAC"},
-    {"resCptHistorySince", "Since", "起始日期"},
-    {"resCptHistoryAll", "All results", "全部结果"},
-    {"resCptHistoryPassed", "Passed", "通过"},
-    {"resCptHistoryFailed", "Failed", "未通过"},
-    {"resCptHistoryRefresh", "Refresh", "刷新"},
-    {"resCptHistoryExport", "Export CSV...", "导出CSV..."},
-    {"resHistoryColumns", "Time,Station,Tool,Kind,MAC,Link,Version,Result,Error",
-     "时间,工位,工具,类型,MAC,连接,版本,结果,错误"},
-    {"resHistoryColumnUndelivered", "Not delivered", "未送达"},
-    {"resCptHistoryUndelivered", "Not delivered", "未送达"},
-    {"resHistoryNotRead", "The records cannot be read: %1", "无法读取记录：%1"},
-    {"resHistoryNotSaved", "The file cannot be written: %1", "无法写入文件：%1"},
-    {"resHistoryKindConfig", "config", "参数设置"},
-    {"resHistoryKindRead", "read", "读取参数"},
-    {"resHistoryKindUpgrade", "upgrade", "固件升级"},
-    {"resHistoryResultOk", "ok", "成功"},
-    {"resHistoryResultFailed", "failed", "失败"},
-    {"resHistoryResultNoAnswer", "no answer", "无应答"},
-    {"resHistoryResultNoLink", "no link", "未连接"},
-    {"resHistoryResultBadValue", "bad value", "参数值错误"},
-    {"resHistoryResultInterrupted", "interrupted", "已中断"},
-    {"resHistoryResultStopped", "stopped", "已停止"},
-    {"resNameLog", "Log", "日志"},
-    {"resNameSendText", "Text to send", "待发送内容"},
-    {"resNameFindNext", "Find next", "查找下一个"},
-    {"resNameMoreButtons", "More buttons", "更多按钮"},
-    {"resNameRowChoose", "Row %1 chosen", "第 %1 行 选中"},
-    {"resNameRowCommand", "Row %1 command", "第 %1 行 指令"},
-    {"resNameRowHex", "Row %1 hex", "第 %1 行 十六进制"},
-    {"resNameRowEnter", "Row %1 line end", "第 %1 行 回车换行"},
-    {"resNameRowDelay", "Row %1 delay ms", "第 %1 行 延时（毫秒）"},
-    {"resNameRowNumber", "Row %1 number", "第 %1 行 序号"},
-    {"resProfileFilter", "Parameter profile (*.profile);;All File (*.*)",
-     "参数档案 (*.profile);;所有文件 (*.*)"},
-    {"resCptActionSetCare", "Command set", "指令集维护"},
-    {"resSetCareMessage", "AT command set maintenance", "AT指令集维护"},
-    {"resCptActionParamsIE", "Params import/export", "参数导入导出"},
-    {"resCptActionSoftCfg", "Software settings", "软件设置"},
-    {"resHintbtnSet", "Click this button to send every parameter of the panel to the connected device",
-     "点击此按钮，界面上所有的参数都将发送到连接的设备"},
-    {"resCptPopupMenuLv", "Module operations", "模块操作"},
-    {"resCptLvDevOperation", "Operation", "操作"},
-    {"resCptFrmView", "Properties", "属性"},
-    {"resScriptFilter", "Bin File (*.ini)", "脚本文件 (*.ini)"},
-    {"resAllFileFilter", "All File (*.*)", "所有文件 (*.*)"},
-    {"resFwBinFilter", "Bin File (*.bin);;All File (*.*)", "Bin 文件 (*.bin);;所有文件 (*.*)"},
-    // The serial firmware-upgrade plug-in's window.
-    {"resCptRenovaForm", "FW Update", "固件升级"},
-    {"resCptFwcxLabelComNo", "Serial Port:", "串口号:"},
-    {"resProductmodel", "Product model", "产品型号"},
-    {"resCptFwcxLabelFirmPath", "FW path:", "固件路径:"},
-    {"resCptFwcxButtonRenova", "Start Update", "开始升级"},
-    {"resCptFwcxLabelRunFrom", "Run address (change with care):", "运行地址（慎改）:"},
-    {"resFwFileFilter", "Hex File (*.hex);;All File (*.*)", "Hex 文件 (*.hex);;所有文件 (*.*)"},
-    {"resStart", "Not Start", "未开始"},
-    {"resPortIsOccupied", "Port Is Occupied", "串口被占用"},
-    {"resRepower", "Please reboot and try again", "模块无回应,请重新上电"},
-    {"resRenovaSuccess", "Update success ", "升级成功"},
-    {"resFail", "Update failure", "升级失败"},
-    {"restimerHint", "1.Please push [Reload] and repower", "1、按住[升级键], 给模块上电"},
-    {"resSelect", "2.Select serial port ,product model and FW path", "2、选串口号,产品型号,固件"},
-    {"resPointButton", "3.Push [Start Update] button", "3、点升级按钮,等待完成"},
-    {"resUpStep", "[Update Step]", "【升级步骤】"},
-    {"resLoaderMissing", "Flash loader not found: %1", "未找到烧录程序：%1"},
-    {"resLoaderNotStarted", "Flash loader could not be started: %1", "烧录程序无法启动：%1"},
-    {"resLoaderNoResult", "The flash loader ended without reporting a result",
-     "烧录程序已结束，但未报告结果"},
-    {"resNotStarted",
-     "Written and verified, but not started: power-cycle the module, or use run address 08000000",
-     "已写入并校验，但未启动：请给模块重新上电，或使用运行地址 08000000"},
-    {"resUnsupported", "Model not supported by this flash loader", "此烧录程序不支持该型号"},
-    {"resModelRefused",
-     "The flash loader on this computer cannot upgrade model \"%1\" (%2); it upgrades %3. Nothing was "
-     "started.",
-     "本机的烧录程序无法升级型号“%1”（%2）；它可升级 %3。未执行任何操作。"},
-};
-
-QList<TLanguageResEntry> entriesOf(const TRawEntry* first, const TRawEntry* last)
-{
+    QHash<QString, QString> english;
+    for (const TResString& text : DeclaredTexts())
+        english.insert(QString::fromUtf8(text.name), QString::fromUtf8(text.english));
     QList<TLanguageResEntry> entries;
-    for (const TRawEntry* raw = first; raw != last; ++raw)
-        entries.append(
-            {QString::fromUtf8(raw->name), QString::fromUtf8(raw->english), QString::fromUtf8(raw->chinese)});
+    for (const TChineseText& text : ChineseTexts()) {
+        const QString name = QString::fromUtf8(text.name);
+        const auto found = english.constFind(name);
+        if (found == english.cend())
+            continue;
+        entries.append({name, *found, QString::fromUtf8(text.chinese)});
+        english.erase(found);
+    }
+    for (const TResString& text : DeclaredTexts())
+        if (english.contains(QString::fromUtf8(text.name)))
+            entries.append({QString::fromUtf8(text.name), QString::fromUtf8(text.english),
+                            QString::fromUtf8(text.english)});
     return entries;
 }
 
@@ -339,13 +34,12 @@ QList<TLanguageResEntry> entriesOf(const TRawEntry* first, const TRawEntry* last
 
 const QList<TLanguageResEntry>& LanguageResTable()
 {
-    static const QList<TLanguageResEntry> table = entriesOf(std::begin(rawTable), std::end(rawTable));
+    static const QList<TLanguageResEntry> table = EveryLanguageRes().mid(0, BuiltInTextCount);
     return table;
 }
 
 const QList<TLanguageResEntry>& EveryLanguageRes()
 {
-    static const QList<TLanguageResEntry> table =
-        LanguageResTable() + entriesOf(std::begin(addedTable), std::end(addedTable));
+    static const QList<TLanguageResEntry> table = Entries();
     return table;
 }

@@ -16,6 +16,7 @@ struct TLanguageResEntry
 
 // The built-in resource strings, in the order they are registered and written to the file.
 TARVO_LANGUAGE_EXPORT const QList<TLanguageResEntry>& LanguageResTable();
-// The built-in ones followed by the texts this program added; the language file carries them all,
-// so a Chinese window never shows an added text in English.
+// Every text declared in src/language/texts, in the order of the Chinese table: the built-in ones
+// followed by the texts this program added. The language file carries them all, so a Chinese window
+// never shows an added text in English.
 TARVO_LANGUAGE_EXPORT const QList<TLanguageResEntry>& EveryLanguageRes();

@@ -7,12 +7,27 @@
 #include <functional>
 
 // A user-visible text: its name (the key in the language file) and the English text built in.
-// Declare one as: inline constexpr TResString resQueryFail{"resQueryFail", "Query fail"};
 struct TResString
 {
     const char* name;
     const char* english;
 };
+
+#ifdef TARVO_TEXT_CATALOGUE
+// Only the catalogue, which includes every header of texts, lists what they declare.
+int ListText(const TResString& AText);
+#define TARVO_LIST_TEXT(AIdentifier) static const int AIdentifier##Listed = ListText(AIdentifier)
+#else
+#define TARVO_LIST_TEXT(AIdentifier) static_assert(true)
+#endif
+
+// Declares a text in a header of src/language/texts, where the language file lists it:
+//   TARVO_TEXT(resQueryFail, "Query fail");
+// Its Chinese text goes into uChineseTexts.cpp under the same name.
+#define TARVO_NAMED_TEXT(AIdentifier, AName, AEnglish)                                                       \
+    inline constexpr TResString AIdentifier{AName, AEnglish};                                                \
+    TARVO_LIST_TEXT(AIdentifier)
+#define TARVO_TEXT(AIdentifier, AEnglish) TARVO_NAMED_TEXT(AIdentifier, #AIdentifier, AEnglish)
 
 // Answers the text of a resource string in the current language.
 using TResStringLookup = std::function<QString(const TResString&)>;

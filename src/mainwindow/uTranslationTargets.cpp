@@ -1,6 +1,8 @@
 #include "uTranslationTargets.h"
 
 #include "uLocalizer.h"
+#include "uMainCaptionRes.h"
+#include "uMainRes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,7 +21,7 @@ enum class TTargetKind
 
 struct TTranslationTarget
 {
-    const char* resName;
+    const TResString* text;
     const char* control;
     TTargetKind kind = TTargetKind::Text;
     int column = 0;
@@ -27,76 +29,76 @@ struct TTranslationTarget
 
 // In the order the texts are set.
 constexpr TTranslationTarget Targets[] = {
-    {"resCptActionUseUdp", "ActionUseUdp"},
-    {"resCptActionUseUart", "ActionUseUart"},
-    {"resCptActionSearch", "ActionSearch"},
-    {"resCptActionUartOpen", "ActionUartOpen"},
-    {"resCptActionUartClose", "ActionUartClose"},
-    {"resCptActionUartQuery", "ActionUartQuery"},
-    {"resCptActionEnCfg", "ActionEnCfg"},
-    {"resCptActionEntm", "ActionEntm"},
-    {"resCptActionImport", "ActionImport"},
-    {"resCptActionExport", "ActionExport"},
-    {"resCptActionSaveFile", "ActionSaveFile"},
-    {"resCptActionLoadFile", "ActionLoadFile"},
-    {"resCptActionRenova", "ActionRenova"},
-    {"resCptActionSend", "ActionSend"},
+    {&resCptActionUseUdp, "ActionUseUdp"},
+    {&resCptActionUseUart, "ActionUseUart"},
+    {&resCptActionSearch, "ActionSearch"},
+    {&resCptActionUartOpen, "ActionUartOpen"},
+    {&resCptActionUartClose, "ActionUartClose"},
+    {&resCptActionUartQuery, "ActionUartQuery"},
+    {&resCptActionEnCfg, "ActionEnCfg"},
+    {&resCptActionEntm, "ActionEntm"},
+    {&resCptActionImport, "ActionImport"},
+    {&resCptActionExport, "ActionExport"},
+    {&resCptActionSaveFile, "ActionSaveFile"},
+    {&resCptActionLoadFile, "ActionLoadFile"},
+    {&resCptActionRenova, "ActionRenova"},
+    {&resCptActionSend, "ActionSend"},
     // The language button shows its action's caption.
-    {"resCptdxBarLargeButtonLang", "ActionLang"},
-    {"resCptClearLvDevs", "cxButtonClearLvDevs"},
-    {"resCptcxGroupBoxDevs", "cxGroupBoxDevs"},
-    {"resHintLvDevs", "cxListViewDevs", TTargetKind::Hint},
-    {"resCptLvDevSel", "cxListViewDevs", TTargetKind::Column, 0},
-    {"resCptLvDevIP", "cxListViewDevs", TTargetKind::Column, 1},
-    {"resCptLvDevName", "cxListViewDevs", TTargetKind::Column, 2},
-    {"resCptLvDevMAC", "cxListViewDevs", TTargetKind::Column, 3},
-    {"resCptLvDevVer", "cxListViewDevs", TTargetKind::Column, 4},
-    {"resCptSelectAll", "cxButton8"},
-    {"resCptSelectInvert", "cxButton4"},
-    {"resCptAutoSingle", "cxCheckBoxAutoSingle"},
-    {"resParamArea", "cxGroupBoxParams"},
-    {"resCptClear", "cxButton10"},
-    {"resCptbtnSet", "btnSet"},
-    {"resCptcxBtnClearAll", "cxButtonClearall"},
-    {"resCptcxBtnSaveas", "cxButtonSaveas"},
-    {"resCptcxBtnRun", "cxButtonRun"},
-    {"resCptcxBtnStop", "cxButtonStop"},
-    {"resCptImportFile", "cxLabel2"},
-    {"resCptcxGBoxImport", "cxGroupBoxImport"},
-    {"resCptcxtxtWMODE", "cxlblwkmode"},
-    {"resCptcxcheckFP", "rbFP"},
-    {"resCptcxcheckTrans", "rbTRANS"},
-    {"resCptcxtxtMSMODE", "cxlblmasterslave"},
-    {"resCptcxtxtMSMachine", "cxlblMasOrSlave"},
-    {"resCptcxcheckMaster", "rbMaster"},
-    {"resCptcxcheckSlave", "rbSlave"},
-    {"resCptcxtxtRepeatNo", "cxlblNo"},
-    {"resCptcxtxtRepeatInterval", "cxlblRepeatInternal"},
-    {"resCptcxtxtPowermode", "cxlblPowerMode"},
-    {"resCptcxtxtWakeupinterval", "cxlblWarnInternal"},
-    {"resCptcxtxtBaud", "cxlblBaud"},
-    {"resCptcxtxtPDS", "cxlblPortParam"},
-    {"resCptcxtxtFlow", "cxlblFlowControl"},
-    {"resCptcxtxtSpeedClass", "cxlblspeedclass"},
-    {"resCptcxtxtChannel", "cxlblChannel"},
-    {"resCptcxtxtFec", "cxlblFEC"},
-    {"resCptcxtxtPwr", "cxlblTransmitPower"},
-    {"resCptcxtxtDestination", "cxlblAddr"},
-    {"resCptcxtxtDEW", "cxlblDataEWord"},
-    {"resCptcxgroupBase", "cxGroupBoxBase"},
-    {"resCptcxBtnVer", "ButtonVer"},
-    {"resCptcxBtnID", "ButtonID"},
-    {"resCptcxBtnRestart", "ButtonRestart"},
-    {"resCptcxBtnRecover", "ButtonRecover"},
+    {&resCptdxBarLargeButtonLang, "ActionLang"},
+    {&resCptClearLvDevs, "cxButtonClearLvDevs"},
+    {&resCptcxGroupBoxDevs, "cxGroupBoxDevs"},
+    {&resHintLvDevs, "cxListViewDevs", TTargetKind::Hint},
+    {&resCptLvDevSel, "cxListViewDevs", TTargetKind::Column, 0},
+    {&resCptLvDevIP, "cxListViewDevs", TTargetKind::Column, 1},
+    {&resCptLvDevName, "cxListViewDevs", TTargetKind::Column, 2},
+    {&resCptLvDevMAC, "cxListViewDevs", TTargetKind::Column, 3},
+    {&resCptLvDevVer, "cxListViewDevs", TTargetKind::Column, 4},
+    {&resCptSelectAll, "cxButton8"},
+    {&resCptSelectInvert, "cxButton4"},
+    {&resCptAutoSingle, "cxCheckBoxAutoSingle"},
+    {&resParamArea, "cxGroupBoxParams"},
+    {&resCptClear, "cxButton10"},
+    {&resCptbtnSet, "btnSet"},
+    {&resCptcxBtnClearAll, "cxButtonClearall"},
+    {&resCptcxBtnSaveas, "cxButtonSaveas"},
+    {&resCptcxBtnRun, "cxButtonRun"},
+    {&resCptcxBtnStop, "cxButtonStop"},
+    {&resCptImportFile, "cxLabel2"},
+    {&resCptcxGBoxImport, "cxGroupBoxImport"},
+    {&resCptcxtxtWMODE, "cxlblwkmode"},
+    {&resCptcxcheckFP, "rbFP"},
+    {&resCptcxcheckTrans, "rbTRANS"},
+    {&resCptcxtxtMSMODE, "cxlblmasterslave"},
+    {&resCptcxtxtMSMachine, "cxlblMasOrSlave"},
+    {&resCptcxcheckMaster, "rbMaster"},
+    {&resCptcxcheckSlave, "rbSlave"},
+    {&resCptcxtxtRepeatNo, "cxlblNo"},
+    {&resCptcxtxtRepeatInterval, "cxlblRepeatInternal"},
+    {&resCptcxtxtPowermode, "cxlblPowerMode"},
+    {&resCptcxtxtWakeupinterval, "cxlblWarnInternal"},
+    {&resCptcxtxtBaud, "cxlblBaud"},
+    {&resCptcxtxtPDS, "cxlblPortParam"},
+    {&resCptcxtxtFlow, "cxlblFlowControl"},
+    {&resCptcxtxtSpeedClass, "cxlblspeedclass"},
+    {&resCptcxtxtChannel, "cxlblChannel"},
+    {&resCptcxtxtFec, "cxlblFEC"},
+    {&resCptcxtxtPwr, "cxlblTransmitPower"},
+    {&resCptcxtxtDestination, "cxlblAddr"},
+    {&resCptcxtxtDEW, "cxlblDataEWord"},
+    {&resCptcxgroupBase, "cxGroupBoxBase"},
+    {&resCptcxBtnVer, "ButtonVer"},
+    {&resCptcxBtnID, "ButtonID"},
+    {&resCptcxBtnRestart, "ButtonRestart"},
+    {&resCptcxBtnRecover, "ButtonRecover"},
 };
 static_assert(std::size(Targets) == 60);
 
 // Texts this program shows beyond those, so that no control keeps its first language.
 constexpr TTranslationTarget AddedTargets[] = {
-    {"resCptActionSetCare", "ActionSetCare"},
-    {"resCptActionParamsIE", "ActionParamsIE"},
-    {"resCptActionSoftCfg", "ActionSoftCfg"},
-    {"resHintbtnSet", "btnSet", TTargetKind::Hint},
+    {&resCptActionSetCare, "ActionSetCare"},
+    {&resCptActionParamsIE, "ActionParamsIE"},
+    {&resCptActionSoftCfg, "ActionSoftCfg"},
+    {&resHintbtnSet, "btnSet", TTargetKind::Hint},
 };
 
 void SetText(QObject* AControl, const QString& AText)
@@ -135,7 +137,7 @@ void ApplyTargets(QWidget* AWindow, const TLocalizer& ALocalizer, const TTransla
         const QString name = QLatin1String(target->control);
         QObject* control = AWindow->objectName() == name ? AWindow : AWindow->findChild<QObject*>(name);
         if (control)
-            SetTarget(control, *target, ALocalizer.Text(QLatin1String(target->resName)));
+            SetTarget(control, *target, ALocalizer.Text(*target->text));
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "uResString.h"
 #include "uRichEditCtrl.h"
 #include "uSocketBinding.h"
+#include "uTransportRes.h"
 #include "uUdpBindingSet.h"
 
 #include <QByteArray>
@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-
-inline constexpr TResString resPortBeOccupied{"resPortBeOccupied", "Port is occupied"};
 
 // The UDP endpoint towards the modules: one socket binding per local IPv4 address, all on one port
 // (a binding set), sending through one binding or all of them, the search broadcast, a log line for
