@@ -13,8 +13,7 @@
 class TCliArgs
 {
 public:
-    // The longest wait a command takes, in ms.
-    static constexpr int MaxWaitMs = 600000;
+    static constexpr int MaxWaitMs = TSearchOptions::MaxWaitMs;
 
     // ASyntax: what follows the options in the usage line, e.g. "WORD=VALUE...".
     TCliArgs(const QString& AsCommand, const QString& AsDescription, const QString& AsSyntax = QString());

@@ -1,7 +1,6 @@
 #include "uModuleLinks.h"
 
 #include "uAsciiText.h"
-#include "uCliArgs.h"
 #include "uCliError.h"
 #include "uDeviceEvents.h"
 #include "uModuleSession.h"
@@ -133,7 +132,7 @@ void TNetworkLink::Search(const std::function<bool()>& AEnough)
 QString TNetworkLink::LongerWait() const
 {
     const int longer =
-        std::min(TCliArgs::MaxWaitMs, std::max(MinAdvisedWaitMs, MaxWaitFactor * FOptions.iWaitMs));
+        std::min(TSearchOptions::MaxWaitMs, std::max(MinAdvisedWaitMs, MaxWaitFactor * FOptions.iWaitMs));
     return QStringLiteral("--%1 %2").arg(FOptions.sWaitOption).arg(longer);
 }
 

@@ -45,6 +45,9 @@ private:
 
 struct TSearchOptions
 {
+    // The longest wait a command takes, in ms: advice to wait longer never asks for more.
+    static constexpr int MaxWaitMs = 600000;
+
     QString sWord;
     quint16 iPort = 0;
     int iWaitMs = 0;
