@@ -61,25 +61,29 @@ private slots:
         QCOMPARE(int(seen.size()), int(declared.size()));
     }
 
-    // A text declared anywhere else would be shown, but missing from the language file.
+    // A text declared anywhere else, or without TARVO_TEXT, would be shown but missing from the
+    // language file.
     void textsAreDeclaredInTheTextsFolderOnly()
     {
-        const QRegularExpression declaration(
-            QStringLiteral(R"(\bTARVO_(NAMED_)?TEXT\(\w|\bTResString\s+\w+\s*(\{|=\s*\{))"));
-        QStringList outside;
+        const QRegularExpression listed(QStringLiteral(R"(\bTARVO_(NAMED_)?TEXT\(\w)"));
+        const QRegularExpression unlisted(QStringLiteral(R"(\bTResString\s+\w+\s*(\{|=\s*\{))"));
+        QStringList wrong;
         for (const QString& folder : {QStringLiteral("src"), QStringLiteral("plugins")}) {
             QDirIterator files(SourcePath(folder), {"*.h", "*.cpp"}, QDir::Files,
                                QDirIterator::Subdirectories);
             while (files.hasNext()) {
                 const QString path = files.next();
-                if (path.contains("/src/language/texts/") || path.endsWith("/src/language/uResString.h"))
+                if (path.endsWith("/src/language/uResString.h"))
                     continue;
-                if (ReadSource(path).contains(declaration))
-                    outside << path;
+                const QString source = ReadSource(path);
+                if (source.contains(unlisted) ||
+                    (!path.contains("/src/language/texts/") && source.contains(listed)))
+                    wrong << path;
             }
         }
-        QVERIFY2(outside.isEmpty(),
-                 qPrintable("texts declared outside src/language/texts: " + outside.join(", ")));
+        QVERIFY2(
+            wrong.isEmpty(),
+            qPrintable("texts declared but not with TARVO_TEXT in src/language/texts: " + wrong.join(", ")));
     }
 
     void theCatalogueIncludesEveryHeaderOfTexts()
