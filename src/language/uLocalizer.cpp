@@ -3,6 +3,7 @@
 #include "uLanguageRes.h"
 #include "uLocaleNames.h"
 #include "uResString.h"
+#include "uUnshownRes.h"
 
 #include <QFile>
 
@@ -100,7 +101,7 @@ void TLocalizer::CompleteActive()
     for (const TLanguageResEntry& res : EveryLanguageRes()) {
         if (present.contains(res.name))
             continue;
-        const bool translator = res.name == QLatin1String("_Translator");
+        const bool translator = res.name == QLatin1String(resTranslator.name);
         const bool chinese = LocaleOf(activeIndex) == ChineseLocaleId;
         active.entries.append({res.name, translator ? LocaleDisplayName(LocaleOf(activeIndex))
                                          : chinese  ? res.chinese
