@@ -12,9 +12,6 @@
 
 #include <vector>
 
-#pragma comment(lib, "iphlpapi.lib")
-#pragma comment(lib, "ws2_32.lib")
-
 qint64 IsPortUsedByProcess(quint16 APort)
 {
     ULONG size = 0;

@@ -1,16 +1,21 @@
-# Compiles each of SOURCES in syntax-only mode for Windows, with INCLUDES; fails naming every file
-# that does not compile. Exits with 77 (skipped) when the MinGW-w64 compiler is not installed.
+# Compiles each of SOURCES in syntax-only mode for Windows, with INCLUDES, SYSTEM_INCLUDES and
+# WARNING_FLAGS; shows every warning and fails naming every file that does not compile. Exits with 77
+# (skipped) when the MinGW-w64 compiler is not installed.
 find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
 if(NOT MINGW_CXX)
   message("x86_64-w64-mingw32-g++-posix not found (Debian: g++-mingw-w64-x86-64-posix): skipped")
   cmake_language(EXIT 77)
 endif()
-set(flags -std=c++17 -fsyntax-only -DUNICODE -D_UNICODE -DWIN32)
+set(flags -std=c++17 -fsyntax-only -DUNICODE -D_UNICODE -DWIN32 ${WARNING_FLAGS})
 # The system's own headers and Linux's platform definitions are for the host, not for Windows.
 list(REMOVE_DUPLICATES INCLUDES)
+list(REMOVE_DUPLICATES SYSTEM_INCLUDES)
 foreach(dir IN LISTS INCLUDES)
+  list(APPEND flags -I${dir})
+endforeach()
+foreach(dir IN LISTS SYSTEM_INCLUDES)
   if(NOT dir STREQUAL "/usr/include" AND NOT dir MATCHES "/mkspecs/")
-    list(APPEND flags -I${dir})
+    list(APPEND flags -isystem ${dir})
   endif()
 endforeach()
 set(failed)
@@ -18,6 +23,9 @@ foreach(source IN LISTS SOURCES)
   execute_process(COMMAND ${MINGW_CXX} ${flags} ${source} RESULT_VARIABLE result ERROR_VARIABLE errors)
   if(result EQUAL 0)
     message("ok      ${source}")
+    if(errors)
+      message("${errors}")
+    endif()
   else()
     message("FAILED  ${source}\n${errors}")
     list(APPEND failed ${source})
