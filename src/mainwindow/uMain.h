@@ -38,6 +38,7 @@ class TLoraPanel;
 class TClosingRun;
 class TConnectionStatus;
 class TNamedValueComboBox;
+class TModuleCommands;
 class TModuleTurns;
 class TNetworkPanelRun;
 class TOneKeySets;
@@ -109,33 +110,19 @@ private:
     void DoNewDev(TDevice* device);
     void DevicesSelectionChanged();
     void QueryDevParams(TDevice* device);
-    void QueueQueries(TDevice* device);
-    // In network mode the selected devices, in list order; in serial mode the module.
-    QList<TDevice*> TargetDevs();
     void UpgradeDevice(TDevice* device);
 
     // Module commands
     void UpdateActions();
     void SerialPortLost();
     // Logs an outcome line and shows it in the status bar.
-    void ShowOutcome(const QString& text, bool ok);
     void ShowOutcome(const TOutcomeLine& AOutcome);
-    // In network mode the line names the module.
-    void ShowModuleOutcome(const TDevice& ADev, const TOutcomeLine& AOutcome);
     // The status bar's config-mode field, as FSerialState says it.
     void ShowConfigMode();
-    void SerialHandshakeEnded(bool entered);
     void ActionEnCfgExecute();
     void ActionEntmExecute();
     // Each module the commands act on gets the text in its turn (in network mode readied first).
     void SendToTargetDevs(const QString& text);
-    // The module's command runs in its turn; the log says when it has to wait.
-    void TakeTurn(TDevice* device, std::function<void(const std::function<void()>& endTurn)> command);
-    // In network mode the module is readied for AT text first; the serial module is used as it is.
-    // A closing window sends nothing more: the turn ends instead.
-    void ReadyThen(TDevice* device, const std::function<void()>& endTurn, std::function<void()> then);
-    // The line about a module: in network mode it names the module.
-    QString ModuleLine(const TDevice& device, const QString& text) const;
     void ButtonRecoverClick();
     void ActionSendExecute();
     // Free text to every selected module: at once, or after the command running on it.
@@ -184,7 +171,6 @@ private:
     void DoRcvQuery(TDevice* device, TQueryOrder* order);
     void DoRcvSave(TDevice* device, TOrder* order);
     void ButtonOneKeySetClick();
-    bool QueueBusy(TDevice* device);
 
     const TPropertyStore& FStore;
     bool FbShownOnce = false;
@@ -201,6 +187,8 @@ private:
     TModuleTurns* FTurns = nullptr;
     TOneKeySets* FOneKeySets = nullptr;
     TClosingRun* FClosingRun = nullptr;
+    // The module commands on the current transport's modules.
+    TModuleCommands* FCommands = nullptr;
     // The serial module's config-mode handshake.
     TJobPool* FSerialHandshake = nullptr;
     // Set once the running sets' modules are told: the next close request closes.

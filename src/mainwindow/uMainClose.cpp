@@ -2,6 +2,7 @@
 #include "uClosingRun.h"
 #include "uMain.h"
 #include "uMainRes.h"
+#include "uModuleCommands.h"
 #include "uModuleTurns.h"
 #include "uRichEditCtrl.h"
 
@@ -23,10 +24,12 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     FTurns->Close();
     const bool waiting = FClosingRun->Start([this] {
         FbModulesLeft = true;
+        FCommands->Closed();
         QTimer::singleShot(0, this, &QWidget::close);
     });
     if (!waiting) {
         FbModulesLeft = true;
+        FCommands->Closed();
         QMainWindow::closeEvent(event);
         return;
     }

@@ -12,6 +12,7 @@
 #include "uLoraPanel.h"
 #include "uMain.h"
 #include "uMainRes.h"
+#include "uModuleCommands.h"
 #include "uModuleTurns.h"
 #include "uNamedValueComboBox.h"
 #include "uNetUpgrade.h"
@@ -84,9 +85,16 @@ void TfrmMain::EnterConnectionMode(bool network)
     FClosingRun = new TClosingRun(
         *transport, *FOneKeySets, *FTurns,
         [this](TDevice* device, const QString& text, bool ok) {
-            ShowModuleOutcome(*device, {text, ok});
+            ShowOutcome(FCommands->ForModule(*device, {text, ok}));
         },
         transport);
+    TModuleCommands::TView view;
+    view.Hint = [this](const QString& text) { FMainLog->AddHint(text); };
+    view.Outcome = [this](const TOutcomeLine& outcome) { ShowOutcome(outcome); };
+    view.ConfigModeChanged = [this] { ShowConfigMode(); };
+    view.ReadQueued = [this] { LoraPanel->ForgetValues(); };
+    FCommands = new TModuleCommands(*transport, *FTurns, *FOneKeySets, *FClosingRun, FNetworkRun,
+                                    FSerialHandshake, FSerialState, *FRecorder, std::move(view), transport);
     ShowConfigMode();
     ConnectionStatus->SetSerialMode(!network);
     FISend = transport;
@@ -228,55 +236,6 @@ void TfrmMain::DevicesSelectionChanged()
     ModuleToolBar->setVisible(FISend->GetDevices().SelectedCount() > 0);
     cxGroupBoxImport->SetSelectedDevsHint(FISend->GetDevsHint());
     UpdateActions();
-}
-
-QList<TDevice*> TfrmMain::TargetDevs()
-{
-    QList<TDevice*> devices;
-    if (!FISend)
-        return devices;
-    if (!FNetworkRun) {
-        if (TDevice* module = FISend->GetCurrentDev())
-            devices << module;
-        return devices;
-    }
-    const TDevices& all = FISend->GetDevices();
-    for (int i = 0; i < all.SelectedCount(); ++i)
-        devices << all.GetSelectedItem(i);
-    return devices;
-}
-
-void TfrmMain::QueryDevParams(TDevice* device)
-{
-    if (!device)
-        return;
-    TakeTurn(device, [this, device](const std::function<void()>& endTurn) {
-        ReadyThen(device, endTurn, [this, device, endTurn] {
-            if (QueueBusy(device)) {
-                endTurn();
-                return;
-            }
-            QueueQueries(device);
-            FTurns->EndAtEmptyQueue(device, endTurn);
-        });
-    });
-}
-
-void TfrmMain::QueueQueries(TDevice* device)
-{
-    const QStringList words = QueuePanelQueries(*device);
-    // The panel shows this read's answers only: what an earlier read or module left is forgotten.
-    if (!device->Queue().empty())
-        LoraPanel->ForgetValues();
-    FRecorder->BeginQuery(*device, words);
-}
-
-bool TfrmMain::QueueBusy(TDevice* device)
-{
-    if (device->Queue().empty())
-        return false;
-    FMainLog->AddHint(GetResString(resPlsWaitMoment) + QStringLiteral(" !"));
-    return true;
 }
 
 void TfrmMain::UpgradeDevice(TDevice* device)
