@@ -6,79 +6,20 @@
 #include "uCmdFleetUpgrade.h"
 #include "uConsole.h"
 #include "uLocalIPs.h"
-#include "uRenovaAttempt.h"
 #include "uRenovaSvr.h"
 #include "uTerminalText.h"
+#include "uUpgradeAttempt.h"
 #include "uUpgradeServer.h"
 #include "uVersionCheck.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QMutex>
 #include <QTimer>
 
 namespace {
 
 constexpr int TagSize = 4;
 constexpr int MaxWaitSeconds = 3600;
-
-// The attempt with its step captions on standard error; the loop ends when the attempt does.
-class TConsoleUpgrade : public TRenovaAttempt
-{
-public:
-    TConsoleUpgrade(std::shared_ptr<ISubject_Renova> AServer, int AiWaitSeconds, QEventLoop& ALoop)
-        : TRenovaAttempt(std::move(AServer), AiWaitSeconds)
-        , FLoop(ALoop)
-    {}
-    ~TConsoleUpgrade() override
-    {
-        // Before the members that the hooks use go.
-        RenovaSvr()->UnregisterObserver(this);
-    }
-
-    // The step that failed, and whether it failed by waiting in vain, once the attempt has ended.
-    QString FailedStep() const
-    {
-        const QMutexLocker lock(&FLock);
-        return FsFailedStep;
-    }
-    bool TimedOut() const { return FbTimedOut; }
-
-    // One second of the attempt's waits; a step that fails in it has timed out.
-    void CountDown()
-    {
-        FbCountingDown = true;
-        TimerGlbTimer();
-        FbCountingDown = false;
-    }
-
-protected:
-    void StepShown(int AIndex, const QString& ACaption, bool AFailed, bool ACurrent) override
-    {
-        // Captions without a text are the bare step names of a fresh start.
-        if (ACurrent)
-            PrintErr(ACaption);
-        if (AFailed) {
-            const QMutexLocker lock(&FLock);
-            FsFailedStep = ACaption;
-            FbTimedOut = FbCountingDown;
-        }
-    }
-    void EnableChanged(bool AbEnable) override
-    {
-        // Called on the server's threads too; the loop is quit on its own thread.
-        if (!AbEnable)
-            QMetaObject::invokeMethod(&FLoop, &QEventLoop::quit, Qt::QueuedConnection);
-    }
-
-private:
-    QEventLoop& FLoop;
-    // Steps fail on the server's threads too.
-    mutable QMutex FLock;
-    QString FsFailedStep;
-    std::atomic_bool FbTimedOut{false};
-    bool FbCountingDown = false;
-};
 
 // The version the restarted module reports, or an empty text when it did not answer in time.
 QString ReadVersion(TVersionCheck& ACheck, const QString& AsMac)
@@ -153,8 +94,17 @@ int RunUpgrade(const QStringList& AArgs)
     TConsoleLogSink log(args.Verbose());
     auto server = std::make_shared<TRenovaSvr>();
     server->CreatLogCtrl(&log);
+    // Every caption with news on standard error, the count-down's seconds too; the loop ends with the
+    // attempt.
     QEventLoop loop;
-    TConsoleUpgrade attempt(server, waitSeconds, loop);
+    TUpgradeAttempt::TEnd end;
+    TUpgradeAttempt attempt(
+        server, waitSeconds, &loop,
+        [](int, TRenovaAttempt::TStepNews, const QString& AsCaption) { PrintErr(AsCaption); },
+        [&](const TUpgradeAttempt::TEnd& AEnd) {
+            end = AEnd;
+            loop.quit();
+        });
     attempt.SetNoChkMac(args.IsSet(QStringLiteral("no-check-mac")));
     attempt.ParamInit(file, mac, devIp, localIp, bindingIndex);
     server->RegisterObserver(&attempt);
@@ -162,17 +112,17 @@ int RunUpgrade(const QStringList& AArgs)
     if (!attempt.StartUp(file, mac, devIp, localIp, bindingIndex))
         throw ECliError(ecFailed, QStringLiteral("the upgrade could not start"));
     QTimer countDown;
-    QObject::connect(&countDown, &QTimer::timeout, [&attempt] { attempt.CountDown(); });
+    QObject::connect(&countDown, &QTimer::timeout, [&attempt] { attempt.TimerGlbTimer(); });
     countDown.start(1000);
     loop.exec();
     TProvisionRecord record =
         TProvisionRecord::Upgrade(QStringLiteral("tarvo"), mac, devIp, file, FileSha256(file));
     TExitCode failure = ecOk;
-    if (!attempt.Succeeded()) {
-        failure = attempt.TimedOut() ? ecNoAnswer : ecFailed;
-        record.sError = attempt.TimedOut()
-                            ? QStringLiteral("no answer from %1: %2").arg(mac, attempt.FailedStep())
-                            : QStringLiteral("the upgrade of %1 failed: %2").arg(mac, attempt.FailedStep());
+    if (!end.bSucceeded) {
+        failure = end.bTimedOut ? ecNoAnswer : ecFailed;
+        record.sError = end.bTimedOut
+                            ? QStringLiteral("no answer from %1: %2").arg(mac, end.sFailedStep)
+                            : QStringLiteral("the upgrade of %1 failed: %2").arg(mac, end.sFailedStep);
     } else if (args.IsSet(QStringLiteral("verify-version"))) {
         TVersionCheck check(args.Value(QStringLiteral("verify-version")), args.Search(), TAnswerPacing{},
                             TVersionCheck::DefaultWaitSeconds);

@@ -1,12 +1,10 @@
 #include "uFleetUpgrade.h"
 
-#include "uDevRenovaRes.h"
-#include "uRenovaAttempt.h"
 #include "uRenovaSvr.h"
+#include "uUpgradeAttempt.h"
 #include "uVersionCheck.h"
 
 #include <QMutex>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -14,72 +12,25 @@ namespace {
 const QString PassedResult = QStringLiteral("ok");
 const QString FailedResult = QStringLiteral("failed");
 
-// The attempt of one module. The server calls its hooks on its own threads; what they decide is
-// handed to the unit's thread.
-class TFleetAttempt : public TRenovaAttempt
+// Which steps a fleet's progress shows: each step once, and every failure, not the count-down of
+// each second nor another module's request. Asked on the server's threads.
+class TStepFilter
 {
 public:
-    using TEnded = std::function<void(const QString& AsFailedStep)>;
-
-    TFleetAttempt(std::shared_ptr<ISubject_Renova> AServer, int AiWaitSeconds, QObject* AHome, TEnded AEnded,
-                  std::function<void(const QString&)> AStep)
-        : TRenovaAttempt(std::move(AServer), AiWaitSeconds)
-        , FHome(AHome)
-        , FEnded(std::move(AEnded))
-        , FStep(std::move(AStep))
-    {}
-    ~TFleetAttempt() override
+    bool Shows(int AIndex, TRenovaAttempt::TStepNews ANews)
     {
-        // Before the members that the hooks use go.
-        RenovaSvr()->UnregisterObserver(this);
-    }
-
-    bool Transferring() const
-    {
+        if (ANews == TRenovaAttempt::TStepNews::OtherMac)
+            return false;
         QMutexLocker lock(&FLock);
-        return FbTransferring;
-    }
-
-protected:
-    void StepShown(int AIndex, const QString& ACaption, bool AFailed, bool ACurrent) override
-    {
-        if (!ACurrent)
-            return;
-        {
-            QMutexLocker lock(&FLock);
-            // Another module's request: this one goes on waiting.
-            if (!AFailed && ACaption.endsWith(QStringLiteral("(%1)").arg(GetResString(resMacNotMatch))))
-                return;
-            FbTransferring = FbTransferring || AIndex == 2;
-            // Each step once, and every failure, not the count-down of each second.
-            if (AIndex == FiShownStep && !AFailed)
-                return;
-            FiShownStep = AIndex;
-        }
-        FStep(ACaption);
-        if (AFailed)
-            Ended(ACaption);
-    }
-    void EnableChanged(bool AbEnable) override
-    {
-        // A failure shows its step right after; a success has none to show.
-        if (!AbEnable && Succeeded())
-            Ended(QString());
+        if (AIndex == FiShownStep && !TRenovaAttempt::IsFailure(ANews))
+            return false;
+        FiShownStep = AIndex;
+        return true;
     }
 
 private:
-    void Ended(const QString& AsFailedStep)
-    {
-        QMetaObject::invokeMethod(
-            FHome, [ended = FEnded, AsFailedStep] { ended(AsFailedStep); }, Qt::QueuedConnection);
-    }
-
-    QObject* FHome;
-    TEnded FEnded;
-    std::function<void(const QString&)> FStep;
-    mutable QMutex FLock;
+    QMutex FLock;
     int FiShownStep = -1;
-    bool FbTransferring = false;
 };
 
 class TUpgradeUnit : public TFleetUnit
@@ -96,13 +47,13 @@ public:
     void Start(TFinished AFinished) override
     {
         FFinished = std::move(AFinished);
-        auto step = [unit = FiUnit, link = FTarget.sIp, onStep = FPlan.OnStep](const QString& AsCaption) {
-            if (onStep)
-                onStep(unit, link, AsCaption);
+        auto step = [this](int AIndex, TRenovaAttempt::TStepNews ANews, const QString& AsCaption) {
+            if (FPlan.OnStep && FStepFilter.Shows(AIndex, ANews))
+                FPlan.OnStep(FiUnit, FTarget.sIp, AsCaption);
         };
-        FAttempt = std::make_unique<TFleetAttempt>(
-            FPlan.Server, FPlan.iWaitSeconds, &FHome, [this](const QString& AsFailed) { Ended(AsFailed); },
-            step);
+        FAttempt =
+            std::make_unique<TUpgradeAttempt>(FPlan.Server, FPlan.iWaitSeconds, &FHome, step,
+                                              [this](const TUpgradeAttempt::TEnd& AEnd) { Ended(AEnd); });
         FAttempt->SetNoChkMac(FPlan.bNoChkMac);
         FAttempt->SetImage(FPlan.Image);
         // The server stops when its last attempt has gone; a later unit opens it again.
@@ -131,11 +82,11 @@ public:
     }
 
 private:
-    void Ended(const QString& AsFailedStep)
+    void Ended(const TUpgradeAttempt::TEnd& AEnd)
     {
         FCountDown.stop();
-        if (!AsFailedStep.isEmpty()) {
-            Finish(FailedResult, AsFailedStep);
+        if (!AEnd.bSucceeded) {
+            Finish(FailedResult, AEnd.sFailedStep);
             return;
         }
         if (!FPlan.VersionCheck) {
@@ -169,7 +120,9 @@ private:
     QObject FHome;
     QTimer FCountDown;
     TFinished FFinished;
-    std::unique_ptr<TFleetAttempt> FAttempt;
+    TStepFilter FStepFilter;
+    // Last, so that it goes first: the server's threads stop calling it before the rest goes.
+    std::unique_ptr<TUpgradeAttempt> FAttempt;
 };
 
 } // namespace

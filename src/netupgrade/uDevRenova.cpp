@@ -114,7 +114,7 @@ void TFrmDevRenova::BuildForm()
     RzPathBar1->setObjectName(QStringLiteral("RzPathBar1"));
     RzPathBar1->setToolTip(QString());
     for (int i = 0; i < StepCount; ++i)
-        ShowStep(i, QString(), false);
+        ShowStepName(i);
 
     auto* grid = new QGridLayout;
     grid->addWidget(cxLabelDevMac, 0, 0);
@@ -211,7 +211,7 @@ void TFrmDevRenova::ParamInit(const QString& AsFileName, const QString& AsMac, c
 void TFrmDevRenova::cxButtonStartUpClick()
 {
     for (int i = 0; i < StepCount; ++i)
-        ShowStep(i, QString(), false);
+        ShowStepName(i);
     RzPathBar1->SetCurrent(0);
     lblServerFailure->hide();
     RenovaSvr()->RegisterObserver(this);

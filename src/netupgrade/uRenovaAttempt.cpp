@@ -27,18 +27,35 @@ TRenovaAttempt::~TRenovaAttempt()
     FRenovaSvr->UnregisterObserver(this);
 }
 
-void TRenovaAttempt::ShowStep(int Index, const QString& AText, bool AFailed)
+bool TRenovaAttempt::IsFailure(TStepNews ANews)
+{
+    return ANews == TStepNews::TagMismatch || ANews == TStepNews::TimedOut ||
+           ANews == TStepNews::TransferFailed;
+}
+
+QString TRenovaAttempt::StepCaption(int Index, const QString& AText)
 {
     static const TResString* const names[] = {&resRenova1EnterState, &resRenova2VerifyInfo,
                                               &resRenova3TransferFile};
-    if (Index < 0 || Index >= StepCount)
-        return;
-    const QString caption = AText.isEmpty() ? GetResString(*names[Index])
-                                            : GetResString(*names[Index]) + QStringLiteral("(%1)").arg(AText);
-    // The caption first, so that whoever waits for the attempt's end finds the failed step told;
-    // then the attempt ends, so that no later callback acts on it.
-    StepShown(Index, caption, AFailed, !AText.isEmpty());
-    if (AFailed)
+    return AText.isEmpty() ? GetResString(*names[Index])
+                           : GetResString(*names[Index]) + QStringLiteral("(%1)").arg(AText);
+}
+
+void TRenovaAttempt::ShowStepName(int Index)
+{
+    if (Index >= 0 && Index < StepCount)
+        StepShown(Index, StepCaption(Index, QString()), false, false);
+}
+
+void TRenovaAttempt::ShowStep(int Index, TStepNews ANews, const QString& AText)
+{
+    const QString caption = StepCaption(Index, AText);
+    const bool failed = IsFailure(ANews);
+    // The caption and the news first, so that whoever waits for the attempt's end finds the failed
+    // step told; then the attempt ends, so that no later callback acts on it.
+    StepShown(Index, caption, failed, true);
+    StepNews(Index, ANews, caption);
+    if (failed)
         SetbEnable(false);
 }
 
@@ -182,18 +199,18 @@ void TRenovaAttempt::HandleBootpPkt(const TBootpPacket& ABootpPkt, const TrSocke
     if (otherMac) {
         // Another device may have asked; the wait goes on.
         if (!otherMacNoted)
-            ShowStep(1, GetResString(resMacNotMatch), false);
+            ShowStep(1, TStepNews::OtherMac, GetResString(resMacNotMatch));
         return;
     }
     if (ABootpPkt.Tag() != tag) {
-        ShowStep(1, GetResString(resFwTagNotMatch), true);
+        ShowStep(1, TStepNews::TagMismatch, GetResString(resFwTagNotMatch));
         return;
     }
     {
         QMutexLocker lock(&FLock);
         SwWaitBootp.Stop();
     }
-    ShowStep(0, GetResString(resSuccess), false);
+    ShowStep(0, TStepNews::Done, GetResString(resSuccess));
     FRenovaSvr->RespondBootp(MakeBootpReply(ABootpPkt, devIp, svrIp).ArrByte(), ABinding.BindIndex);
     QMutexLocker lock(&FLock);
     FbAnswered = true;
@@ -233,8 +250,8 @@ void TRenovaAttempt::HandleReadFile(const TPeerInfo& PeerInfo, bool& GrantAccess
         SwWaitTftp.Stop();
         FTransferPorts.append(PeerInfo.PeerPort);
     }
-    ShowStep(1, GetResString(resSuccess), false);
-    ShowStep(2, GetResString(resPlsWait), false);
+    ShowStep(1, TStepNews::Done, GetResString(resSuccess));
+    ShowStep(TransferStep, TStepNews::Transferring, GetResString(resPlsWait));
     AStream = std::move(file);
     GrantAccess = true;
 }
@@ -251,7 +268,10 @@ void TRenovaAttempt::HandleTftpTransferComplete(bool Success, const TPeerInfo& P
         FbSucceeded = Success;
     }
     SetbEnable(false);
-    ShowStep(2, GetResString(Success ? resSuccess : resFailure), !Success);
+    if (Success)
+        ShowStep(TransferStep, TStepNews::Done, GetResString(resSuccess));
+    else
+        ShowStep(TransferStep, TStepNews::TransferFailed, GetResString(resFailure));
 }
 
 void TRenovaAttempt::TimerGlbTimer()
@@ -272,14 +292,13 @@ void TRenovaAttempt::TimerGlbTimer()
                 wait.Watch.Stop();
         }
         if (left < 0)
-            ShowStep(wait.Step,
+            ShowStep(wait.Step, TStepNews::TimedOut,
                      QStringLiteral("%1%2s,%3")
                          .arg(GetResString(resOutTime))
                          .arg(FiWaitSeconds)
-                         .arg(GetResString(resFailure)),
-                     true);
+                         .arg(GetResString(resFailure)));
         else
-            ShowStep(wait.Step, QStringLiteral("%1s,%2").arg(left).arg(GetResString(resPlsWaitMoment)),
-                     false);
+            ShowStep(wait.Step, TStepNews::CountDown,
+                     QStringLiteral("%1s,%2").arg(left).arg(GetResString(resPlsWaitMoment)));
     }
 }

@@ -12,12 +12,29 @@
 // device whose own BOOTP request this attempt answered is served, at the address the answer gave
 // it, and only a transfer this attempt granted decides its outcome. The
 // server calls the Handle... decisions on its own threads; what a window or a console shows of the
-// attempt reaches it through StepShown and EnableChanged, called on whichever thread made the change.
+// attempt reaches it through StepShown and EnableChanged, called on whichever thread made the change;
+// what a console or a fleet decides by reaches it typed, through StepNews.
 class TRenovaAttempt : public IObserver_Renova
 {
 public:
     static constexpr int DefaultWaitSeconds = 30;
     static constexpr int StepCount = 3;
+    // The last step: once it has news, the device is being served its image.
+    static constexpr int TransferStep = 2;
+
+    // What a step with something to say tells; its caption says the same to a person.
+    enum class TStepNews
+    {
+        CountDown,    // a second of the step's wait has passed
+        OtherMac,     // a BOOTP request of another MAC: the wait goes on
+        Done,         // the step succeeded
+        Transferring, // the device's read request was granted; the transfer runs
+        TagMismatch,  // failed: the device's firmware tag is not the file's
+        TimedOut,     // failed: the step's wait ended without the device's request
+        TransferFailed,
+    };
+    // A failed step ends the attempt.
+    static bool IsFailure(TStepNews ANews);
 
     // AiWaitSeconds: how long each of the two waits lasts (BOOTP request, TFTP request).
     explicit TRenovaAttempt(std::shared_ptr<ISubject_Renova> APIRenovaSvr,
@@ -42,8 +59,8 @@ public:
     bool bEnable() const override;
     void SetbEnable(bool v) override;
 
-    // Caption of step Index: its name, then AText in brackets; a failed step ends the attempt.
-    void ShowStep(int Index, const QString& AText, bool AFailed);
+    // Step Index captioned by its bare name, as before a run.
+    void ShowStepName(int Index);
     // Once a second: the count-down of the wait that runs, or its time-out.
     void TimerGlbTimer();
 
@@ -62,9 +79,15 @@ protected:
     const std::shared_ptr<ISubject_Renova>& RenovaSvr() const { return FRenovaSvr; }
     // ACurrent: the step has something to say, so it is the one to look at now.
     virtual void StepShown(int AIndex, const QString& ACaption, bool AFailed, bool ACurrent) {}
+    // Right after StepShown of a step with news; a failure's news comes before the attempt ends.
+    virtual void StepNews(int AIndex, TStepNews ANews, const QString& ACaption) {}
     virtual void EnableChanged(bool AbEnable) {}
 
 private:
+    // Caption of step Index: its name, then AText in brackets.
+    static QString StepCaption(int Index, const QString& AText);
+    void ShowStep(int Index, TStepNews ANews, const QString& AText);
+
     const int FiWaitSeconds;
     std::shared_ptr<ISubject_Renova> FRenovaSvr;
 
