@@ -88,7 +88,17 @@ void TJobGroup::Prepare()
 
 void TJobGroup::Add(TJobPool::TJob job, int AiPauseAfterMs)
 {
-    jobs.append({std::move(job), qMax(0, AiPauseAfterMs)});
+    AddStep(
+        [job = std::move(job)](const TJobPool::TJob& ADone) {
+            job();
+            ADone();
+        },
+        AiPauseAfterMs);
+}
+
+void TJobGroup::AddStep(TStep step, int AiPauseAfterMs)
+{
+    jobs.append({std::move(step), qMax(0, AiPauseAfterMs)});
 }
 
 void TJobGroup::Run()
@@ -120,8 +130,10 @@ void TJobGroup::RunNext(int AiAfterMs)
             return;
         }
         const TRow row = jobs.at(next++);
-        row.Job();
-        if (run == generation)
-            RunNext(row.iPauseAfterMs);
+        // A step may be done after the group has gone.
+        row.Step([group = QPointer<TJobGroup>(this), run, pause = row.iPauseAfterMs] {
+            if (group && run == group->generation)
+                group->RunNext(pause);
+        });
     });
 }

@@ -44,19 +44,24 @@ private:
     QVector<QPointer<TJobGroup>> groups;
 };
 
-// An ordered group of jobs: each job starts when the one before it has returned and its pause after
-// it has passed, on a timer, so that nothing waits inside a job. Cancelling stops the rows not yet
-// started, during a pause too; a running job finishes.
+// An ordered group of jobs: each job starts when the one before it is done and its pause after it
+// has passed, on a timer, so that nothing waits inside a job. A plain job is done when it returns;
+// a step says when it is done (after a wait of its own). Cancelling stops the rows not yet started,
+// during a pause too; a running job finishes.
 class TJobGroup : public QObject
 {
     Q_OBJECT
 public:
+    // A job that calls ADone once it is done.
+    using TStep = std::function<void(const TJobPool::TJob& ADone)>;
+
     explicit TJobGroup(TJobPool& pool, QObject* parent = nullptr);
 
     // Drops the jobs of an earlier run that never started.
     void Prepare();
     // AiPauseAfterMs: how long the group rests after the job before the next one starts.
     void Add(TJobPool::TJob job, int AiPauseAfterMs = 0);
+    void AddStep(TStep step, int AiPauseAfterMs = 0);
     void Run();
     void Cancel();
     bool IsRunning() const { return running; }
@@ -70,7 +75,7 @@ private:
 
     struct TRow
     {
-        TJobPool::TJob Job;
+        TStep Step;
         int iPauseAfterMs = 0;
     };
     QVector<TRow> jobs;

@@ -125,8 +125,9 @@ private:
     void SendToTargetDevs(const QString& text);
     void ButtonRecoverClick();
     void ActionSendExecute();
-    // Free text to every selected module: at once, or after the command running on it.
-    void SendFreeText(const QString& text);
+    // Free text to every selected module: at once, or after the command running on it. then (when
+    // given) runs once the pause after what was sent at once has passed.
+    void SendFreeText(const QString& text, const std::function<void()>& then);
     void ActionUartQueryExecute();
     void ActionUartOpenExecute();
     void ActionUartCloseExecute();
@@ -145,7 +146,7 @@ private:
     void ConnectScripts();
     void ActionImportExecute();
     void ButtonRunScriptsClick();
-    void RunCommandJob(const TCommands& ACommands);
+    void RunCommandJob(const TCommands& ACommands, const std::function<void()>& done);
 
     // Parameter profiles
     QPushButton* BuildProfileButton(QWidget* parent);

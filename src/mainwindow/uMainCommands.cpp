@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -108,20 +107,23 @@ void TfrmMain::ButtonRecoverClick()
 
 void TfrmMain::ActionSendExecute()
 {
-    const TKeepFocus keepFocus;
-    ActionSend->setEnabled(false);
-    cxRichEditSend->setReadOnly(true);
-    const auto restore = qScopeGuard([this] {
-        ActionSend->setEnabled(true);
-        cxRichEditSend->setReadOnly(false);
+    // A press during the pause after an earlier send goes out once that pause has passed: the
+    // button stays as it is and keeps the focus, so a second press repeats the send.
+    if (!FISend)
+        return;
+    ISend* transport = FISend;
+    transport->AfterSendPause([this, transport, text = WithAtLineEnd(cxRichEditSend->toPlainText())] {
+        if (FISend == transport)
+            SendFreeText(text, {});
     });
-    SendFreeText(WithAtLineEnd(cxRichEditSend->toPlainText()));
 }
 
-void TfrmMain::SendFreeText(const QString& text)
+void TfrmMain::SendFreeText(const QString& text, const std::function<void()>& then)
 {
     if (FCommands)
-        FCommands->SendFreeText(text);
+        FCommands->SendFreeText(text, then);
+    else if (then)
+        then();
 }
 
 // --- Parameter read and the serial port ---------------------------------------------------------

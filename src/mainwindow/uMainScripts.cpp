@@ -56,11 +56,13 @@ void TfrmMain::ButtonRunScriptsClick()
     if (!commands)
         return;
     for (const TCommands& command : *commands)
-        FGroup->Add([this, command] { RunCommandJob(command); }, command.Delay);
+        FGroup->AddStep([this, command](const TJobPool::TJob& done) { RunCommandJob(command, done); },
+                        command.Delay);
     FGroup->Run();
 }
 
-void TfrmMain::RunCommandJob(const TCommands& ACommands)
+void TfrmMain::RunCommandJob(const TCommands& ACommands, const std::function<void()>& done)
 {
-    SendFreeText(CommandText(ACommands));
+    // The row's delay counts from the end of the pause after its send.
+    SendFreeText(CommandText(ACommands), done);
 }

@@ -150,15 +150,17 @@ void TModuleCommands::Send(const QString& AsText)
                 if (AsText.startsWith(QLatin1String("AT+Z")) || AsText.startsWith(QLatin1String("AT+ENTM")))
                     FClosing.Left(device);
                 FTrx.SendStrToDev(device, AsText);
-                // The next command waits for this one's answer, so that it is not taken for its own.
+                // The next command waits for this one's answer, so that it is not taken for its own;
+                // an answer that comes during the pause after the send counts.
                 FTurns.EndAtAnswer(device, endTurn);
             });
         });
     }
 }
 
-void TModuleCommands::SendFreeText(const QString& AsText)
+void TModuleCommands::SendFreeText(const QString& AsText, const std::function<void()>& AThen)
 {
+    bool sent = false;
     TDevices& devices = FTrx.GetDevices();
     for (int i = 0; i < devices.Count(); ++i) {
         TDevice* device = devices.GetItem(i);
@@ -167,13 +169,18 @@ void TModuleCommands::SendFreeText(const QString& AsText)
         // Into a command's dialogue the text would be taken for its answer, or a "+++" break it.
         if (!FTurns.Busy(device)) {
             FTrx.SendStrToDev(device, AsText);
+            sent = true;
             continue;
         }
         TakeTurn(device, [this, device, AsText](const TEndTurn& endTurn) {
             FTrx.SendStrToDev(device, AsText);
-            endTurn();
+            FTrx.AfterSendPause(endTurn);
         });
     }
+    if (sent)
+        FTrx.AfterSendPause(AThen);
+    else if (AThen)
+        AThen();
 }
 
 // --- The panel's read and one-key set -----------------------------------------------------------

@@ -56,8 +56,9 @@ public:
     void LeaveConfigMode();
     // A text that draws one answer, to each target while the transport is active.
     void Send(const QString& AsText);
-    // Free text to every selected module: at once, or after the command running on it.
-    void SendFreeText(const QString& AsText);
+    // Free text to every selected module: at once, or after the command running on it. AThen (when
+    // given) runs once the pause after what was sent at once has passed.
+    void SendFreeText(const QString& AsText, const std::function<void()>& AThen = {});
     // Reads the module into the panel; of several targets the first, as the panel shows one.
     void QueryFirst();
     void Query(TDevice* ADev);

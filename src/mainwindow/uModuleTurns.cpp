@@ -141,8 +141,9 @@ void TModuleTurns::AnswerCame(TDevice* ADev)
         return;
     found->AnswerWait->stop();
     found->Answer.Clear();
-    if (const TDone ends = std::exchange(found->AnswerEnds, {}))
-        ends();
+    // The next command leaves no earlier than the pause after this one's send allows.
+    if (TDone ends = std::exchange(found->AnswerEnds, {}))
+        FTrx.AfterSendPause(std::move(ends));
 }
 
 void TModuleTurns::EndAtEmptyQueue(TDevice* ADev, TDone AEndTurn)

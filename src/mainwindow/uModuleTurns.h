@@ -36,9 +36,9 @@ public:
     // it runs none.
     bool WhenIdle(TDevice* ADev, TDone AOnIdle);
 
-    // Ways a turn ends. A text that draws one answer ends it at the module's "OK" or "ERR" line, or
-    // once the module has had as long as an order gets without one; orders on the
-    // module's send queue end it once the queue is empty.
+    // Ways a turn ends. A text that draws one answer ends it at the module's "OK" or "ERR" line (once
+    // the pause after the send has passed), or once the module has had as long as an order gets
+    // without one; orders on the module's send queue end it once the queue is empty.
     void EndAtAnswer(TDevice* ADev, TDone AEndTurn);
     void EndAtEmptyQueue(TDevice* ADev, TDone AEndTurn);
     // Text the module sent.

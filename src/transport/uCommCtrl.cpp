@@ -242,7 +242,7 @@ void TCommCtrl::ReadArrived()
 
 void TCommCtrl::DeliverPending()
 {
-    // Taken out first: the listener may pump messages and let more bytes arrive meanwhile.
+    // Taken out first, so that nothing the listener does can deliver these bytes twice.
     const QByteArray chunk = std::exchange(FPending, QByteArray());
     DoRcvData(chunk);
 }

@@ -48,6 +48,9 @@ public:
     virtual void SendOrdersToDev(TDevice* ADev, TOrders& AOrders, quint16 AiMaxSendCount, int AiDelayMs) = 0;
     virtual void SendOrderToDevs(TOrder* AOrder) = 0;
     virtual void SendOrdersToDevs(TOrders& AOrders, quint16 AiMaxSendCount, int AiDelayMs) = 0;
+    // Runs ANext once the pause the line needs after the latest send has passed (at once when none
+    // runs): what a caller does after a send waits there, while the send itself returns at once.
+    virtual void AfterSendPause(std::function<void()> ANext) = 0;
     virtual void RegisterOnNewDev(TNewDevEvent ANewDev) = 0;
     virtual void RegisterOnRcvQuery(TRcvQueryEvent ARcvQuery) = 0;
     virtual void RegisterOnRcvSave(TRcvSaveEvent ARcvSave) = 0;

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The due time of an order whose send's pause has not passed yet: it is due nothing meanwhile.
+constexpr qint64 InFlight = std::numeric_limits<qint64>::max();
+
 QString WithoutLineEnds(const QString& AsText)
 {
     return RemoveAllOf(AsText, {QStringLiteral("\r"), QStringLiteral("\n")});
@@ -80,18 +83,21 @@ TTrx::~TTrx()
     // The timers go before the devices whose queues they walk.
     tmrSend.reset();
     tmrDue.reset();
+    FSendPause.reset();
 }
 
 void TTrx::UseClock(ITrxClock& AClock)
 {
     tmrSend.reset();
     tmrDue.reset();
+    FSendPause.reset();
     FClock = &AClock;
     // The step restarts the timer however it ends, so the queues go on at the next tick.
     tmrSend = FClock->CreateTimer(*this, QStringLiteral("tmrSend"),
                                   [this] { GuardEventLoop([this] { tmrSendTimer(); }); });
     tmrDue = FClock->CreateTimer(*this, QStringLiteral("tmrDue"),
                                  [this] { GuardEventLoop([this] { StepDueDevices(false); }); });
+    FSendPause = std::make_unique<TSendPause>(*FClock, *this, &TTrx::GuardEventLoop);
     StartSendTimer();
     ArmDueTimer();
 }
@@ -175,6 +181,11 @@ void TTrx::SendOrdersToDevs(TOrders& AOrders, quint16 AiMaxSendCount, int AiDela
     }
 }
 
+void TTrx::AfterSendPause(std::function<void()> ANext)
+{
+    FSendPause->Then(std::move(ANext));
+}
+
 void TTrx::RegisterOnNewDev(TNewDevEvent ANewDev)
 {
     OnNewDev = std::move(ANewDev);
@@ -213,8 +224,8 @@ void TTrx::SendQueuedNow(TDevice* ADev)
 void TTrx::StepDueDevices(bool AbTick)
 {
     const DueTimerRearm rearm(*this);
-    // Sends pump messages, so a nested step may run inside this one; each step re-reads the heads,
-    // and a device due again only after this pass began waits for its own time.
+    // A step's handlers may change the list; each step re-reads the heads, and a device due again
+    // only after this pass began waits for its own time.
     const qint64 now = Now();
     const int count = FDevices->Count();
     for (int i = 0; i < count && i < FDevices->Count(); ++i) {
@@ -288,13 +299,16 @@ void TTrx::StartOrder(TDevice& ADev, TOrder& AOrder)
 
 void TTrx::Transmit(TDevice& ADev, const QString& AsText)
 {
-    // A serial send pumps messages for a while: the answer may be judged, and the next order sent,
-    // inside it. Meanwhile this order is due nothing, and its wait counts from the end of the send.
-    constexpr qint64 InFlight = std::numeric_limits<qint64>::max();
+    // The answer may be judged, and the next order sent, before the pause after the send has
+    // passed. Meanwhile this order is due nothing; its wait counts from the end of the pause.
     ADev.Dialogue().DueMs = InFlight;
     SendStrToDev(&ADev, AsText);
-    if (HoldsDevice(&ADev) && ADev.Dialogue().DueMs == InFlight)
-        ADev.Dialogue().DueMs = Now() + ResendAfterMs(ADev);
+    AfterSendPause([this, dev = &ADev] {
+        if (HoldsDevice(dev) && dev->Dialogue().DueMs == InFlight) {
+            dev->Dialogue().DueMs = Now() + ResendAfterMs(*dev);
+            ArmDueTimer();
+        }
+    });
 }
 
 void TTrx::StepWaiting(TDevice& ADev, TOrder& AOrder)

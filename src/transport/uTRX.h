@@ -3,6 +3,7 @@
 #include "uDevice.h"
 #include "uParseIntf.h"
 #include "uSendIntf.h"
+#include "uSendPause.h"
 #include "uTrxClock.h"
 
 #include <QObject>
@@ -50,6 +51,7 @@ public:
     void SendStrToDevs(const QString& AsStr) override;
     void SendOrderToDevs(TOrder* AOrder) override;
     void SendOrdersToDevs(TOrders& AOrders, quint16 AiMaxSendCount, int AiDelayMs) override;
+    void AfterSendPause(std::function<void()> ANext) override;
 
     void RegisterOnNewDev(TNewDevEvent ANewDev) override;
     void RegisterOnRcvQuery(TRcvQueryEvent ARcvQuery) override;
@@ -80,6 +82,8 @@ public:
 
 protected:
     virtual void DoSendText(TDevice* ADev, const QString& AsStr);
+    // For a wire that needs time after a send: what follows the send waits AiMs from now.
+    void PauseAfterSend(qint64 AiMs) { FSendPause->Start(AiMs); }
     // Runs work that the event loop started (a tick, a received chunk). A handler's exception is
     // reported here instead of unwinding through the event loop, which Qt does not allow.
     static void GuardEventLoop(const std::function<void()>& AWork);
@@ -130,6 +134,7 @@ private:
     std::unique_ptr<ITrxTimer> tmrSend;
     // Fires when the earliest device is due; a tick of tmrSend only starts newly queued orders.
     std::unique_ptr<ITrxTimer> tmrDue;
+    std::unique_ptr<TSendPause> FSendPause;
     int FiReSendNum;
     std::unique_ptr<TDevices> FDevices;
     std::shared_ptr<IParseOrder> FIParseOrder;

@@ -1,6 +1,5 @@
 #include "uUartTrx.h"
 
-#include "uDelay.h"
 #include "uPublic.h"
 #include "uRichEditCtrl.h"
 #include "uSwitches.h"
@@ -90,8 +89,8 @@ void TUartTrx::DoSendText(TDevice* ADev, const QString& AsStr)
 {
     // One line, one module: the device does not choose the port. Characters outside 8 bits go
     // out as '?'.
-    if (FComm->SendStr(AsStr.toLatin1()) && FiPostSendWaitMs > 0)
-        DelayMs(FiPostSendWaitMs);
+    if (FComm->SendStr(AsStr.toLatin1()))
+        PauseAfterSend(FiPostSendWaitMs);
 }
 
 void TUartTrx::NoteDialogue(TDevice* ADev, const QString& AsNote)

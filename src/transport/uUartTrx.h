@@ -15,7 +15,7 @@ public:
     // The signals config-mode entry waits for: a received chunk that is exactly "a", or "+OK".
     static const QString SignalGotA;
     static const QString SignalGotOk;
-    // How long a send lets messages run after the port accepted the text, unless set otherwise.
+    // How long what follows a send waits after the port accepted the text, unless set otherwise.
     static constexpr int PostSendWaitMs = 200;
 
     explicit TUartTrx(QObject* AOwner = nullptr, quint32 AiTmrIntervalMs = DefaultTmrIntervalMs,

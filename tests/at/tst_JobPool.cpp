@@ -1,6 +1,5 @@
 // The main-thread job pool: delayed jobs, signal-triggered jobs, ordered groups and clearing.
 #include "uConfigHandshake.h"
-#include "uDelay.h"
 #include "uJobPool.h"
 #include "uUartTrx.h"
 
@@ -95,13 +94,23 @@ private slots:
         QStringList ran;
         QSignalSpy finished(&group, &TJobGroup::Finished);
         group.Prepare();
-        for (const char* name : {"r0", "r1", "r2"}) {
-            group.Add([&ran, name] {
-                ran << QString(name) + "+";
-                DelayMs(50); // the next row waits for this one to return
-                ran << QString(name) + "-";
+        group.Add([&ran] {
+            ran << "r0+";
+            QTest::qWait(50); // the next row waits for this one to return
+            ran << "r0-";
+        });
+        // A step is done when it says so: the next row waits for that, not for its return.
+        group.AddStep([&ran](const TJobPool::TJob& done) {
+            ran << "r1+";
+            QTimer::singleShot(50, [&ran, done] {
+                ran << "r1-";
+                done();
             });
-        }
+        });
+        group.Add([&ran] {
+            ran << "r2+";
+            ran << "r2-";
+        });
         group.Run();
         QVERIFY(ran.isEmpty()); // rows run from the event loop, not inside Run
         QTRY_COMPARE(finished.count(), 1);
@@ -156,7 +165,7 @@ private slots:
         group.Prepare();
         group.Add([&] {
             QTimer::singleShot(20, [&] { byPoolClear ? pool.Clear() : group.Cancel(); });
-            DelayMs(100);
+            QTest::qWait(100);
             ran << "row0 done";
         });
         group.Add([&] { ran << "row1"; });

@@ -256,13 +256,15 @@ private slots:
         row(2)->SetRow({true, "AT+VER", false, true, "1000"});
         row(6)->SetRow({true, "AT+NID", false, true, ""});
         QSignalSpy finished(fx.Window->findChild<TJobGroup*>(), &TJobGroup::Finished);
-        runWatching({"+VER:", "+NID:"});
+        runWatching({"AT+VER", "AT+NID", "+VER:", "+NID:"});
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 4000);
         const qint64 ended = clock.elapsed();
         QVERIFY2(seen.contains("+VER:") && seen.contains("+NID:"), qPrintable(fx.Log()));
         const qint64 gap = seen["+NID:"] - seen["+VER:"];
-        // Each serial send waits 200 ms for the module; the row's delay comes on top.
         QVERIFY2(gap >= 1000 && gap < 1600, qPrintable(QString::number(gap)));
+        // Each serial send pauses 200 ms for the module; the row's delay comes on top.
+        const qint64 sendGap = seen["AT+NID"] - seen["AT+VER"];
+        QVERIFY2(sendGap >= 1200 - 10, qPrintable(QString::number(sendGap)));
         QVERIFY2(ended - seen["+NID:"] < 600, "the last row has no delay to wait");
     }
 

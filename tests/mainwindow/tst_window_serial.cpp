@@ -422,6 +422,24 @@ private slots:
         QCOMPARE(fx.Transport()->GetCurrentDev()->Queue().size(), size_t(12)); // queued once, not twice
     }
 
+    // The module answers the first command within the pause after its send: the second command,
+    // clicked meanwhile, leaves once that pause has passed, not when the first's time-out would end.
+    void secondCommandLeavesAfterTheFirstsAnswerAndPause()
+    {
+        openWindow();
+        enterConfigMode();
+        fx.Transport()->SetQueueParams(1000, 3);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(fx.Child<QPushButton>("ButtonID"), Qt::LeftButton);
+        QTest::mouseClick(fx.Child<QPushButton>("ButtonVer"), Qt::LeftButton);
+        QVERIFY(fx.Log().contains("AT+NID"));
+        QVERIFY(!fx.Log().contains("AT+VER"));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log().contains("AT+VER"), 5000);
+        QCOMPARE_GE(clock.elapsed(), TUartTrx::PostSendWaitMs - 5);
+        QVERIFY2(fx.Log().indexOf("+NID:") < fx.Log().indexOf("AT+VER"), qPrintable(fx.Log()));
+    }
+
     void freeSendAddsTheLineEndOnlyToAtText()
     {
         openWindow({"--echo"});

@@ -125,19 +125,76 @@ private slots:
         QVERIFY(trx->SetIsActive(false));
     }
 
-    void acceptedSendWaitsAndRefusedSendDoesNot()
+    // What follows an accepted send waits the pause after it; the send itself returns at once, and
+    // after a refused send nothing waits.
+    void whatFollowsAnAcceptedSendWaitsItsPause()
     {
         QElapsedTimer clock;
         clock.start();
+        bool followed = false;
         trx->SendStrToDev(trx->GetCurrentDev(), "AT+WMODE\r\n");
-        QCOMPARE_LT(clock.elapsed(), 100);
+        trx->AfterSendPause([&] { followed = true; });
+        QVERIFY(followed);
         QCOMPARE(sink->Messages().last(), QString("Send failure !"));
 
         Open();
+        followed = false;
+        qint64 followedAt = 0;
         clock.restart();
         trx->SendStrToDev(trx->GetCurrentDev(), "AT+WMODE\r\n");
-        QCOMPARE_GE(clock.elapsed(), 195);
+        QCOMPARE_LT(clock.elapsed(), 100);
+        trx->AfterSendPause([&] { followedAt = clock.elapsed(); });
+        QCOMPARE(followedAt, 0);
+        QTRY_VERIFY(followedAt > 0);
+        QCOMPARE_GE(followedAt, 195);
         QCOMPARE(farEnd->ReadAvailable(), QByteArray("AT+WMODE\r\n"));
+    }
+
+    // The module's answer comes within the pause after the send: it is taken from the event loop
+    // once the send has returned, never inside it.
+    void answerDuringThePauseIsTakenOutsideTheSend()
+    {
+        FakeModule module(farEnd->MasterFd(), 115200);
+        Open();
+        QElapsedTimer clock;
+        bool inSend = false;
+        bool takenInSend = false;
+        qint64 answeredAt = -1;
+        trx->RegisterOnRcvStr([&](TDevice*, const QString&) {
+            takenInSend = takenInSend || inSend;
+            if (answeredAt < 0)
+                answeredAt = clock.elapsed();
+        });
+        clock.start();
+        inSend = true;
+        trx->SendStrToDev(trx->GetCurrentDev(), "AT+WMODE\r\n");
+        inSend = false;
+        QTRY_VERIFY(answeredAt >= 0);
+        QVERIFY2(answeredAt < TUartTrx::PostSendWaitMs, "the answer came after the pause: nothing shown");
+        QVERIFY(!takenInSend);
+    }
+
+    // An order the module does not answer goes out again after the pause of its send and then its
+    // wait (100 ms, doubled after each silent wait): the gaps on the line stay as they were.
+    void unansweredOrderIsSentAgainAfterThePauseAndItsWait()
+    {
+        trx = std::make_unique<TUartTrx>(nullptr, 100, 3);
+        Open();
+        TDevice* dev = trx->GetCurrentDev();
+        QElapsedTimer clock;
+        QList<qint64> sentAt;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (int i = farEnd->ReadAvailable().count("AT+WMODE"); i > 0; --i)
+                sentAt << clock.elapsed();
+        });
+        watch.start(2);
+        clock.start();
+        dev->Queue().push_back(dev->Orders().AddQuery("WMODE"));
+        QTRY_COMPARE_WITH_TIMEOUT(sentAt.size(), 3, 5000);
+        QCOMPARE_GE(sentAt[1] - sentAt[0], 300 - 5);
+        QCOMPARE_GE(sentAt[2] - sentAt[1], 400 - 5);
+        QCOMPARE_LT(sentAt[2] - sentAt[1], 400 + 250);
     }
 
     void debugSwitchLogsSentTextTwice_data()
