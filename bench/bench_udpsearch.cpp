@@ -4,13 +4,14 @@
 #include "BenchFigure.h"
 #include "TestLan.h"
 #include "TestModules.h"
-#include "uDelay.h"
 #include "uLogSink.h"
 #include "uUdpTrx.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QNetworkDatagram>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,14 @@ constexpr int WindowMs = 500;
 constexpr quint16 Port = 48899;
 const QString Word = QStringLiteral("benchword");
 const QString ToolIp = QStringLiteral("198.18.16.1");
+
+// The answers are taken meanwhile, as the window's event loop takes them during its window.
+void ListenFor(int AiMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(AiMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double ThreadCpuUs()
 {
@@ -57,7 +66,7 @@ Round BareRound(QUdpSocket& ASocket)
     });
     const double start = ThreadCpuUs();
     ASocket.writeDatagram(Word.toLatin1(), QHostAddress::Broadcast, Port);
-    DelayMs(WindowMs);
+    ListenFor(WindowMs);
     round.CpuUs = ThreadCpuUs() - start;
     QObject::disconnect(reader);
     return round;
@@ -70,7 +79,7 @@ Round TransportRound(TUdpTrx& ATrx)
     Round round;
     const double start = ThreadCpuUs();
     ATrx.Search();
-    DelayMs(WindowMs);
+    ListenFor(WindowMs);
     round.CpuUs = ThreadCpuUs() - start;
     round.Listed = ATrx.Devices().Count();
     return round;

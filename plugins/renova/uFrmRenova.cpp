@@ -1,7 +1,6 @@
 #include "uFrmRenova.h"
 
 #include "uComPortComboBox.h"
-#include "uDelay.h"
 #include "uFlashLoaderCommand.h"
 #include "uFlashLoaderOutput.h"
 #include "uFlashLoaderPath.h"
@@ -22,6 +21,7 @@
 #include <QSerialPort>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +44,7 @@ TfrmRenova::TfrmRenova(const QString& AsAppPath, int AiSilenceLimitS, QWidget* A
     , FsAppPath(AsAppPath)
     , Comm1(new QSerialPort(this))
     , DosCommand1(new TDosCommand(this))
+    , tmrPortSettle(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmRenova"));
     setFont(QFont(QStringLiteral("Tahoma")));
@@ -68,6 +69,12 @@ TfrmRenova::TfrmRenova(const QString& AsAppPath, int AiSilenceLimitS, QWidget* A
     DosCommand1->OnTerminateProcess = [this](int AiSinceBeginning, int AiSinceLastOutput) {
         DosCommand1TerminateProcess(AiSinceBeginning, AiSinceLastOutput);
     };
+
+    tmrPortSettle->setObjectName(QStringLiteral("tmrPortSettle"));
+    tmrPortSettle->setSingleShot(true);
+    tmrPortSettle->setTimerType(Qt::PreciseTimer);
+    tmrPortSettle->setInterval(PortSettleMs);
+    connect(tmrPortSettle, &QTimer::timeout, this, &TfrmRenova::PortSettled);
 
     SetStatus(sNoStart);
     // The window follows the program's language from its creation on.
@@ -208,8 +215,19 @@ void TfrmRenova::TranslationChanged()
 
 void TfrmRenova::closeEvent(QCloseEvent* AEvent)
 {
+    // A run whose port is still settling never starts.
+    if (tmrPortSettle->isActive()) {
+        tmrPortSettle->stop();
+        cxButtonStartUp->setEnabled(true);
+        SetStatus(sNoStart);
+    }
     DosCommand1->Stop();
     AEvent->accept();
+}
+
+bool TfrmRenova::IsLoaderRunning() const
+{
+    return tmrPortSettle->isActive() || DosCommand1->IsRunning();
 }
 
 void TfrmRenova::cxButtonStartUpClick()
@@ -225,9 +243,13 @@ void TfrmRenova::cxButtonStartUpClick()
         AddLog(QString::fromUtf8("固件文件不存在\r\nFile does not exist"));
         return;
     }
-    if (!EnsureLoaderRuntime(this, FsAppPath))
+    if (!EnsureLoaderRuntime(this, FsAppPath) || !PrepareLoader())
         return;
-    StartLoader();
+    // The port just tested settles on a timer before the loader opens it. The button is off
+    // meanwhile, so that a second press cannot start a second run.
+    cxButtonStartUp->setEnabled(false);
+    SetStatus(sWait);
+    tmrPortSettle->start();
 }
 
 bool TfrmRenova::ModelCanBeFlashed()
@@ -254,30 +276,32 @@ bool TfrmRenova::PortCanBeOpened()
         return false;
     }
     Comm1->close();
-    DelayMs(PortSettleMs);
     return true;
 }
 
-void TfrmRenova::StartLoader()
+bool TfrmRenova::PrepareLoader()
 {
     const QString program = FlashLoaderProgram(FsAppPath);
     if (!QFileInfo(program).isFile()) {
         AddLog(GetResString(resLoaderMissing).arg(QDir::toNativeSeparators(program)));
         SetStatus(sFail);
-        return;
-    }
-    DosCommand1->SetCurrentDir(FsAppPath);
-    DosCommand1->SetCommand(
-        program, FlashLoaderArguments(cxComboBoxComNo->currentText(), cxComboBoxChip->currentText(),
-                                      cxButtonEditFile->text(), cxTextEditRunFrom->text()));
-    if (!DosCommand1->Execute()) {
-        AddLog(GetResString(resLoaderNotStarted).arg(DosCommand1->ErrorString()));
-        SetStatus(sFail);
-        return;
+        return false;
     }
     FsRunPort = cxComboBoxComNo->currentText();
     FsRunFile = cxButtonEditFile->text();
-    SetStatus(sWait);
+    DosCommand1->SetCurrentDir(FsAppPath);
+    DosCommand1->SetCommand(program, FlashLoaderArguments(FsRunPort, cxComboBoxChip->currentText(), FsRunFile,
+                                                          cxTextEditRunFrom->text()));
+    return true;
+}
+
+void TfrmRenova::PortSettled()
+{
+    cxButtonStartUp->setEnabled(true);
+    if (!DosCommand1->Execute()) {
+        AddLog(GetResString(resLoaderNotStarted).arg(DosCommand1->ErrorString()));
+        SetStatus(sFail);
+    }
 }
 
 void TfrmRenova::cxButtonEditFilePropertiesButtonClick()

@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSerialPort;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 
 // The serial firmware-upgrade window: checks port and file, runs the external flash loader and
@@ -34,7 +35,8 @@ public:
     void SetStatus(TeStatus AeStatus);
     TeStatus Status() const { return FeStatus; }
     QString StatusText() const;
-    bool IsLoaderRunning() const { return DosCommand1->IsRunning(); }
+    // True from a press that starts the loader (its port settling first) until the loader has ended.
+    bool IsLoaderRunning() const;
     // Applies the current language to the window's fixed texts.
     void TranslationChanged();
 
@@ -53,7 +55,10 @@ private:
     // False, with the reason in the log, for a model the flash loader at hand cannot flash.
     bool ModelCanBeFlashed();
     bool PortCanBeOpened();
-    void StartLoader();
+    // Sets up the loader's command line from the boxes; false, with the reason, when it is missing.
+    bool PrepareLoader();
+    // The tested port has settled: the loader starts.
+    void PortSettled();
 
     void cxButtonStartUpClick();
     void cxButtonEditFilePropertiesButtonClick();
@@ -64,7 +69,7 @@ private:
 
     QString FsAppPath;
     TeStatus FeStatus = sNoStart;
-    // What the running loader was given; the boxes may change meanwhile.
+    // What the running loader was given at the press; the boxes may change meanwhile.
     QString FsRunPort;
     QString FsRunFile;
 
@@ -83,4 +88,5 @@ private:
     QLabel* dxStatusBar1Panel;
     QSerialPort* Comm1;
     TDosCommand* DosCommand1;
+    QTimer* tmrPortSettle;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "uDelay.h"
 #include "uFileVersion.h"
 #include "uLocalIPs.h"
 #include "uResString.h"

@@ -23,9 +23,6 @@ class TestSystemFunctions : public QObject
 private slots:
     void cleanup();
 
-    void delayMsReturnsAfterTheTime_data();
-    void delayMsReturnsAfterTheTime();
-    void delayMsKeepsTimersRunning();
     void getLocalIPsReplacesTheListWithNonLoopbackIPv4();
     void fileVersionOfAFileBuiltByThisProject();
     void fileVersionIsEmptyForOtherFiles_data();
@@ -39,40 +36,6 @@ private:
 void TestSystemFunctions::cleanup()
 {
     SetResStringLookup(nullptr);
-}
-
-void TestSystemFunctions::delayMsReturnsAfterTheTime_data()
-{
-    QTest::addColumn<int>("ms");
-    QTest::addColumn<int>("atLeast");
-    QTest::addColumn<int>("below");
-
-    QTest::newRow("200 ms with nothing happening") << 200 << 199 << 1000;
-    QTest::newRow("zero returns at once") << 0 << 0 << 50;
-    QTest::newRow("negative returns at once") << -5 << 0 << 50;
-}
-
-void TestSystemFunctions::delayMsReturnsAfterTheTime()
-{
-    QFETCH(int, ms);
-    QFETCH(int, atLeast);
-    QFETCH(int, below);
-
-    QElapsedTimer clock;
-    clock.start();
-    DelayMs(ms);
-    const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= atLeast && elapsed < below, qPrintable(QString::number(elapsed)));
-}
-
-void TestSystemFunctions::delayMsKeepsTimersRunning()
-{
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start(20);
-    DelayMs(200);
-    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
 // The addresses the system itself reports for its interfaces that are up, loopback left out.

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 
@@ -39,6 +40,8 @@ private slots:
     void silenceLimitEndsTheLoader();
     void secondPressStopsTheRunningLoader();
     void closingStopsTheLoader();
+    void pressDuringThePortsSettlingStartsNoSecondRun();
+    void closingWhileThePortSettlesStartsNothing();
     void portThatCannotBeOpened();
     void missingFirmwareFile();
     void loaderThatCannotRun_data();
@@ -282,6 +285,42 @@ void TestFrmRenova::closingStopsTheLoader()
     QVERIFY(::kill(pid_t(Runs()[0].pid), 0) == -1 && errno == ESRCH);
 }
 
+// The tested port settles on a timer before the loader starts: a press meanwhile finds the button
+// off, so one run starts, with what the boxes held at the first press.
+void TestFrmRenova::pressDuringThePortsSettlingStartsNoSecondRun()
+{
+    WriteScript("line Erasing\nsleep 20000\n");
+    auto* button = form->findChild<QPushButton*>("cxButtonStartUp");
+    bool pressedInPress = false;
+    bool inPress = false;
+    QTimer::singleShot(20, this, [&] {
+        pressedInPress = inPress;
+        Press();
+    });
+    inPress = true;
+    Press();
+    inPress = false;
+    QVERIFY(!button->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(Runs().size(), 1, 5000);
+    QVERIFY(!pressedInPress);
+    QTRY_VERIFY(button->isEnabled());
+    QTest::qWait(300);
+    QCOMPARE(Runs().size(), 1);
+    QVERIFY(form->IsLoaderRunning());
+}
+
+void TestFrmRenova::closingWhileThePortSettlesStartsNothing()
+{
+    WriteScript("line Your code is running... OK\n");
+    form->show();
+    QTimer::singleShot(20, form.get(), &QWidget::close);
+    Press();
+    QTest::qWait(400);
+    QVERIFY(!form->IsLoaderRunning());
+    QVERIFY(Runs().isEmpty());
+    QVERIFY(form->findChild<QPushButton*>("cxButtonStartUp")->isEnabled());
+}
+
 void TestFrmRenova::portThatCannotBeOpened()
 {
     WriteScript("line Your code is running... OK\n");
@@ -325,8 +364,9 @@ void TestFrmRenova::loaderThatCannotRun()
         plain.write("not a program");
     }
     Press();
+    // A program that cannot run is found once the port has settled.
+    QTRY_COMPARE(form->StatusText(), QStringLiteral("Update failure"));
     QVERIFY(!form->IsLoaderRunning());
-    QCOMPARE(form->StatusText(), QStringLiteral("Update failure"));
     QVERIFY2(Log().startsWith(message), qPrintable(Log()));
     // No module was touched: nothing to record.
     QVERIFY(ends.isEmpty());
