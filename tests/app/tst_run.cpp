@@ -1,5 +1,7 @@
 // The project's start script as the README has a newcomer use it: "./run" starts the simulated
 // module beside the window, and closing the window, or Ctrl+C at the terminal, ends both.
+#include "ProcessSignals.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
@@ -31,18 +33,6 @@ QList<qint64> ScreensUnder(const QString& AsFolder)
             found << pid;
     }
     return found;
-}
-
-// Whether the process has a handler of its own for ASignal: until then the signal would kill it.
-bool Catches(qint64 APid, int ASignal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(APid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (ASignal - 1)) & 1;
-    return false;
 }
 
 } // namespace
@@ -93,6 +83,21 @@ class TestRun : public QObject
         ARun.start(QStringLiteral(TARVO_SOURCE_DIR "/run"), {});
     }
 
+    // Starts the script in a fresh build tree and waits until the simulated module runs and the
+    // program has its handlers for close requests in place; sets AProgram to the program's id.
+    void startUntilReady(QProcess& ARun, qint64& AProgram)
+    {
+        const QString tree = prepareBuildTree();
+        QVERIFY(!tree.isEmpty());
+        startRun(ARun, tree);
+        QVERIFY(ARun.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessesOf(bin + "/tarvo-modsim").size(), 1, 20000);
+        simulators = ProcessesOf(bin + "/tarvo-modsim");
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessesOf(bin + "/Velmar_Tarvo_P").size(), 1, 20000);
+        AProgram = ProcessesOf(bin + "/Velmar_Tarvo_P").first();
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(AProgram, SIGINT) && Catches(AProgram, SIGTERM), 20000);
+    }
+
 private slots:
     void cleanup()
     {
@@ -103,18 +108,13 @@ private slots:
 
     void closingTheWindowEndsTheSimulatedModule()
     {
-        const QString tree = prepareBuildTree();
-        QVERIFY(!tree.isEmpty());
         QProcess run;
-        startRun(run, tree);
-        QVERIFY(run.waitForStarted());
-
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessesOf(bin + "/tarvo-modsim").size(), 1, 20000);
-        simulators = ProcessesOf(bin + "/tarvo-modsim");
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessesOf(bin + "/Velmar_Tarvo_P").size(), 1, 20000);
-        QTest::qWait(1500); // lets the window come up and enter its event loop
+        qint64 program = 0;
+        startUntilReady(run, program);
+        if (QTest::currentTestFailed())
+            return;
         // The window's close: a termination request closes it as the user's own close does.
-        ::kill(pid_t(ProcessesOf(bin + "/Velmar_Tarvo_P").first()), SIGTERM);
+        ::kill(pid_t(program), SIGTERM);
         QVERIFY(run.waitForFinished(20000));
         QCOMPARE(run.exitCode(), 0);
         QVERIFY(ProcessesOf(bin + "/Velmar_Tarvo_P").isEmpty());
@@ -125,17 +125,11 @@ private slots:
     // so that it closes as its window would while its screen is still there.
     void ctrlCClosesTheProgramAsItsWindowWouldAndEndsTheRest()
     {
-        const QString tree = prepareBuildTree();
-        QVERIFY(!tree.isEmpty());
         QProcess run;
-        startRun(run, tree);
-        QVERIFY(run.waitForStarted());
-
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessesOf(bin + "/tarvo-modsim").size(), 1, 20000);
-        simulators = ProcessesOf(bin + "/tarvo-modsim");
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessesOf(bin + "/Velmar_Tarvo_P").size(), 1, 20000);
-        const qint64 program = ProcessesOf(bin + "/Velmar_Tarvo_P").first();
-        QTRY_VERIFY_WITH_TIMEOUT(Catches(program, SIGINT), 20000);
+        qint64 program = 0;
+        startUntilReady(run, program);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ScreensUnder(QDir::currentPath()).size(), 1);
         QVERIFY(!QFile::exists(bin + "/Cfg.ini"));
 

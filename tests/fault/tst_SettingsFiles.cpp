@@ -2,6 +2,7 @@
 // damage them: binary garbage, huge, unreadable, or in a folder it may not write. Every run comes
 // up, ends normally on its close request, says plainly what it could not do, and leaves what the
 // user stored where it was.
+#include "ProcessSignals.h"
 #include "uIniFile.h"
 
 #include <QDir>
@@ -48,18 +49,6 @@ QByteArray Huge(const QByteArray& AHead, int ALines)
     for (int i = 0; i < ALines; ++i)
         content += "Key" + QByteArray::number(i) + "=value " + QByteArray::number(i) + "\r\n";
     return content;
-}
-
-// Whether the process has its handler for the signal in place, so that the signal closes the window.
-bool Catches(qint64 APid, int ASignal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(APid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (ASignal - 1)) & 1;
-    return false;
 }
 
 void SetWritable(const QString& APath, bool AWritable)
