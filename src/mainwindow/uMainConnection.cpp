@@ -1,10 +1,11 @@
 // The main window's connection modes, settings hand-over and network device list.
 #include "uClosingRun.h"
-#include "uCommNames.h"
 #include "uCommandOutcome.h"
+#include "uConnectionParams.h"
 #include "uConnectionStatus.h"
 #include "uDevRenova.h"
 #include "uDeviceListBox.h"
+#include "uGroupSeparators.h"
 #include "uImportPanel.h"
 #include "uJobPool.h"
 #include "uKeepFocus.h"
@@ -38,13 +39,6 @@
 namespace {
 
 constexpr int SearchWaitMs = 500;
-constexpr int UartReadIntervalMs = 50;
-constexpr quint32 FallbackBaud = 115200;
-
-template <typename Enum> Enum positionOr(int position, Enum fallback)
-{
-    return position >= 0 ? static_cast<Enum>(position) : fallback;
-}
 
 } // namespace
 
@@ -148,45 +142,26 @@ void TfrmMain::ShowConnectionMode(bool network)
 
 void TfrmMain::ShowGroupSeparators()
 {
-    // A group's separator shows only when an item of the group, or of one before it, is visible,
-    // so hidden groups leave no run of empty separators behind.
-    bool itemBefore = false;
-    QAction* pendingSeparator = nullptr;
+    QList<TBarItem> items;
+    QList<QAction*> separators;
     for (QAction* item : MainToolBar->actions()) {
-        if (item->isSeparator()) {
-            if (pendingSeparator)
-                pendingSeparator->setVisible(false);
-            pendingSeparator = item;
-            continue;
-        }
-        if (!item->isVisible())
-            continue;
-        if (pendingSeparator) {
-            pendingSeparator->setVisible(itemBefore);
-            pendingSeparator = nullptr;
-        }
-        itemBefore = true;
+        items.append({item->isSeparator(), item->isVisible()});
+        if (item->isSeparator())
+            separators << item;
     }
-    if (pendingSeparator)
-        pendingSeparator->setVisible(false);
+    const QList<bool> shown = SeparatorsShown(items);
+    for (qsizetype i = 0; i < separators.size(); ++i)
+        separators[i]->setVisible(shown[i]);
 }
 
 void TfrmMain::ApplyUartParams()
 {
     if (!FISend)
         return;
-    TrOpenCom params;
-    params.sComName = dxBarComboCommName->currentText();
-    bool ok = false;
-    const quint32 baud = dxBarComboBaud->currentText().trimmed().toUInt(&ok);
-    params.BaudRate = ok ? baud : FallbackBaud;
-    // The lists hold only member names, so a position is always found; the fallbacks keep a stray
-    // text from reaching the port as an undefined value.
-    params.Parity = positionOr(StrToParity(dxBarComboParity->currentText()), Parity_None);
-    params.ByteSize = positionOr(StrToByteSize(dxBarComboByteSize->CurrentValue()), ByteSize_8);
-    params.StopBits = positionOr(StrToStopBits(dxBarComboStopBits->CurrentValue()), StopBits_1);
-    params.FcType = StrToFcType(dxBarComboFC->currentText());
-    params.iReadIntervalTimeout = UartReadIntervalMs;
+    const TrOpenCom params =
+        SerialParamsOf({dxBarComboCommName->currentText(), dxBarComboBaud->currentText(),
+                        dxBarComboParity->currentText(), dxBarComboByteSize->CurrentValue(),
+                        dxBarComboStopBits->CurrentValue(), dxBarComboFC->currentText()});
     FISend->SetTrxParam(params);
     ConnectionStatus->SetSettings(QStringLiteral("%1, %2, %3, %4, %5")
                                       .arg(params.BaudRate)
@@ -196,12 +171,7 @@ void TfrmMain::ApplyUartParams()
 
 void TfrmMain::ApplySearchParams()
 {
-    TrUdpTrxParam params;
-    params._sSearchWord = dxBarEditSearchWord->text();
-    bool ok = false;
-    const int port = dxBarEditSearchPort->text().trimmed().toInt(&ok);
-    params._iSearchPort = quint16((ok ? port : DefaultSearchPort) & 0xFFFF);
-    params._iBindPort = params._iSearchPort;
+    const TrUdpTrxParam params = SearchParamsOf(dxBarEditSearchWord->text(), dxBarEditSearchPort->text());
     IniSearch->SearchWord = params._sSearchWord;
     IniSearch->SearchPort = params._iSearchPort;
     ConnectionStatus->SetSettings(QStringLiteral("UDP %1").arg(params._iSearchPort));

@@ -4,23 +4,13 @@
 #include "uLoraPanel.h"
 #include "uMain.h"
 #include "uMainRes.h"
-#include "uParamProfile.h"
-#include "uParamRules.h"
+#include "uPanelProfile.h"
 #include "uRichEditCtrl.h"
 
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-
-namespace {
-
-QString ProblemList(const QStringList& problems)
-{
-    return QStringLiteral("• ") + problems.join(QStringLiteral("\n• "));
-}
-
-} // namespace
 
 QPushButton* TfrmMain::BuildProfileButton(QWidget* parent)
 {
@@ -49,17 +39,8 @@ void TfrmMain::ActionProfileImportExecute()
                                                           GetResString(resProfileFilter));
     if (fileName.isEmpty())
         return;
-    TParamValues values;
-    QList<TProfileError> errors;
-    QStringList problems;
-    if (!LoadParamProfile(fileName, values, errors)) {
-        for (const TProfileError& error : std::as_const(errors))
-            problems << error.Text();
-    }
-    // Unit variables count from the first module, as for the first module of a batch.
     TParamValues shown;
-    if (problems.isEmpty())
-        ParamValuesForUnit(values, 0, shown, problems);
+    const QStringList problems = ProfileForPanel(fileName, shown);
     if (!problems.isEmpty()) {
         QMessageBox::warning(this, windowTitle(), fileName + QStringLiteral("\n\n") + ProblemList(problems));
         return;
@@ -71,14 +52,7 @@ void TfrmMain::ActionProfileImportExecute()
 void TfrmMain::ActionProfileExportExecute()
 {
     const TParamValues values = LoraPanel->ProfileValues();
-    QStringList problems;
-    for (auto value = values.cbegin(); value != values.cend(); ++value) {
-        QString why;
-        if (!CheckParamValue(value.key(), value.value(), &why))
-            problems << value.key() + QStringLiteral(": ") + why;
-    }
-    if (values.isEmpty())
-        problems << GetResString(resProfileNothing);
+    const QStringList problems = ProfileSaveProblems(values);
     if (!problems.isEmpty()) {
         QMessageBox::warning(this, windowTitle(), ProblemList(problems));
         return;
