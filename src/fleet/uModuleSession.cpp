@@ -6,9 +6,7 @@
 #include "uParseImpl.h"
 #include "uUartTrx.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -47,17 +45,15 @@ TModuleSession::TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents
     , FSerial(ASerial)
     , FLine(std::move(ALine))
     , FHandshake(new THandshakeDialogue([this](const QString& AsText) { FTrx.SendStrToDev(&FDev, AsText); },
-                                        ASerial == nullptr, this))
-    , FBatchWatchdog(new QTimer(this))
-    , FReplyTimer(new QTimer(this))
+                                        ASerial == nullptr, ATrx.Clock(), this))
+    , FClock(ATrx.Clock())
+    , FBatchWatchdog(FClock.CreateTimer(*this, QStringLiteral("batchWatchdog"), [this] { BatchTimedOut(); }))
+    , FReplyTimer(FClock.CreateTimer(*this, QStringLiteral("replyWait"),
+                                     [this] { ReplyDone(HeardSoFar(), false); }))
 {
     // A pulled cable ends the operation at once instead of after every re-send.
     if (FSerial)
         connect(&FSerial->Comm(), &TCommCtrl::Lost, this, &TModuleSession::LinkLost);
-    FBatchWatchdog->setSingleShot(true);
-    connect(FBatchWatchdog, &QTimer::timeout, this, &TModuleSession::BatchTimedOut);
-    FReplyTimer->setSingleShot(true);
-    connect(FReplyTimer, &QTimer::timeout, this, [this] { ReplyDone(HeardSoFar(), false); });
 
     TDeviceEvents::TListener listener;
     listener.OnQuery = [this](TQueryOrder* AOrder) { Judged(AOrder, AOrder->Params().sParamsQueried()); };
@@ -76,7 +72,7 @@ TModuleSession::~TModuleSession()
 
 void TModuleSession::Later(std::function<void()> AJob)
 {
-    QTimer::singleShot(0, this, [this, generation = FiGeneration, AJob = std::move(AJob)] {
+    FClock.Post(*this, [this, generation = FiGeneration, AJob = std::move(AJob)] {
         if (generation == FiGeneration)
             AJob();
     });
@@ -99,8 +95,8 @@ TModuleSession::TAnswers TModuleSession::Cancel()
         FConfig = TConfig::Unsure;
     FHandshake->Stop();
     FHandshakeDone = {};
-    FBatchWatchdog->stop();
-    FReplyTimer->stop();
+    FBatchWatchdog->Stop();
+    FReplyTimer->Stop();
     FReplyDone = {};
     // A restart that never went out leaves the module where it was.
     if (FRestartOrder && FConfig == TConfig::Out && FRestartOrder->OrderStatus() == osUnExecuted)
@@ -133,16 +129,16 @@ void TModuleSession::ReturnAfterRestart(TDone ADone)
     // A booting module hears nothing, so a try costs what an answer of this module takes.
     const qint64 answerMs = FDev.Dialogue().AnswerTimer.SmoothedMs();
     const int tryMs = int(std::clamp<qint64>(3 * answerMs, MinReturnTryMs, ConfigHandshakeTimeoutMs));
-    TryReturn(QDeadlineTimer(ReturnWithinMs), tryMs, std::move(ADone));
+    TryReturn(FClock.NowMs() + ReturnWithinMs, tryMs, std::move(ADone));
 }
 
-void TModuleSession::TryReturn(QDeadlineTimer ADeadline, int AiTryMs, TDone ADone)
+void TModuleSession::TryReturn(qint64 AiDeadlineMs, int AiTryMs, TDone ADone)
 {
-    Handshake(AiTryMs, [this, ADeadline, AiTryMs, ADone](THandshakeEnd AEnd) {
-        if (TakesAtText(AEnd) || ADeadline.hasExpired() || !FsLinkLoss.isEmpty())
+    Handshake(AiTryMs, [this, AiDeadlineMs, AiTryMs, ADone](THandshakeEnd AEnd) {
+        if (TakesAtText(AEnd) || FClock.NowMs() >= AiDeadlineMs || !FsLinkLoss.isEmpty())
             ADone(TakesAtText(AEnd));
         else
-            TryReturn(ADeadline, AiTryMs, ADone);
+            TryReturn(AiDeadlineMs, AiTryMs, ADone);
     });
 }
 
@@ -313,7 +309,7 @@ void TModuleSession::WatchBatch()
     // The transport reports every order it ends; this covers a line that goes quiet altogether.
     // One wait more than the transport's own longest, so its outcome comes first.
     const qint64 budget = FTrx.OrderTimeOutMs(FDev) + FTrx.ResendAfterMs(FDev);
-    FBatchWatchdog->start(int(std::min<qint64>(budget, std::numeric_limits<int>::max())));
+    FBatchWatchdog->Start(budget);
 }
 
 void TModuleSession::Enqueue(int AiFrom)
@@ -365,7 +361,7 @@ void TModuleSession::BatchTimedOut()
 
 void TModuleSession::FinishBatch()
 {
-    FBatchWatchdog->stop();
+    FBatchWatchdog->Stop();
     TBatch batch = std::move(*FBatch);
     FBatch.reset();
     Later([batch = std::move(batch)] { batch.Done(batch.Answers); });
@@ -385,7 +381,7 @@ void TModuleSession::SendText(const QString& AsText, int AiWaitMs, TReplyDone AD
     CollectReply(AiWaitMs, std::move(ADone));
     FsReplyWord = query.match(AsText).captured(1);
     FsReplySent = AsText;
-    FReplyClock.start();
+    FiReplySentMs = FClock.NowMs();
     // Free text changes the module's state as the session's own orders do.
     if (AsText.trimmed().compare(QLatin1String("AT+Z"), Qt::CaseInsensitive) == 0 && MayBeInConfig())
         FConfig = TConfig::Out;
@@ -404,7 +400,7 @@ void TModuleSession::CollectReply(int AiWaitMs, TReplyDone ADone)
     FsReplySent.clear();
     // Still running for a text whose answer is owed: that answer, late, is a sample too.
     FReplyDone = std::move(ADone);
-    FReplyTimer->start(ReplyWaitMs(AiWaitMs));
+    FReplyTimer->Start(ReplyWaitMs(AiWaitMs));
 }
 
 void TModuleSession::TextArrived(const QString& AsText)
@@ -437,13 +433,13 @@ QString TModuleSession::HeardSoFar()
 
 void TModuleSession::ReplyDone(const QString& AsReply, bool AbComplete)
 {
-    FReplyTimer->stop();
+    FReplyTimer->Stop();
     FReply.Clear();
     FsHeard.clear();
     // An answer to a text sent once is a true sample of the module's answer time.
-    if (AbComplete && FReplyClock.isValid()) {
-        FDev.Dialogue().AnswerTimer.AddSample(FReplyClock.elapsed());
-        FReplyClock.invalidate();
+    if (AbComplete && FiReplySentMs >= 0) {
+        FDev.Dialogue().AnswerTimer.AddSample(FClock.NowMs() - FiReplySentMs);
+        FiReplySentMs = -1;
     }
     const QString sent = FsReplySent.trimmed();
     if (AbComplete && sent == QLatin1String("a"))

@@ -3,10 +3,9 @@
 #include "uHandshakeDialogue.h"
 #include "uOrder.h"
 #include "uReplyGatherer.h"
+#include "uTrxClock.h"
 #include "uTrxParams.h"
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -14,9 +13,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QTimer;
 class TDevice;
 class TDeviceEvents;
 class TTrx;
@@ -26,7 +25,7 @@ class TUartTrx;
 // with its reply. Orders go through the device's send queue, so the transport's re-sends and
 // time-outs apply as in the window. One operation at a time. Each reports once through its callback,
 // always from the event loop and never from inside the transport's own handling, so a callback may
-// start the next operation or end the session.
+// start the next operation or end the session. Its waits run on the transport's clock.
 class TModuleSession : public QObject
 {
     Q_OBJECT
@@ -120,7 +119,7 @@ private:
     };
     void Handshake(int AiFirstWaitMs, THandshakeDone ADone);
     void HandshakeEnded(THandshakeEnd AEnd);
-    void TryReturn(QDeadlineTimer ADeadline, int AiTryMs, TDone ADone);
+    void TryReturn(qint64 AiDeadlineMs, int AiTryMs, TDone ADone);
     void TryBaud(int AiRate, std::function<void(quint32 ABaud)> ADone);
     void RunBatch(TBatch ABatch);
     void Enqueue(int AiFrom);
@@ -149,12 +148,13 @@ private:
     QString FsLinkLoss;
     // Raised by Cancel: callbacks handed on before it are dropped.
     int FiGeneration = 0;
-    QTimer* FBatchWatchdog;
-    QTimer* FReplyTimer;
+    ITrxClock& FClock;
+    std::unique_ptr<ITrxTimer> FBatchWatchdog;
+    std::unique_ptr<ITrxTimer> FReplyTimer;
     TReplyGatherer FReply;
     QString FsReplyWord;
     QString FsReplySent;
     QString FsHeard; // what came in answer to "+++" or "a" sent as free text
-    QElapsedTimer FReplyClock;
+    qint64 FiReplySentMs = -1; // when the text went out; -1 once its answer's time was taken
     TReplyDone FReplyDone;
 };

@@ -3,9 +3,7 @@
 #include "uDevice.h"
 #include "uTRX.h"
 
-#include <QTimer>
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -17,11 +15,13 @@ constexpr int QueueWatchMs = 100;
 TModuleTurns::TModuleTurns(TTrx& ATrx, QObject* AParent)
     : QObject(AParent)
     , FTrx(ATrx)
-    , FQueueWatch(new QTimer(this))
-{
-    FQueueWatch->setInterval(QueueWatchMs);
-    connect(FQueueWatch, &QTimer::timeout, this, &TModuleTurns::CheckQueues);
-}
+    , FClock(ATrx.Clock())
+    , FQueueWatch(FClock.CreateTimer(*this, QStringLiteral("queueWatch"), [this] {
+        // Looked at again and again while a turn waits for its queue.
+        FQueueWatch->Start(QueueWatchMs);
+        CheckQueues();
+    }))
+{}
 
 TModuleTurns::~TModuleTurns() = default;
 
@@ -32,7 +32,6 @@ void TModuleTurns::ForgetGone()
             ++line;
             continue;
         }
-        delete line->AnswerWait;
         line = FLines.erase(line);
     }
 }
@@ -88,9 +87,9 @@ void TModuleTurns::EndTurn(TDevice* ADev, quint64 AiTurn)
     // The next command starts from the event loop, not inside the handler that ended this one.
     if (!found->Waiting.empty()) {
         found->bRunning = true;
-        QTimer::singleShot(0, this, [this, ADev] { RunNext(ADev); });
+        FClock.Post(*this, [this, ADev] { RunNext(ADev); });
     } else if (const TDone idle = std::exchange(found->OnIdle, {})) {
-        QTimer::singleShot(0, this, idle);
+        FClock.Post(*this, idle);
     }
 }
 
@@ -117,12 +116,9 @@ void TModuleTurns::EndAtAnswer(TDevice* ADev, TDone AEndTurn)
     TLine& line = FLines[ADev];
     line.AnswerEnds = std::move(AEndTurn);
     line.Answer.Clear();
-    if (!line.AnswerWait) {
-        line.AnswerWait = new QTimer(this);
-        line.AnswerWait->setSingleShot(true);
-        connect(line.AnswerWait, &QTimer::timeout, this, [this, ADev] { AnswerCame(ADev); });
-    }
-    line.AnswerWait->start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+    if (!line.AnswerWait)
+        line.AnswerWait = FClock.CreateTimer(*this, QStringLiteral("answerWait"), [this, ADev] { AnswerCame(ADev); });
+    line.AnswerWait->Start(wait);
 }
 
 void TModuleTurns::TextArrived(TDevice* ADev, const QString& AsText)
@@ -139,7 +135,7 @@ void TModuleTurns::AnswerCame(TDevice* ADev)
     const auto found = FLines.find(ADev);
     if (found == FLines.end())
         return;
-    found->AnswerWait->stop();
+    found->AnswerWait->Stop();
     found->Answer.Clear();
     // The next command leaves no earlier than the pause after this one's send allows.
     if (TDone ends = std::exchange(found->AnswerEnds, {}))
@@ -149,7 +145,8 @@ void TModuleTurns::AnswerCame(TDevice* ADev)
 void TModuleTurns::EndAtEmptyQueue(TDevice* ADev, TDone AEndTurn)
 {
     FLines[ADev].QueueEnds = std::move(AEndTurn);
-    FQueueWatch->start();
+    if (!FQueueWatch->IsActive())
+        FQueueWatch->Start(QueueWatchMs);
     CheckQueues();
 }
 
@@ -168,7 +165,7 @@ void TModuleTurns::CheckQueues()
     const bool waiting =
         std::any_of(FLines.cbegin(), FLines.cend(), [](const TLine& ALine) { return bool(ALine.QueueEnds); });
     if (!waiting)
-        FQueueWatch->stop();
+        FQueueWatch->Stop();
     for (const TDone& ends : ended)
         ends();
 }

@@ -1,21 +1,23 @@
 #pragma once
 
 #include "uReplyGatherer.h"
+#include "uTrxClock.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <deque>
 #include <functional>
+#include <memory>
 
-class QTimer;
 class TDevice;
 class TTrx;
 
 // The window's commands to one module, one after another. A command clicked while another runs on
 // the same module (or waits for its handshake) waits its turn: it neither replaces the running one
 // nor talks into its dialogue, and it gets its own outcome. A command is handed a callback that ends
-// its turn once its traffic is over. Modules do not wait for each other.
+// its turn once its traffic is over. Modules do not wait for each other. Its waits run on the
+// transport's clock.
 class TModuleTurns : public QObject
 {
     Q_OBJECT
@@ -52,7 +54,7 @@ private:
         std::deque<TCommand> Waiting;
         TDone AnswerEnds;
         TReplyGatherer Answer;
-        QTimer* AnswerWait = nullptr;
+        std::shared_ptr<ITrxTimer> AnswerWait;
         TDone QueueEnds;
         TDone OnIdle;
     };
@@ -65,6 +67,7 @@ private:
 
     TTrx& FTrx;
     QHash<const TDevice*, TLine> FLines;
-    QTimer* FQueueWatch;
+    ITrxClock& FClock;
+    std::unique_ptr<ITrxTimer> FQueueWatch;
     bool FbClosed = false;
 };

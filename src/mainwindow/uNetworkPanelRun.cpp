@@ -25,7 +25,7 @@ void TNetworkPanelRun::Prepare(TDevice* ADev, TThen AThen)
                 if (FTrx.Devices().Holds(ADev))
                     FTrx.SendStrToDev(ADev, AsText);
             },
-            true, this);
+            true, FTrx.Clock(), this);
     module.Then = std::move(AThen);
     module.Handshake->Start(ConfigHandshakeTimeoutMs, ConfigHandshakeTimeoutMs,
                             [this, ADev](THandshakeEnd AEnd) { Ready(ADev, AEnd); });

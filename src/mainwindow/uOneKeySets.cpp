@@ -4,10 +4,6 @@
 #include "uMainRes.h"
 #include "uTRX.h"
 
-#include <QTimer>
-#include <algorithm>
-#include <limits>
-
 namespace {
 
 const QString RestartWord = QStringLiteral("Z");
@@ -24,11 +20,8 @@ TOneKeySets::~TOneKeySets() = default;
 void TOneKeySets::Begin(TDevice* ADev, const QStringList& AWords, TOnEnd AOnEnd)
 {
     TSet& set = FSets[ADev];
-    if (!set.Watch) {
-        set.Watch = new QTimer(this);
-        set.Watch->setSingleShot(true);
-        connect(set.Watch, &QTimer::timeout, this, [this, ADev] { WatchExpired(ADev); });
-    }
+    if (!set.Watch)
+        set.Watch = FTrx.Clock().CreateTimer(*this, QStringLiteral("setWatch"), [this, ADev] { WatchExpired(ADev); });
     set.Run.Start(AWords);
     set.iWordsLeft = int(AWords.size());
     set.bStopping = false;
@@ -55,7 +48,7 @@ void TOneKeySets::Watch(TDevice* ADev)
 {
     // Long enough for the next order's transmissions and the tick that starts it.
     const qint64 budget = FTrx.OrderTimeOutMs(*ADev) + FTrx.ResendAfterMs(*ADev);
-    FSets[ADev].Watch->start(int(std::min<qint64>(budget, std::numeric_limits<int>::max())));
+    FSets[ADev].Watch->Start(budget);
 }
 
 void TOneKeySets::WatchExpired(TDevice* ADev)
@@ -131,7 +124,7 @@ void TOneKeySets::End(TDevice* ADev, TEnd AEnd, const QString& AsText)
     TSet& set = FSets[ADev];
     set.iWordsLeft = -1;
     set.bStopping = false;
-    set.Watch->stop();
+    set.Watch->Stop();
     if (const TOnEnd onEnd = std::exchange(set.OnEnd, {}))
         onEnd(AEnd, AsText);
 }

@@ -2,20 +2,22 @@
 
 #include "uOneKeySetRun.h"
 #include "uOrder.h"
+#include "uTrxClock.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
-class QTimer;
 class TDevice;
 class TTrx;
 
 // Follows each module's one-key set to its end and tells the end in one line: every word written
 // and the module restarted, or where the set stopped and the state the module is left in. A watch
-// on each set notices a line that stays quiet longer than any order may take.
+// on each set, on the transport's clock, notices a line that stays quiet longer than any order may
+// take.
 class TOneKeySets : public QObject
 {
     Q_OBJECT
@@ -48,7 +50,7 @@ private:
         int iWordsLeft = -1; // set words not yet written; -1 while no set runs
         bool bStopping = false;
         TOnEnd OnEnd;
-        QTimer* Watch = nullptr;
+        std::shared_ptr<ITrxTimer> Watch;
     };
     void Watch(TDevice* ADev);
     void WatchExpired(TDevice* ADev);

@@ -3,17 +3,14 @@
 #include "uReplyGatherer.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 
-THandshakeDialogue::THandshakeDialogue(TSend ASend, bool AbDirectAtCounts, QObject* AParent)
+THandshakeDialogue::THandshakeDialogue(TSend ASend, bool AbDirectAtCounts, ITrxClock& AClock, QObject* AParent)
     : QObject(AParent)
     , FSend(std::move(ASend))
     , FbDirectAtCounts(AbDirectAtCounts)
-    , FStepTimer(new QTimer(this))
-{
-    FStepTimer->setSingleShot(true);
-    connect(FStepTimer, &QTimer::timeout, this, &THandshakeDialogue::StepTimedOut);
-}
+    , FClock(AClock)
+    , FStepTimer(AClock.CreateTimer(*this, QStringLiteral("handshakeStep"), [this] { StepTimedOut(); }))
+{}
 
 THandshakeDialogue::~THandshakeDialogue() = default;
 
@@ -41,14 +38,14 @@ void THandshakeDialogue::Start(int AiFirstWaitMs, int AiNextWaitMs, TDone ADone)
     FiNextWaitMs = AiNextWaitMs;
     FiLastAnswerMs = -1;
     FStep = TStep::AwaitA;
-    FStepClock.start();
-    FStepTimer->start(AiFirstWaitMs);
+    FiStepStartedMs = FClock.NowMs();
+    FStepTimer->Start(AiFirstWaitMs);
     FSend(QStringLiteral("+++"));
 }
 
 void THandshakeDialogue::Stop()
 {
-    FStepTimer->stop();
+    FStepTimer->Stop();
     FStep = TStep::Idle;
     FsHeard.clear();
     FbSentA = false;
@@ -69,20 +66,21 @@ void THandshakeDialogue::Feed(const QString& AsText)
     FsHeard = (FsHeard + AsText).right(TReplyGatherer::MaxPendingChars);
     if (FStep == TStep::AwaitA) {
         if (HoldsEscapeAnswer(FsHeard)) {
-            FiLastAnswerMs = FStepClock.restart();
+            FiLastAnswerMs = FClock.NowMs() - FiStepStartedMs;
+            FiStepStartedMs = FClock.NowMs();
             FsHeard.clear();
             FStep = TStep::AwaitOk;
-            FStepTimer->start(FiNextWaitMs);
+            FStepTimer->Start(FiNextWaitMs);
             FbSentA = true;
             FSend(QStringLiteral("a"));
         } else if (FbDirectAtCounts && HoldsAtReply(FsHeard)) {
-            FiLastAnswerMs = FStepClock.elapsed();
+            FiLastAnswerMs = FClock.NowMs() - FiStepStartedMs;
             End(THandshakeEnd::DirectAt);
         }
         return;
     }
     if (HoldsEntryAnswer(FsHeard)) {
-        FiLastAnswerMs = FStepClock.elapsed();
+        FiLastAnswerMs = FClock.NowMs() - FiStepStartedMs;
         End(THandshakeEnd::Entered);
     }
 }
@@ -97,7 +95,7 @@ void THandshakeDialogue::StepTimedOut()
 
 void THandshakeDialogue::End(THandshakeEnd AEnd)
 {
-    FStepTimer->stop();
+    FStepTimer->Stop();
     FStep = TStep::Idle;
     FsHeard.clear();
     if (auto done = std::exchange(FDone, {}))

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "uTrxClock.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
-
-class QTimer;
+#include <memory>
 
 // How readying a module for AT text ended.
 enum class THandshakeEnd
@@ -40,7 +40,8 @@ public:
     using TDone = std::function<void(THandshakeEnd AEnd)>;
 
     // AbDirectAtCounts: a module on the network, whose AT reply to "+++" shows it needs no handshake.
-    THandshakeDialogue(TSend ASend, bool AbDirectAtCounts, QObject* AParent = nullptr);
+    // The steps' waits run on AClock.
+    THandshakeDialogue(TSend ASend, bool AbDirectAtCounts, ITrxClock& AClock, QObject* AParent = nullptr);
     ~THandshakeDialogue() override;
 
     // Sends "+++" and reports once through ADone, from inside Feed or from its timer. The module has
@@ -86,6 +87,7 @@ private:
     bool FbSentA = false;
     int FiNextWaitMs = 0;
     qint64 FiLastAnswerMs = -1;
-    QElapsedTimer FStepClock;
-    QTimer* FStepTimer;
+    ITrxClock& FClock;
+    qint64 FiStepStartedMs = 0;
+    std::unique_ptr<ITrxTimer> FStepTimer;
 };

@@ -41,6 +41,9 @@ public:
     quint32 iTmrIntervalMs() const;
     // Time and timers from AClock from now on (a simulation's virtual clock); it must outlive this.
     void UseClock(ITrxClock& AClock);
+    // The clock of this transport's time, for whatever talks to its modules; what takes it keeps
+    // to it, so the transport is given its clock before they are made.
+    ITrxClock& Clock() const { return *FClock; }
 
     TDevices& GetDevices() override { return *FDevices; }
     void SetQueueParams(quint32 AiTmrIntervalMs, int AiReSendNum) override;

@@ -49,6 +49,10 @@ public:
     {
         return std::make_unique<TQtTrxTimer>(AOwner, AsName, std::move(AOnFire));
     }
+    void Post(QObject& AOwner, std::function<void()> AJob) override
+    {
+        QTimer::singleShot(0, &AOwner, std::move(AJob));
+    }
 
 private:
     QElapsedTimer started;

@@ -29,6 +29,9 @@ public:
     // The timer's handler runs on AOwner's thread; the timer goes with AOwner at the latest.
     virtual std::unique_ptr<ITrxTimer> CreateTimer(QObject& AOwner, const QString& AsName,
                                                    std::function<void()> AOnFire) = 0;
+    // Runs AJob on AOwner's thread from the event loop, after what is running now; dropped when
+    // AOwner goes first.
+    virtual void Post(QObject& AOwner, std::function<void()> AJob) = 0;
 };
 
 // The real clock: timers are QTimers, children of their owner under the given object name.

@@ -1,5 +1,6 @@
 #include "VirtualClock.h"
 
+#include <QPointer>
 #include <algorithm>
 
 class VirtualClock::Timer : public ITrxTimer
@@ -42,6 +43,14 @@ private:
 std::unique_ptr<ITrxTimer> VirtualClock::CreateTimer(QObject&, const QString&, std::function<void()> AOnFire)
 {
     return std::make_unique<Timer>(*this, std::move(AOnFire));
+}
+
+void VirtualClock::Post(QObject& AOwner, std::function<void()> AJob)
+{
+    At(now, [owner = QPointer<QObject>(&AOwner), AJob = std::move(AJob)] {
+        if (owner)
+            AJob();
+    });
 }
 
 void VirtualClock::At(qint64 AAtMs, std::function<void()> AEvent)

@@ -17,6 +17,7 @@ public:
     qint64 NowMs() const override { return now; }
     std::unique_ptr<ITrxTimer> CreateTimer(QObject& AOwner, const QString& AsName,
                                            std::function<void()> AOnFire) override;
+    void Post(QObject& AOwner, std::function<void()> AJob) override;
 
     // Runs AEvent at AAtMs (now, if that is past).
     void At(qint64 AAtMs, std::function<void()> AEvent);

@@ -61,7 +61,7 @@ private slots:
         QFETCH(THandshakeEnd, end);
         QFETCH(QStringList, sent);
         QStringList wire;
-        THandshakeDialogue handshake([&](const QString& AsText) { wire << AsText; }, network);
+        THandshakeDialogue handshake([&](const QString& AsText) { wire << AsText; }, network, SystemTrxClock());
         std::optional<THandshakeEnd> ended;
         handshake.Start(StepWaitMs, StepWaitMs, [&](THandshakeEnd AEnd) { ended = AEnd; });
         for (const QString& piece : beforeA)
@@ -83,7 +83,7 @@ private slots:
     void eachStepHasItsOwnWait()
     {
         QStringList wire;
-        THandshakeDialogue handshake([&](const QString& AsText) { wire << AsText; }, false);
+        THandshakeDialogue handshake([&](const QString& AsText) { wire << AsText; }, false, SystemTrxClock());
         std::optional<THandshakeEnd> ended;
         handshake.Start(StepWaitMs, StepWaitMs, [&](THandshakeEnd AEnd) { ended = AEnd; });
         QTimer::singleShot(StepWaitMs * 3 / 4, [&] { handshake.Feed("a"); });
@@ -96,7 +96,7 @@ private slots:
     void stopAndGiveUp()
     {
         QStringList wire;
-        THandshakeDialogue handshake([&](const QString& AsText) { wire << AsText; }, false);
+        THandshakeDialogue handshake([&](const QString& AsText) { wire << AsText; }, false, SystemTrxClock());
         std::optional<THandshakeEnd> ended;
         handshake.Start(StepWaitMs, StepWaitMs, [&](THandshakeEnd AEnd) { ended = AEnd; });
         handshake.Feed("a");

@@ -136,7 +136,8 @@ private slots:
         QVERIFY(openLine(trx, *peer, baud));
         TDevice* dev = trx.GetCurrentDev();
 
-        THandshakeDialogue handshake([&](const QString& AsText) { trx.SendStrToDev(dev, AsText); }, false);
+        THandshakeDialogue handshake([&](const QString& AsText) { trx.SendStrToDev(dev, AsText); }, false,
+                                     trx.Clock());
         QString heard;
         trx.RegisterOnRcvStr([&](TDevice*, const QString& AsText) {
             heard += AsText;

@@ -23,6 +23,8 @@ public:
         timers[AsName] = timer.get();
         return timer;
     }
+    // The transport posts nothing; run at once, a posted job would still run.
+    void Post(QObject&, std::function<void()> AJob) override { AJob(); }
     bool IsActive(const QString& AsName) const { return timers.value(AsName) && timers[AsName]->IsActive(); }
 
 private:

@@ -354,7 +354,8 @@ private slots:
         QTRY_COMPARE(trx->Devices().Count(), 1);
         TDevice* dev = trx->Devices().GetItem(0);
 
-        THandshakeDialogue handshake([&](const QString& AsText) { trx->SendStrToDev(dev, AsText); }, true);
+        THandshakeDialogue handshake([&](const QString& AsText) { trx->SendStrToDev(dev, AsText); }, true,
+                                     trx->Clock());
         trx->RegisterOnRcvStr([&](TDevice*, const QString& AsText) { handshake.Feed(AsText); });
         std::optional<THandshakeEnd> ended;
         handshake.Start(4000, 4000, [&](THandshakeEnd AEnd) { ended = AEnd; });
