@@ -2,10 +2,24 @@
 
 #include <algorithm>
 
-ScriptedModule::ScriptedModule(VirtualClock& AClock, quint64 ASeed, TDeliver ADeliver)
+namespace {
+
+const QString EscapeText = QStringLiteral("+++");
+const QString EntryText = QStringLiteral("a");
+
+bool IsStateOrder(const QString& AsLine)
+{
+    static const QStringList orders{"AT+Z", "AT+RELD", "AT+ENTM", EntryText};
+    return orders.contains(AsLine, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+ScriptedModule::ScriptedModule(VirtualClock& AClock, quint64 ASeed, TDeliver ADeliver, TMode AMode)
     : clock(AClock)
     , random(ASeed)
     , deliver(std::move(ADeliver))
+    , mode(AMode)
 {
     values = {{"CH", "5"}, {"PWR", "20"}, {"ADDR", "1"}, {"VER", "V1.0.2"}};
 }
@@ -65,6 +79,11 @@ void ScriptedModule::Hear(const QString& AsText)
         return;
     if (Percent() < faults.dropOrderPercent)
         return;
+    // The handshake's texts have no line end; they count when they come alone.
+    if (mode == TMode::WithConfigMode && heard.isEmpty() && (AsText == EscapeText || AsText == EntryText)) {
+        Handle(AsText);
+        return;
+    }
     heard += AsText;
     qsizetype end;
     while ((end = heard.indexOf(u'\n')) >= 0) {
@@ -82,6 +101,7 @@ void ScriptedModule::Handle(const QString& AsLine)
     const qint64 start = std::max(clock.NowMs(), busyUntil);
     busyUntil = start + Between(faults.minDelayMs, faults.maxDelayMs);
     history << Handled{clock.NowMs(), AsLine, false, QString()};
+    NoteStateOrder(AsLine);
     const int index = int(history.size()) - 1;
     // The line takes effect, and its answer leaves, once the module is done with it.
     clock.At(busyUntil, [this, index] {
@@ -91,20 +111,61 @@ void ScriptedModule::Handle(const QString& AsLine)
         handled.answer = Execute(handled.line, handled.applied);
         // A bare OK or ERR sent twice could be anybody's; only an answer naming its word is.
         const bool named = handled.answer.contains(u'+');
-        if (faults.echoPercent > 0 && Percent() < faults.echoPercent)
+        const bool handshake = handled.line == EscapeText || handled.line == EntryText;
+        if (faults.echoPercent > 0 && Percent() < faults.echoPercent && !handshake && !handled.answer.isEmpty())
             handled.answer.prepend(handled.line + "\r\n");
-        if (Percent() >= faults.dropAnswerPercent)
+        if (!handled.answer.isEmpty() && Percent() >= faults.dropAnswerPercent)
             Send(index, handled.answer, named);
         if (handled.applied && handled.line.compare("AT+Z", Qt::CaseInsensitive) == 0) {
             ++restarts;
             deafUntil = std::max(clock.NowMs(), wireFreeAt) + faults.bootMs;
+            // It boots in transparent mode.
+            config = false;
+            escaped = false;
         }
     });
+}
+
+void ScriptedModule::NoteStateOrder(const QString& AsLine)
+{
+    if (AsLine == EscapeText) {
+        stateOrdersSinceChange.removeAll(EntryText);
+        return;
+    }
+    if (!IsStateOrder(AsLine))
+        return;
+    if (stateOrdersSinceChange.contains(AsLine, Qt::CaseInsensitive) && repeated.isEmpty())
+        repeated = AsLine;
+    stateOrdersSinceChange << AsLine;
+}
+
+QString ScriptedModule::ExecuteInTransparentMode(const QString& AsLine, bool& AApplied)
+{
+    if (AsLine == EscapeText) {
+        escaped = true;
+        return EntryText;
+    }
+    if (AsLine == EntryText && escaped) {
+        escaped = false;
+        config = true;
+        AApplied = true;
+        // A config mode entered again may be left, or ended by a restart, again.
+        stateOrdersSinceChange = QStringList{EntryText};
+        return QStringLiteral("+OK");
+    }
+    // Anything else goes out over the air.
+    escaped = false;
+    return QString();
 }
 
 QString ScriptedModule::Execute(const QString& AsLine, bool& AApplied)
 {
     AApplied = false;
+    if (!InConfigMode())
+        return ExecuteInTransparentMode(AsLine, AApplied);
+    // In config mode "+++" and "a" are no AT text; it waits for a line.
+    if (AsLine == EscapeText || AsLine == EntryText)
+        return QString();
     const QString upper = AsLine.toUpper();
     if (!upper.startsWith("AT+"))
         return "\r\nERR:-1\r\n";
@@ -113,6 +174,11 @@ QString ScriptedModule::Execute(const QString& AsLine, bool& AApplied)
     if (equals < 0) {
         if (word == "Z") {
             AApplied = true;
+            return "\r\nOK\r\n";
+        }
+        if (word == "ENTM" && mode == TMode::WithConfigMode) {
+            AApplied = true;
+            config = false;
             return "\r\nOK\r\n";
         }
         if (!values.contains(word))
@@ -135,7 +201,7 @@ void ScriptedModule::Send(int AiHandled, const QString& AsAnswer, bool AbNamed)
     qint64 at = std::max(clock.NowMs(), wireFreeAt);
     for (const QString& copy : copies) {
         QList<qsizetype> cuts;
-        if (Percent() < faults.splitPercent)
+        if (copy.size() > 1 && Percent() < faults.splitPercent)
             for (int i = int(Between(1, 3)); i > 0; --i)
                 cuts << Between(1, copy.size() - 1);
         std::sort(cuts.begin(), cuts.end());

@@ -14,6 +14,11 @@
 // twice, loses orders and answers, falls silent for good, and is deaf while it restarts. It handles
 // one line at a time, so its answers leave in the order it heard the orders. It keeps the facts a
 // test holds the transport's outcomes against.
+//
+// Made with a config mode, it starts in transparent mode as a real one does: it takes AT text only
+// after the "+++" / "a" handshake ("a", then "+OK"), leaves config mode on AT+ENTM or AT+Z, and
+// sends what it hears outside config mode over the air, unanswered. Without one it always takes AT
+// text.
 class ScriptedModule
 {
 public:
@@ -43,7 +48,13 @@ public:
         bool answerDelivered = false;
     };
 
-    ScriptedModule(VirtualClock& AClock, quint64 ASeed, TDeliver ADeliver);
+    enum class TMode
+    {
+        AlwaysAt,
+        WithConfigMode
+    };
+
+    ScriptedModule(VirtualClock& AClock, quint64 ASeed, TDeliver ADeliver, TMode AMode = TMode::AlwaysAt);
 
     // A random profile of faults, from fast and clean to slow and lossy.
     static Faults RandomFaults(std::mt19937_64& ARandom);
@@ -56,12 +67,19 @@ public:
     QString Value(const QString& AsWord) const { return values.value(AsWord); }
     const QList<Handled>& History() const { return history; }
     int Restarts() const { return restarts; }
+    bool InConfigMode() const { return mode == TMode::AlwaysAt || config; }
+    // The first order that changes state (AT+Z, AT+RELD, AT+ENTM, the handshake's "a") heard twice
+    // where once was asked for: "a" again without a "+++" between, the others again without config
+    // mode entered between. Empty while there is none.
+    QString RepeatedOrder() const { return repeated; }
     // Whether a value is one the module takes for the word.
     static bool Accepts(const QString& AsWord, const QString& AsValue);
 
 private:
     void Handle(const QString& AsLine);
     QString Execute(const QString& AsLine, bool& AApplied);
+    QString ExecuteInTransparentMode(const QString& AsLine, bool& AApplied);
+    void NoteStateOrder(const QString& AsLine);
     void Send(int AiHandled, const QString& AsAnswer, bool AbNamed);
     int Percent() { return int(random() % 100); }
     qint64 Between(qint64 AFrom, qint64 ATo) { return AFrom + qint64(random() % quint64(ATo - AFrom + 1)); }
@@ -78,4 +96,9 @@ private:
     qint64 wireFreeAt = 0;
     qint64 deafUntil = 0;
     int restarts = 0;
+    TMode mode;
+    bool config = false;
+    bool escaped = false; // answered "+++" with "a": the next "a" takes it into config mode
+    QStringList stateOrdersSinceChange;
+    QString repeated;
 };

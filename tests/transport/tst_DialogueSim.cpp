@@ -1,6 +1,4 @@
-#include "BareTrx.h"
-#include "ScriptedModule.h"
-#include "VirtualClock.h"
+#include "SimulatedTrx.h"
 
 #include <QtTest>
 #include <random>
@@ -29,17 +27,6 @@ constexpr int DefaultSeeds = 50000;
 QHash<int, int> outcomeTally;
 int probeTally = 0;
 
-class SimTrx : public BareTrx
-{
-public:
-    std::function<void(TDevice*, const QString&)> wire;
-    std::function<void(TDevice*, const QString&)> note;
-
-protected:
-    void DoSendText(TDevice* ADev, const QString& AsStr) override { wire(ADev, AsStr); }
-    void NoteDialogue(TDevice* ADev, const QString& AsNote) override { note(ADev, AsNote); }
-};
-
 // One order of the technician's run and what became of it.
 struct Asked
 {
@@ -49,19 +36,14 @@ struct Asked
     bool withdrawn = false;
 };
 
-QString Escaped(const QString& AsText)
-{
-    return QString(AsText).replace("\r", "\\r").replace("\n", "\\n");
-}
-
 class SeedRun
 {
 public:
     SeedRun(quint64 ASeed, bool ATrace)
         : random(ASeed * 0x9E3779B97F4A7C15ull + 1)
         , trace(ATrace)
+        , trx(clock, random)
     {
-        trx.UseClock(clock);
         // Now and then two modules on one transport, as on a network: neither may take the
         // other's answers or wait for it.
         const int modules = Between(0, 3) == 0 ? 2 : 1;
@@ -69,27 +51,13 @@ public:
             auto station = std::make_unique<Station>();
             Station* st = station.get();
             st->name = QStringLiteral("module %1").arg(i);
-            st->module = std::make_unique<ScriptedModule>(clock, ASeed * 31 + quint64(i),
-                                                          [this, st](const QString& AsPiece) {
-                                                              Trace(st, "received " + Escaped(AsPiece));
-                                                              trx.PerformParseOrder(st->dev, AsPiece);
-                                                          });
+            st->module = &trx.AddModule(ASeed * 31 + quint64(i), ScriptedModule::TMode::AlwaysAt, st->dev);
             st->module->SetFaults(ScriptedModule::RandomFaults(random));
-            st->dev = trx.Devices().Add();
-            st->dev->SetDbChecked(true);
             st->batchesLeft = int(Between(3, 8));
             stations.push_back(std::move(station));
         }
-        trx.wire = [this](TDevice* ADev, const QString& AsText) {
-            Station* st = StationOf(ADev);
-            Trace(st, "sent " + Escaped(AsText));
-            // The wire itself takes a moment.
-            clock.At(clock.NowMs() + Between(0, 30), [st, AsText] { st->module->Hear(AsText); });
-        };
-        trx.note = [this](TDevice* ADev, const QString& AsNote) {
-            probeTally += AsNote.startsWith("Out of step");
-            Trace(StationOf(ADev), "note " + AsNote);
-        };
+        trx.SetTrace([this](TDevice* ADev, const QString& AsLine) { Trace(StationOf(ADev), AsLine); });
+        trx.SetNotes([](TDevice*, const QString& AsNote) { probeTally += AsNote.startsWith("Out of step"); });
         trx.RegisterOnRcvQuery(
             [this](TDevice* ADev, TQueryOrder* AOrder) { Reported(*StationOf(ADev), *AOrder); });
         trx.RegisterOnRcvSave([this](TDevice* ADev, TOrder* AOrder) { Reported(*StationOf(ADev), *AOrder); });
@@ -119,7 +87,7 @@ private:
     struct Station
     {
         QString name;
-        std::unique_ptr<ScriptedModule> module;
+        ScriptedModule* module = nullptr;
         TDevice* dev = nullptr;
         QList<Asked> asked;
         bool restartAsked = false;
@@ -337,8 +305,8 @@ private:
     std::mt19937_64 random;
     bool trace;
     VirtualClock clock;
+    SimulatedTrx trx;
     std::vector<std::unique_ptr<Station>> stations;
-    SimTrx trx;
     QString failure;
 };
 
