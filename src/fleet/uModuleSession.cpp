@@ -276,7 +276,7 @@ void TModuleSession::Set(const TWordValues& AValues, TAnswersDone ADone)
     RunBatch(std::move(batch));
 }
 
-void TModuleSession::Restart(TDone ADone)
+void TModuleSession::Restart(std::function<void(const TAnswer& AAnswer)> ADone)
 {
     TManagerOrder* restart = FDev.Orders().FindManagerCmd(RestartWord);
     if (!restart)
@@ -288,7 +288,7 @@ void TModuleSession::Restart(TDone ADone)
     // AT text until it is taken into config mode again.
     FRestartOrder = restart;
     FConfig = TConfig::Out;
-    batch.Done = [ADone](const TAnswers& AAnswers) { ADone(AAnswers.first().Status == osSuccess); };
+    batch.Done = [ADone](const TAnswers& AAnswers) { ADone(AAnswers.first()); };
     RunBatch(std::move(batch));
 }
 
@@ -330,6 +330,9 @@ void TModuleSession::Judged(TOrder* AOrder, const QString& AsValue)
     if (index < 0)
         return;
     WatchBatch();
+    // Refused, the module has not restarted: it is still in config mode.
+    if (AOrder == FRestartOrder && AOrder->OrderStatus() == osFailure)
+        FConfig = TConfig::In;
     TAnswer& answer = FBatch->Answers[index];
     answer.Status = AOrder->OrderStatus();
     answer.sValue = answer.Status == osSuccess ? AsValue : AOrder->sNewRcv();

@@ -78,8 +78,10 @@ public:
     // Answers in the order of the words. A refused word does not stop the others; a time-out does.
     void Query(const QStringList& AWords, TAnswersDone ADone);
     void Set(const TWordValues& AValues, TAnswersDone ADone);
-    // "AT+Z": the module applies what was set and restarts.
-    void Restart(TDone ADone);
+    // "AT+Z": the module applies what was set and restarts. Answers the restart's outcome: osSuccess,
+    // osFailure (sValue: the module's refusal; it stays in config mode, nothing applied), or neither
+    // when its answer never came.
+    void Restart(std::function<void(const TAnswer& AAnswer)> ADone);
     // Sends the text as it is and collects its reply: up to its final line (OK or ERR; "a" for
     // "+++", "+OK" for "a"), or what came within the wait: AiWaitMs, or longer for a module seen to
     // answer slowly. A query's answer names its word, so a late answer to an earlier query is not

@@ -137,19 +137,26 @@ void TProvisionJob::Written(const TModuleSession::TAnswers& AAnswers)
     }
     Progress(QStringLiteral("restarting"));
     FStage = TStage::Restarting;
-    FSession.Restart([this](bool AbOk) { Restarted(AbOk); });
+    FSession.Restart([this](const TModuleSession::TAnswer& AAnswer) { Restarted(AAnswer); });
 }
 
-void TProvisionJob::Restarted(bool AbOk)
+void TProvisionJob::Restarted(const TModuleSession::TAnswer& AAnswer)
 {
-    if (!AbOk && !FSession.LinkLoss().isEmpty()) {
+    const bool ok = AAnswer.Status == osSuccess;
+    if (AAnswer.Status == osFailure) {
+        // It did not restart: what was written is not applied, and it is still in config mode.
+        FsRestartRefusal = AAnswer.sValue.trimmed();
+        Finish(ecFailed, QStringLiteral("the module refused the restart (AT+Z answered \"%1\")").arg(FsRestartRefusal));
+        return;
+    }
+    if (!ok && !FSession.LinkLoss().isEmpty()) {
         Finish(ecNoAnswer, QStringLiteral("no answer to the restart (AT+Z)"));
         return;
     }
     // AT+Z is never sent twice: whether a restart that went unanswered happened is found by
     // observing the module, which answers the handshake whether it restarted or stayed in config
     // mode; either way it is taken out of config mode again at the end.
-    FbRestartUnconfirmed = !AbOk;
+    FbRestartUnconfirmed = !ok;
     FStage = TStage::Confirming;
     // A module with new serial settings answers on them after its restart.
     for (const TWordResult& word : FReport.Words)
@@ -245,6 +252,8 @@ QString TProvisionJob::UnfinishedOutcome(const QString& AsWord) const
         }
     }
     case TStage::Restarting:
+        if (!FsRestartRefusal.isEmpty())
+            return QStringLiteral("written, not applied (restart refused: %1)").arg(FsRestartRefusal);
         return QStringLiteral("written, restart unanswered, not confirmed");
     default:
         return QStringLiteral("written and applied, not confirmed");

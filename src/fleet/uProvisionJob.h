@@ -38,7 +38,7 @@ private:
     void Entered(THandshakeEnd AEnd);
     void ReadBefore(const TModuleSession::TAnswers& AAnswers);
     void Written(const TModuleSession::TAnswers& AAnswers);
-    void Restarted(bool AbOk);
+    void Restarted(const TModuleSession::TAnswer& AAnswer);
     void Returned(bool AbOk);
     void ReadAfter(const TModuleSession::TAnswers& AAnswers);
     // Puts the answered values into AValues; false, with the report's error set, when any was not
@@ -68,6 +68,7 @@ private:
     TProgress FProgress;
     TStage FStage = TStage::Reading;
     bool FbRestartUnconfirmed = false;    // AT+Z went out and its answer never came
+    QString FsRestartRefusal;             // the module's answer when it refused AT+Z
     TModuleSession::TAnswers FSetAnswers; // as far as the set got
     TUnitReport FReport;
 };

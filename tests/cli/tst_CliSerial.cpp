@@ -219,6 +219,38 @@ private slots:
                  lines.last().section(' ', 4));
     }
 
+    // A module that refuses its restart applies nothing and stays in config mode: the refusal is
+    // named with the module's answer in the lines, the JSON and the record, and the module is taken
+    // out of config mode.
+    void aRefusedRestartIsReportedAsRefused()
+    {
+        const auto restore = ownStationFile();
+        ModuleSimulator* sim = simulator({"--refuse", "Z"});
+        QVERIFY(sim);
+        const QString outcome = QStringLiteral("written, not applied (restart refused: ERR:-4)");
+        CliRun run = RunTarvo({"write", "--port", sim->PortPath(), "CH=9"});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.OutLines(), QStringList{"CH 20 -> 9 " + outcome});
+        QVERIFY2(run.err.contains("the module refused the restart (AT+Z answered \"ERR:-4\")"), Printed(run));
+        QVERIFY2(!run.err.contains("left in config mode"), Printed(run));
+        QCOMPARE(sim->StateValue("CH"), QStringLiteral("20"));
+
+        run = RunTarvo({"write", "--port", sim->PortPath(), "--json", "--all", "CH=9"});
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(json.value("result").toString(), QStringLiteral("failed"));
+        QVERIFY2(json.value("error").toString().contains("refused the restart"), Printed(run));
+        QCOMPARE(json.value("written").toArray().at(0).toObject().value("result").toString(), outcome);
+
+        run = RunTarvo({"records", "--json"});
+        const QJsonObject record = QJsonDocument::fromJson(run.out.toUtf8()).array().at(0).toObject();
+        QCOMPARE(record.value("result").toString(), QStringLiteral("failed"));
+        QCOMPARE(record.value("words").toArray().at(0).toObject().value("outcome").toString(), outcome);
+
+        // Out of config mode again: AT text without the handshake goes unanswered.
+        run = RunTarvo({"at", "--port", sim->PortPath(), "--no-config", "--wait", "500", "AT+VER"});
+        QCOMPARE(run.code, 4);
+    }
+
     // A script reading the JSON of a read that failed finds why at the top.
     void aFailedReadTellsItsErrorInTheJson()
     {

@@ -147,6 +147,9 @@ QByteArray TAtResponder::Execute(const QByteArray& ALine, TResponse& AResponse)
         return UnknownCommand;
     if (isSet)
         return BadValue;
+    // Refused, a command does nothing: a refused restart leaves the module in config mode.
+    if (FMisbehaviour.refusedWords.contains(wordText))
+        return BadValue;
     if (word == "VER")
         return ValueReply(word, FIdentity.version);
     if (word == "NID")
