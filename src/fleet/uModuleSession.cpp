@@ -98,9 +98,7 @@ TModuleSession::TAnswers TModuleSession::Cancel()
     FBatchWatchdog->Stop();
     FReplyTimer->Stop();
     FReplyDone = {};
-    // A restart that never went out leaves the module where it was.
-    if (FRestartOrder && FConfig == TConfig::Out && FRestartOrder->OrderStatus() == osUnExecuted)
-        FConfig = TConfig::In;
+    RestartUnanswered();
     FRestartOrder = nullptr;
     FDev.Queue().clear();
     TAnswers answers;
@@ -203,7 +201,9 @@ void TModuleSession::HandshakeEnded(THandshakeEnd AEnd)
         FConfig = TConfig::In;
         break;
     case THandshakeEnd::DirectAt:
-        FConfig = TConfig::Direct;
+        // A module that may be in config mode is taken out of it at the end all the same.
+        if (FConfig == TConfig::Out || FConfig == TConfig::Unseen)
+            FConfig = TConfig::Direct;
         break;
     case THandshakeEnd::NoConfirm:
         FConfig = TConfig::Unsure;
@@ -227,8 +227,10 @@ void TModuleSession::LeaveConfig(TDone ADone)
         Later([ADone] { ADone(true); });
         return;
     }
-    if (!FsLinkLoss.isEmpty()) {
-        FsConfigLeftWhy = FsLinkLoss;
+    if (!FsLinkLoss.isEmpty() || FConfig == TConfig::Unseen) {
+        FsConfigLeftWhy = !FsLinkLoss.isEmpty()
+                              ? FsLinkLoss
+                              : QStringLiteral("AT+Z was never answered, and the module did not answer since");
         Later([ADone] { ADone(false); });
         return;
     }
@@ -333,6 +335,8 @@ void TModuleSession::Judged(TOrder* AOrder, const QString& AsValue)
     // Refused, the module has not restarted: it is still in config mode.
     if (AOrder == FRestartOrder && AOrder->OrderStatus() == osFailure)
         FConfig = TConfig::In;
+    else if (AOrder == FRestartOrder && AOrder->OrderStatus() != osSuccess)
+        RestartUnanswered();
     TAnswer& answer = FBatch->Answers[index];
     answer.Status = AOrder->OrderStatus();
     answer.sValue = answer.Status == osSuccess ? AsValue : AOrder->sNewRcv();
@@ -358,8 +362,19 @@ void TModuleSession::BatchTimedOut()
             break;
         }
     }
+    RestartUnanswered();
     FDev.Queue().clear();
     FinishBatch();
+}
+
+void TModuleSession::RestartUnanswered()
+{
+    if (!FRestartOrder || FConfig != TConfig::Out)
+        return;
+    // One never sent (a line found unreachable ends it timed out unsent) leaves the module where it
+    // was; one that went out may or may not have happened.
+    const TOrderStatus status = FRestartOrder->OrderStatus();
+    FConfig = status == osUnExecuted || status == osRequestTimedOut ? TConfig::In : TConfig::Unseen;
 }
 
 void TModuleSession::FinishBatch()
@@ -408,7 +423,13 @@ void TModuleSession::CollectReply(int AiWaitMs, TReplyDone ADone)
 
 void TModuleSession::TextArrived(const QString& AsText)
 {
-    FHandshake->Feed(AsText);
+    if (FHandshake->Feed(AsText)) {
+        if (FConfig == TConfig::Unsure)
+            FConfig = TConfig::In;
+        // Its pieces are no reply to a text sent since.
+        FReply.Clear();
+        return;
+    }
     if (!FReplyDone)
         return;
     // The handshake's answers have no final line of their own.
@@ -420,6 +441,9 @@ void TModuleSession::TextArrived(const QString& AsText)
         return;
     }
     for (const QString& reply : FReply.Add(AsText)) {
+        // The handshake's answer, late or doubled, answers no AT text.
+        if (reply.trimmed() == QLatin1String("+OK"))
+            continue;
         const QString named = WordNamedByReply(reply);
         if (FsReplyWord.isEmpty() || named.isEmpty() ||
             named.compare(FsReplyWord, Qt::CaseInsensitive) == 0) {

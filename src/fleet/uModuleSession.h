@@ -72,8 +72,12 @@ public:
     // False when it may be left in config mode; ConfigLeftWhy() says why.
     void LeaveConfig(TDone ADone);
     // Whether the module may be in config mode because of this session: from the moment its "a" of
-    // the handshake went out until "AT+ENTM" was answered or "AT+Z" went out.
-    bool MayBeInConfig() const { return FConfig == TConfig::In || FConfig == TConfig::Unsure; }
+    // the handshake went out until "AT+ENTM" was answered or "AT+Z" was, and while an "AT+Z" never
+    // answered is not followed by the module's answer to a handshake.
+    bool MayBeInConfig() const
+    {
+        return FConfig == TConfig::In || FConfig == TConfig::Unsure || FConfig == TConfig::Unseen;
+    }
     QString ConfigLeftWhy() const { return FsConfigLeftWhy; }
     // Answers in the order of the words. A refused word does not stop the others; a time-out does.
     void Query(const QStringList& AWords, TAnswersDone ADone);
@@ -117,7 +121,9 @@ private:
         Out,    // as found: not taken into config mode by this session
         Unsure, // "a" went out, "+OK" was not seen
         In,
-        Direct // takes AT text without the handshake
+        Direct, // takes AT text without the handshake
+        Unseen  // "AT+Z" went out and was not answered: it may not have restarted, nor heard AT+ENTM
+                // as AT text if it did
     };
     void Handshake(int AiFirstWaitMs, THandshakeDone ADone);
     void HandshakeEnded(THandshakeEnd AEnd);
@@ -128,6 +134,8 @@ private:
     void WatchBatch();
     void Judged(TOrder* AOrder, const QString& AsValue);
     void BatchTimedOut();
+    // The restart ended without the module's answer: where that leaves config mode.
+    void RestartUnanswered();
     void FinishBatch();
     void TextArrived(const QString& AsText);
     QString HeardSoFar();

@@ -25,10 +25,16 @@ bool THandshakeDialogue::HoldsEntryAnswer(const QString& AsSinceA)
     return AsSinceA.contains(QLatin1String("+OK"));
 }
 
-bool THandshakeDialogue::HoldsAtReply(const QString& AsSinceEscape)
+bool THandshakeDialogue::HoldsAtRefusal(const QString& AsSinceEscape)
 {
+    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
     TReplyGatherer gatherer;
-    return !gatherer.Add(AsSinceEscape).isEmpty();
+    for (const QString& reply : gatherer.Add(AsSinceEscape)) {
+        const QStringList lines = reply.split(lineEnds, Qt::SkipEmptyParts);
+        if (!lines.isEmpty() && lines.last().trimmed().startsWith(QLatin1String("ERR")))
+            return true;
+    }
+    return false;
 }
 
 void THandshakeDialogue::Start(int AiFirstWaitMs, int AiNextWaitMs, TDone ADone)
@@ -58,12 +64,19 @@ void THandshakeDialogue::GiveUp()
         StepTimedOut();
 }
 
-void THandshakeDialogue::Feed(const QString& AsText)
+bool THandshakeDialogue::Feed(const QString& AsText)
 {
     if (FStep == TStep::Idle)
-        return;
+        return false;
     // No answer of the handshake is longer than a line; what piles up without one is no answer.
     FsHeard = (FsHeard + AsText).right(TReplyGatherer::MaxPendingChars);
+    if (FStep == TStep::LateOk) {
+        if (!HoldsEntryAnswer(FsHeard))
+            return false;
+        FStep = TStep::Idle;
+        FsHeard.clear();
+        return true;
+    }
     if (FStep == TStep::AwaitA) {
         if (HoldsEscapeAnswer(FsHeard)) {
             FiLastAnswerMs = FClock.NowMs() - FiStepStartedMs;
@@ -73,16 +86,17 @@ void THandshakeDialogue::Feed(const QString& AsText)
             FStepTimer->Start(FiNextWaitMs);
             FbSentA = true;
             FSend(QStringLiteral("a"));
-        } else if (FbDirectAtCounts && HoldsAtReply(FsHeard)) {
+        } else if (FbDirectAtCounts && HoldsAtRefusal(FsHeard)) {
             FiLastAnswerMs = FClock.NowMs() - FiStepStartedMs;
             End(THandshakeEnd::DirectAt);
         }
-        return;
+        return false;
     }
     if (HoldsEntryAnswer(FsHeard)) {
         FiLastAnswerMs = FClock.NowMs() - FiStepStartedMs;
         End(THandshakeEnd::Entered);
     }
+    return false;
 }
 
 void THandshakeDialogue::StepTimedOut()
@@ -96,8 +110,10 @@ void THandshakeDialogue::StepTimedOut()
 void THandshakeDialogue::End(THandshakeEnd AEnd)
 {
     FStepTimer->Stop();
-    FStep = TStep::Idle;
-    FsHeard.clear();
+    // What came of a "+OK" so far is kept, so that its tail is known when it comes.
+    FStep = AEnd == THandshakeEnd::NoConfirm ? TStep::LateOk : TStep::Idle;
+    if (FStep == TStep::Idle)
+        FsHeard.clear();
     if (auto done = std::exchange(FDone, {}))
         done(AEnd);
 }

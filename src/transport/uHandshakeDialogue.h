@@ -49,13 +49,15 @@ public:
     // AiNextWaitMs for its "+OK" once it has shown it hears. A handshake still running is stopped
     // first, without a report.
     void Start(int AiFirstWaitMs, int AiNextWaitMs, TDone ADone);
-    // Text the module sent, in the pieces it came in.
-    void Feed(const QString& AsText);
+    // Text the module sent, in the pieces it came in. True when it finished a "+OK" that came after
+    // its handshake had ended without one (NoConfirm): the module is in config mode after all, and
+    // the text was no answer to anything sent since.
+    bool Feed(const QString& AsText);
     // Stops without a report; nothing more is sent.
     void Stop();
     // Ends the running step now, as if its wait had passed (the line is gone).
     void GiveUp();
-    bool Running() const { return FStep != TStep::Idle; }
+    bool Running() const { return FStep == TStep::AwaitA || FStep == TStep::AwaitOk; }
     // Whether this handshake's "a" went out: from then on the module may be in config mode.
     bool SentA() const { return FbSentA; }
     // How long the module took for the answer that ended the last step; -1 before any answer.
@@ -66,15 +68,18 @@ public:
     static bool HoldsEscapeAnswer(const QString& AsSinceEscape);
     // Whether the text that came since "a" holds "+OK".
     static bool HoldsEntryAnswer(const QString& AsSinceA);
-    // Whether the text that came since "+++" is a whole AT reply (a final "OK" or "ERR" line).
-    static bool HoldsAtReply(const QString& AsSinceEscape);
+    // Whether the text that came since "+++" is a whole AT refusal (a final "ERR" line), the answer of
+    // a port that takes AT text to a command it does not know. A late "OK" (the tail of an earlier
+    // "+OK", say) proves nothing.
+    static bool HoldsAtRefusal(const QString& AsSinceEscape);
 
 private:
     enum class TStep
     {
         Idle,
         AwaitA,
-        AwaitOk
+        AwaitOk,
+        LateOk // ended without "+OK", which may still come
     };
     void StepTimedOut();
     void End(THandshakeEnd AEnd);

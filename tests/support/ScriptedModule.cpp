@@ -173,6 +173,8 @@ QString ScriptedModule::Execute(const QString& AsLine, bool& AApplied)
     const QString word = upper.mid(3, equals < 0 ? -1 : equals - 3);
     if (equals < 0) {
         if (word == "Z") {
+            if (faults.refuseRestartPercent > 0 && Percent() < faults.refuseRestartPercent)
+                return "\r\nERR:-4\r\n";
             AApplied = true;
             return "\r\nOK\r\n";
         }

@@ -36,6 +36,7 @@ public:
         int echoPercent = 0;
         int bootMs = 0;           // deaf this long after the answer to AT+Z
         qint64 silentFromMs = -1; // hears nothing from then on; -1: never
+        int refuseRestartPercent = 0; // of restarts answered ERR and not done
     };
 
     // What the module did with one line it heard.
@@ -65,6 +66,8 @@ public:
     void Hear(const QString& AsText);
 
     QString Value(const QString& AsWord) const { return values.value(AsWord); }
+    // A value the module holds (and answers a query for) from the start.
+    void SetValue(const QString& AsWord, const QString& AsValue) { values[AsWord] = AsValue; }
     const QList<Handled>& History() const { return history; }
     int Restarts() const { return restarts; }
     bool InConfigMode() const { return mode == TMode::AlwaysAt || config; }

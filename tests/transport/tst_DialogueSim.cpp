@@ -1,3 +1,4 @@
+#include "SimSeeds.h"
 #include "SimulatedTrx.h"
 
 #include <QtTest>
@@ -17,11 +18,7 @@
 // TARVO_SIM_SEEDS=n sets how many seeds run.
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int DefaultSeeds = 5000;
-#else
-constexpr int DefaultSeeds = 50000;
-#endif
+constexpr int DefaultSeeds = SimUnderSanitizer ? 5000 : 50000;
 
 // How often each outcome came over all seeds, to show what the run went through.
 QHash<int, int> outcomeTally;
@@ -319,22 +316,8 @@ class TestDialogueSim : public QObject
 private slots:
     void everySeedKeepsTheOutcomesTrue()
     {
-        bool single = false;
-        const quint64 only = qEnvironmentVariable("TARVO_SIM_SEED").toULongLong(&single);
-        bool counted = false;
-        int seeds = qEnvironmentVariableIntValue("TARVO_SIM_SEEDS", &counted);
-        if (!counted)
-            seeds = DefaultSeeds;
-        const quint64 first = single ? only : 1;
-        const quint64 last = single ? only : quint64(seeds);
-        QStringList broken;
-        for (quint64 seed = first; seed <= last; ++seed) {
-            const QString why = SeedRun(seed, single).Run();
-            if (!why.isEmpty())
-                broken << QStringLiteral("seed %1: %2 (replay: TARVO_SIM_SEED=%1)").arg(seed).arg(why);
-        }
-        for (const QString& line : broken.mid(0, 10))
-            qWarning().noquote() << line;
+        const TSeedsOutcome outcome =
+            RunSeeds(DefaultSeeds, [](quint64 ASeed, bool ATrace) { return SeedRun(ASeed, ATrace).Run(); });
         const auto tally = [](TOrderStatus AStatus, TOrderClass AClass) {
             return outcomeTally.value(int(AStatus) * 10 + int(AClass));
         };
@@ -350,9 +333,7 @@ private slots:
                                  .arg(tally(osNotConfirmed, ocManagerOrder))
                                  .arg(tally(osRequestTimedOut, ocManagerOrder))
                                  .arg(probeTally);
-        QVERIFY2(broken.isEmpty(),
-                 qPrintable(
-                     QStringLiteral("%1 of %2 seeds broke a rule").arg(broken.size()).arg(last - first + 1)));
+        QVERIFY2(outcome.Broken.isEmpty(), qPrintable(outcome.Summary()));
     }
 };
 

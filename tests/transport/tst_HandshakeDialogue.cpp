@@ -41,6 +41,8 @@ private slots:
             << true << QStringList{"a"} << QStringList{"+OK"} << THandshakeEnd::Entered << both;
         QTest::newRow("network AT port") << true << QStringList{"\r\nERR:-1", "\r\n"} << QStringList{}
                                          << THandshakeEnd::DirectAt << QStringList{"+++"};
+        QTest::newRow("a late OK on the network proves nothing")
+            << true << QStringList{"+", "OK\r\n"} << QStringList{} << THandshakeEnd::Garbled << QStringList{"+++"};
         QTest::newRow("a serial AT reply proves nothing")
             << false << QStringList{"\r\nERR:-1\r\n"} << QStringList{} << THandshakeEnd::Garbled
             << QStringList{"+++"};
