@@ -24,7 +24,7 @@
 // TARVO_SIM_SEEDS=n sets how many seeds run.
 namespace {
 
-constexpr int DefaultSeeds = SimUnderSanitizer ? 300 : 3000;
+constexpr int DefaultSeeds = SimUnderSanitizer ? 2000 : 20000;
 
 // How often each report result and word outcome came over all seeds, to show what the run went
 // through.
