@@ -230,7 +230,7 @@ void TModuleSession::LeaveConfig(TDone ADone)
     if (!FsLinkLoss.isEmpty() || FConfig == TConfig::Unseen) {
         FsConfigLeftWhy = !FsLinkLoss.isEmpty()
                               ? FsLinkLoss
-                              : QStringLiteral("AT+Z was never answered, and the module did not answer since");
+                              : QStringLiteral("AT+Z went out unanswered: whether it restarted is not known");
         Later([ADone] { ADone(false); });
         return;
     }

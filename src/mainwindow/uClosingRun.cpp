@@ -5,8 +5,6 @@
 #include "uModuleTurns.h"
 #include "uTRX.h"
 
-#include <QTimer>
-
 namespace {
 
 const QString LeaveWord = QStringLiteral("ENTM");
@@ -20,18 +18,15 @@ TClosingRun::TClosingRun(TTrx& ATrx, TOneKeySets& ASets, TModuleTurns& ATurns, T
     , FSets(ASets)
     , FTurns(ATurns)
     , FShow(std::move(AShow))
-    , FBound(new QTimer(this))
-{
-    FBound->setSingleShot(true);
-    FBound->setInterval(AiBoundMs);
-    connect(FBound, &QTimer::timeout, this, [this] {
+    , FiBoundMs(AiBoundMs)
+    , FBound(ATrx.Clock().CreateTimer(*this, QStringLiteral("closingBound"), [this] {
         for (TDevice* device : std::as_const(FWaiting))
             if (FTrx.Devices().Holds(device) && FEntered.contains(device))
                 FShow(device, GetResString(resModuleStaysInConfig), false);
         FWaiting.clear();
         Told(nullptr);
-    });
-}
+    }))
+{}
 
 TClosingRun::~TClosingRun() = default;
 
@@ -64,7 +59,7 @@ bool TClosingRun::Start(std::function<void()> AOnDone)
     if (FWaiting.isEmpty())
         return false;
     FOnDone = std::move(AOnDone);
-    FBound->start();
+    FBound->Start(FiBoundMs);
     for (TDevice* device : QList<TDevice*>(FWaiting.begin(), FWaiting.end())) {
         if (FSets.Running(device))
             FSets.Stop(device); // its end is told through SetEnded
@@ -83,7 +78,7 @@ void TClosingRun::SetEnded(TDevice* ADev, TOneKeySets::TEnd AEnd)
     if (!Running())
         return;
     // After the transport is done with the order that ended the set: a refusal empties the queue.
-    QTimer::singleShot(0, this, [this, ADev] { LeaveIfEntered(ADev); });
+    FTrx.Clock().Post(*this, [this, ADev] { LeaveIfEntered(ADev); });
 }
 
 void TClosingRun::LeaveIfEntered(TDevice* ADev)
@@ -123,7 +118,7 @@ void TClosingRun::Told(TDevice* ADev)
     FWaiting.remove(ADev);
     if (!FWaiting.isEmpty())
         return;
-    FBound->stop();
+    FBound->Stop();
     if (const std::function<void()> done = std::exchange(FOnDone, {}))
         done();
 }

@@ -3,13 +3,14 @@
 #include "uHandshakeDialogue.h"
 #include "uOneKeySets.h"
 #include "uOrder.h"
+#include "uTrxClock.h"
 
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
-class QTimer;
 class TDevice;
 class TModuleTurns;
 class TTrx;
@@ -20,7 +21,7 @@ class TTrx;
 // module still in config mode is taken out of it by an AT+ENTM whose answer is awaited; a module
 // that restarted, or may have, is sent nothing more. Every module's end is told in a line, and the
 // window closes once each is told, or after a bound of a few seconds with the rest said to be left
-// in config mode.
+// in config mode. Its bound runs on the transport's clock.
 class TClosingRun : public QObject
 {
     Q_OBJECT
@@ -57,7 +58,8 @@ private:
     TOneKeySets& FSets;
     TModuleTurns& FTurns;
     TShow FShow;
-    QTimer* FBound;
+    int FiBoundMs;
+    std::unique_ptr<ITrxTimer> FBound;
     QSet<TDevice*> FEntered;
     QSet<TDevice*> FWaiting;
     std::function<void()> FOnDone;

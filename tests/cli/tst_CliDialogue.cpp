@@ -149,8 +149,8 @@ private slots:
         }
     }
 
-    // Once AT+Z is out the module has left config mode: Ctrl+C while its answer is awaited sends
-    // no AT+ENTM, which would go out over the air.
+    // Once AT+Z is out the module may have left config mode: Ctrl+C while its answer is awaited
+    // sends no AT+ENTM, which would go out over the air, and says what is not known.
     void interruptAfterTheRestartSendsNoAtText()
     {
         ModuleSimulator* sim = simulator({"--restart-answer-ms", "4000"});
@@ -167,7 +167,9 @@ private slots:
         err += tarvo.readAllStandardError();
         QCOMPARE(tarvo.exitCode(), 128 + SIGINT);
         QVERIFY2(!err.mid(err.indexOf("AT+Z")).contains("AT+ENTM"), err.constData());
-        QVERIFY2(!err.contains("left in config mode"), err.constData());
+        QVERIFY2(err.contains("the module may be left in config mode (AT+Z went out unanswered: whether it "
+                              "restarted is not known)"),
+                 err.constData());
         QTRY_COMPARE_WITH_TIMEOUT(sim->StateValue("CH"), QStringLiteral("9"), 5000);
     }
 

@@ -58,7 +58,7 @@ public:
         trx.SetTrace([this](TDevice*, const QString& AsLine) { Trace(AsLine); });
         session = std::make_unique<TModuleSession>(trx, *dev, events);
         if (Between(0, 2) > 0)
-            for (const QString& word : {"CH", "PWR", "ADDR"})
+            for (const QString& word : QStringList{"CH", "PWR", "ADDR"})
                 if (Between(0, 1) == 0)
                     targets[word] = Wanted(word);
         job = std::make_unique<TProvisionJob>(*session, targets, Between(0, 3) == 0);
