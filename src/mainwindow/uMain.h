@@ -71,7 +71,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // While one-key sets run, the window closes only once their modules are told (uMainClose.cpp).
+    // The window closes only once the modules it left running or in config mode are told.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -192,8 +192,6 @@ private:
     TModuleCommands* FCommands = nullptr;
     // The serial module's config-mode handshake.
     TJobPool* FSerialHandshake = nullptr;
-    // Set once the running sets' modules are told: the next close request closes.
-    bool FbModulesLeft = false;
     // What the status bar says of the serial port and module.
     TSerialModuleState FSerialState;
     TJobPool* FJobPool = nullptr;

@@ -249,6 +249,27 @@ void TModuleCommands::OneKeySet(const TSets& ASets)
     }
 }
 
+// --- Closing ------------------------------------------------------------------------------------
+
+bool TModuleCommands::CloseRequested(std::function<void()> AOnLeft)
+{
+    if (FbClosed)
+        return true;
+    if (FClosing.Running())
+        return false;
+    FTurns.Close();
+    const bool waiting = FClosing.Start([this, onLeft = std::move(AOnLeft)] {
+        FbClosed = true;
+        onLeft();
+    });
+    if (!waiting) {
+        FbClosed = true;
+        return true;
+    }
+    FView.Hint(GetResString(resClosingStopsSets));
+    return false;
+}
+
 // --- Replies ------------------------------------------------------------------------------------
 
 void TModuleCommands::QueryReplied(TDevice* ADev, const TQueryOrder& AOrder)

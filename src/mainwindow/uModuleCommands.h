@@ -69,8 +69,11 @@ public:
     void QueryReplied(TDevice* ADev, const TQueryOrder& AOrder);
     void SetReplied(TDevice* ADev, const TOrder& AOrder);
 
-    // The window has told every module and closes: nothing more is sent.
-    void Closed() { FbClosed = true; }
+    // The window asks to close. Nothing clicked but not yet started runs any more; a running set
+    // stops after its order on its way, and each module the window put into config mode is taken
+    // out of it. True when the window may close now; otherwise AOnLeft runs once every module's
+    // state is told, and from then on nothing more is sent and the window may close.
+    bool CloseRequested(std::function<void()> AOnLeft);
 
 private:
     using TEndTurn = std::function<void()>;

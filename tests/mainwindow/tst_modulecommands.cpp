@@ -155,7 +155,8 @@ private slots:
 
     void nothingIsSentOnceTheWindowHasClosed()
     {
-        commands->Closed();
+        // No module is in config mode: the window closes at once.
+        QVERIFY(commands->CloseRequested([] { QFAIL("nothing to wait for"); }));
         commands->Send("AT+VER\r\n");
         commands->Query(module);
         commands->OneKeySet({{"SPD", "3"}});
@@ -179,6 +180,30 @@ private slots:
         QCOMPARE(Sent().last(), QString("AT+ENTM\r\n"));
         QCOMPARE(state.ConfigMode(), TSerialModuleState::csLeft);
         QCOMPARE(configChanges, 2);
+    }
+
+    void closingTakesTheModuleOutOfConfigModeFirst()
+    {
+        trx->RegisterOnRcvSave([this](TDevice* ADev, TOrder* AOrder) { commands->SetReplied(ADev, *AOrder); });
+        commands->EnterConfigMode();
+        handshake->Signal(TUartTrx::SignalGotA);
+        QTRY_COMPARE(Sent().size(), 2);
+        handshake->Signal(TUartTrx::SignalGotOk);
+        QTRY_COMPARE(state.ConfigMode(), TSerialModuleState::csEntered);
+
+        bool left = false;
+        QVERIFY(!commands->CloseRequested([&left] { left = true; }));
+        QCOMPARE(hints, QStringList{GetResString(resClosingStopsSets)});
+        QTRY_VERIFY(Sent().contains("AT+ENTM\r\n"));
+        // A second request while the modules are being told neither closes nor starts again.
+        QVERIFY(!commands->CloseRequested([] { QFAIL("asked twice"); }));
+        QCOMPARE(hints.size(), 1);
+        trx->PerformParseOrder(module, "\r\nOK\r\n");
+        QTRY_VERIFY(left);
+        QVERIFY(commands->CloseRequested([] { QFAIL("already told"); }));
+        const int sent = int(trx->Sent.size());
+        commands->Send("AT+VER\r\n");
+        QCOMPARE(int(trx->Sent.size()), sent);
     }
 
     void networkCommandsActOnTheSelectedModulesNamingEach()
