@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(run.exitCode(), 0);
         QVERIFY(ProcessesOf(bin + "/Velmar_Tarvo_P").isEmpty());
         QVERIFY2(ProcessesOf(bin + "/tarvo-modsim").isEmpty(), "the simulated module outlived the window");
+        QVERIFY2(ScreensUnder(QDir::currentPath()).isEmpty(), "the virtual X server outlived the window");
     }
 
     // Ctrl+C interrupts the terminal's whole foreground process group: only the program may act on it,
