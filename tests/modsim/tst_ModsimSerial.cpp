@@ -1,7 +1,8 @@
 // The real tarvo-modsim program on a pseudo-terminal, reached the way the tool reaches a module: by
 // opening the serial port it names.
+#include "SimulatorProcess.h"
+
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSerialPort>
 #include <QtTest>
 #include <memory>
@@ -11,25 +12,17 @@ class TestModsimSerial : public QObject
     Q_OBJECT
 
     QString folder;
-    std::unique_ptr<QProcess> simulator;
+    std::unique_ptr<SimulatorProcess> simulator;
     std::unique_ptr<QSerialPort> port;
 
     // Starts the simulator and answers the path it printed on its first line.
     QString startSimulator(const QStringList& AArguments)
     {
-        simulator = std::make_unique<QProcess>();
-        simulator->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        simulator->start(QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim"), AArguments);
-        if (!simulator->waitForStarted(5000))
+        simulator = std::make_unique<SimulatorProcess>();
+        if (!simulator->Start(SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-modsim")), AArguments))
             return {};
-        QElapsedTimer clock;
-        clock.start();
-        while (!simulator->canReadLine() && clock.elapsed() < 5000)
-            simulator->waitForReadyRead(100);
-        const QByteArray line = simulator->readLine();
-        if (!line.startsWith("PTY ") || !line.endsWith('\n'))
-            return {};
-        return QString::fromLocal8Bit(line.mid(4).chopped(1));
+        const QByteArray line = simulator->ReadLine();
+        return line.startsWith("PTY ") ? QString::fromLocal8Bit(line.mid(4)) : QString();
     }
 
     bool openPort(const QString& AsPath)
@@ -81,11 +74,6 @@ private slots:
     void cleanup()
     {
         port.reset();
-        if (simulator && simulator->state() != QProcess::NotRunning) {
-            simulator->terminate();
-            if (!simulator->waitForFinished(5000))
-                simulator->kill();
-        }
         simulator.reset();
     }
 
@@ -109,10 +97,10 @@ private slots:
         QTRY_VERIFY(stateLines(statePath).contains("CH=42"));
         QCOMPARE(exchange("AT+CH\r\n", "OK\r\n", 500), QByteArray());
 
-        simulator->terminate();
-        QVERIFY(simulator->waitForFinished(5000));
-        QCOMPARE(simulator->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(simulator->exitCode(), 0);
+        simulator->Process().terminate();
+        QVERIFY(simulator->Process().waitForFinished(5000));
+        QCOMPARE(simulator->Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(simulator->Process().exitCode(), 0);
         QVERIFY2(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink(), "the link is removed on exit");
     }
 
@@ -170,9 +158,9 @@ private slots:
     {
         const QString link = folder + "/modem";
         QVERIFY(!startSimulator({"--stdin-lifeline", "--link", link}).isEmpty());
-        simulator->closeWriteChannel();
-        QVERIFY(simulator->waitForFinished(5000));
-        QCOMPARE(simulator->exitCode(), 0);
+        simulator->Process().closeWriteChannel();
+        QVERIFY(simulator->Process().waitForFinished(5000));
+        QCOMPARE(simulator->Process().exitCode(), 0);
         QVERIFY(!QFileInfo(link).isSymLink());
     }
 
@@ -182,8 +170,8 @@ private slots:
         const QString slave = startSimulator({"--unplug-after-ms", "500", "--link", link});
         QVERIFY(openPort(slave));
         QSignalSpy errors(port.get(), &QSerialPort::errorOccurred);
-        QVERIFY(simulator->waitForFinished(5000));
-        QCOMPARE(simulator->exitCode(), 0);
+        QVERIFY(simulator->Process().waitForFinished(5000));
+        QCOMPARE(simulator->Process().exitCode(), 0);
         QVERIFY(!QFileInfo(link).isSymLink());
         port->write("+++");
         QTRY_VERIFY(errors.contains(QVariantList{QVariant::fromValue(QSerialPort::ResourceError)}) ||

@@ -1,7 +1,9 @@
 // The real tarvo-modsim program playing network modules: on loopback addresses, which every Linux
 // machine has, and inside a network namespace behind veth pairs, where a search is a true broadcast.
+#include "SimulatorProcess.h"
 #include "TestLan.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QProcess>
@@ -35,7 +37,7 @@ class TestModsimUdp : public QObject
     Q_OBJECT
 
     QString folder;
-    std::unique_ptr<QProcess> simulator;
+    std::unique_ptr<SimulatorProcess> simulator;
     std::unique_ptr<QUdpSocket> tool;
     // Parallel test runs must not share a port.
     const quint16 port = quint16(20000 + getpid() % 20000);
@@ -44,22 +46,14 @@ class TestModsimUdp : public QObject
     // AiModules "UDP" lines.
     bool startSimulator(const QStringList& AArguments, int AiModules, const QStringList& APrefix = {})
     {
-        simulator = std::make_unique<QProcess>();
-        simulator->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QString program = QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim");
-        const QStringList arguments = QStringList{"--udp-port", QString::number(port)} + AArguments;
-        if (APrefix.isEmpty())
-            simulator->start(program, arguments);
-        else
-            simulator->start(APrefix.first(), APrefix.mid(1) + QStringList{program} + arguments);
+        simulator = std::make_unique<SimulatorProcess>();
+        if (!simulator->Start(SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-modsim")),
+                              QStringList{"--udp-port", QString::number(port)} + AArguments, APrefix))
+            return false;
         int lines = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (lines < AiModules && clock.elapsed() < 5000) {
-            if (!simulator->canReadLine() && !simulator->waitForReadyRead(100))
-                continue;
-            lines += simulator->readLine().startsWith("UDP ") ? 1 : 0;
-        }
+        const QDeadlineTimer deadline(5000);
+        while (lines < AiModules && !deadline.hasExpired() && simulator->IsRunning())
+            lines += simulator->ReadLine(int(deadline.remainingTime())).startsWith("UDP ") ? 1 : 0;
         return lines == AiModules;
     }
 
@@ -100,11 +94,6 @@ private slots:
     void cleanup()
     {
         tool.reset();
-        if (simulator && simulator->state() != QProcess::NotRunning) {
-            simulator->terminate();
-            if (!simulator->waitForFinished(5000))
-                simulator->kill();
-        }
         simulator.reset();
     }
 
@@ -141,11 +130,12 @@ private slots:
 
     void addressThatIsNotLocalIsRefusedAtStart()
     {
-        simulator = std::make_unique<QProcess>();
-        simulator->start(QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim"), {"--udp-addr", "192.0.2.1"});
-        QVERIFY(simulator->waitForFinished(5000));
-        QCOMPARE(simulator->exitCode(), 1);
-        QVERIFY(simulator->readAllStandardError().contains("192.0.2.1 is no local address"));
+        QProcess refused;
+        refused.start(SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-modsim")),
+                      {"--udp-addr", "192.0.2.1"});
+        QVERIFY(refused.waitForFinished(5000));
+        QCOMPARE(refused.exitCode(), 1);
+        QVERIFY(refused.readAllStandardError().contains("192.0.2.1 is no local address"));
     }
 
     void broadcastInANamespaceReachesTheModulesOfThatLinkOnly()

@@ -1,38 +1,22 @@
 #include "ModuleSimulator.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
-ModuleSimulator::~ModuleSimulator()
+namespace {
+
+QString Program()
 {
-    Stop();
+    return SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-modsim"));
 }
 
-bool ModuleSimulator::Launch(const QStringList& arguments)
-{
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The simulator ends with this process even when a test is killed: its input closes then.
-    process.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim"),
-                  QStringList{QStringLiteral("--stdin-lifeline")} + arguments);
-    return process.waitForStarted(5000);
-}
-
-QByteArray ModuleSimulator::ReadLine()
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.canReadLine() && clock.elapsed() < 5000 && process.state() == QProcess::Running)
-        process.waitForReadyRead(100);
-    const QByteArray line = process.readLine();
-    return line.endsWith('\n') ? line.chopped(1) : QByteArray();
-}
+} // namespace
 
 bool ModuleSimulator::Start(const QString& folder, const QStringList& arguments)
 {
     statePath = folder + QStringLiteral("/module.state");
-    if (!Launch(QStringList{QStringLiteral("--state"), statePath} + arguments))
+    if (!process.Start(Program(), QStringList{QStringLiteral("--state"), statePath} + arguments))
         return false;
-    const QByteArray line = ReadLine();
+    const QByteArray line = process.ReadLine();
     if (!line.startsWith("PTY "))
         return false;
     // A link the test asked for is the port's name, as a USB adapter's node is: it goes with the
@@ -45,10 +29,10 @@ bool ModuleSimulator::Start(const QString& folder, const QStringList& arguments)
 
 bool ModuleSimulator::StartNetwork(const QString& folder, const QStringList& arguments, int modules)
 {
-    if (!Launch(QStringList{QStringLiteral("--state-dir"), folder} + arguments))
+    if (!process.Start(Program(), QStringList{QStringLiteral("--state-dir"), folder} + arguments))
         return false;
     while (networkModules.size() < modules) {
-        const QByteArray line = ReadLine();
+        const QByteArray line = process.ReadLine();
         if (!line.startsWith("UDP "))
             return false;
         networkModules << QString::fromLocal8Bit(line.mid(4));
@@ -58,12 +42,7 @@ bool ModuleSimulator::StartNetwork(const QString& folder, const QStringList& arg
 
 void ModuleSimulator::Stop()
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished(1000);
+    process.Stop();
 }
 
 QString ModuleSimulator::StateValue(const QString& word) const

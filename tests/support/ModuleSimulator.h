@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "SimulatorProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,6 @@ public:
     ModuleSimulator() = default;
     ModuleSimulator(const ModuleSimulator&) = delete;
     ModuleSimulator& operator=(const ModuleSimulator&) = delete;
-    ~ModuleSimulator();
 
     // Starts tarvo-modsim with the arguments, plus a state file in folder; false when it did not
     // report its port within a few seconds. With "--link PATH" among the arguments, PATH is the
@@ -30,10 +30,7 @@ public:
     QStringList NetworkModules() const { return networkModules; }
 
 private:
-    bool Launch(const QStringList& arguments);
-    QByteArray ReadLine();
-
-    QProcess process;
+    SimulatorProcess process;
     QStringList networkModules;
     QString portPath;
     QString statePath;

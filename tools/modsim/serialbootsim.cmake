@@ -14,8 +14,6 @@ add_library(tarvo_serialboot_pty STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PacedPtyTarget.h ${CMAKE_CURRENT_LIST_DIR}/PacedPtyTarget_unix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BootSimCommandLine.h ${CMAKE_CURRENT_LIST_DIR}/BootSimCommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlashImageFile.h ${CMAKE_CURRENT_LIST_DIR}/FlashImageFile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PtyLine.h ${CMAKE_CURRENT_LIST_DIR}/PtyLine_unix.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/QuitSignals.h ${CMAKE_CURRENT_LIST_DIR}/QuitSignals_unix.cpp
 )
 # tarvo_modsim_core for the line pacer.
-target_link_libraries(tarvo_serialboot_pty PUBLIC tarvo_serialboot_core tarvo_modsim_core)
+target_link_libraries(tarvo_serialboot_pty PUBLIC tarvo_serialboot_core tarvo_modsim_core tarvo_sim_pty)

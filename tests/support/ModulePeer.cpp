@@ -2,29 +2,17 @@
 
 #include <QFileInfo>
 
-ModulePeer::~ModulePeer()
-{
-    if (simulator) {
-        simulator->terminate();
-        if (!simulator->waitForFinished(2000))
-            simulator->kill();
-    }
-}
-
 std::unique_ptr<ModulePeer> ModulePeer::StartSimulator(const QString& ABinary, int ABaud,
                                                        const QStringList& AArguments)
 {
     if (!QFileInfo(ABinary).isExecutable())
         return nullptr;
     std::unique_ptr<ModulePeer> peer(new ModulePeer);
-    peer->simulator = std::make_unique<QProcess>();
-    // With the lifeline the simulator also ends should this process die first.
-    peer->simulator->start(ABinary,
-                           QStringList{"--baud", QString::number(ABaud), "--stdin-lifeline"} + AArguments);
-    // The first line names the line: "PTY <path>".
-    if (!peer->simulator->waitForReadyRead(5000))
+    peer->simulator = std::make_unique<SimulatorProcess>();
+    if (!peer->simulator->Start(ABinary, QStringList{"--baud", QString::number(ABaud)} + AArguments))
         return nullptr;
-    const QByteArray first = peer->simulator->readLine().trimmed();
+    // The first line names the line: "PTY <path>".
+    const QByteArray first = peer->simulator->ReadLine();
     if (!first.startsWith("PTY "))
         return nullptr;
     peer->name = QFileInfo(ABinary).fileName();

@@ -2,8 +2,8 @@
 
 #include "FakeModule.h"
 #include "PtyFarEnd.h"
+#include "SimulatorProcess.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -13,8 +13,6 @@
 class ModulePeer
 {
 public:
-    ~ModulePeer();
-
     // The simulator at ABinary, pacing its bytes at ABaud, with its misbehaviour switches; nullptr
     // when it cannot be started.
     static std::unique_ptr<ModulePeer> StartSimulator(const QString& ABinary, int ABaud,
@@ -29,7 +27,7 @@ private:
 
     QString name;
     QString path;
-    std::unique_ptr<QProcess> simulator;
+    std::unique_ptr<SimulatorProcess> simulator;
     std::unique_ptr<PtyFarEnd> farEnd;
     std::unique_ptr<FakeModule> module;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "SimulatorProcess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,6 @@ public:
     explicit BootLoaderSimulator(const QString& AsProgram = QStringLiteral("tarvo-stm32sim"));
     BootLoaderSimulator(const BootLoaderSimulator&) = delete;
     BootLoaderSimulator& operator=(const BootLoaderSimulator&) = delete;
-    ~BootLoaderSimulator();
 
     // Starts the simulator with its flash in AsFlashPath (filled with AFlash first, unless it is
     // empty) and further arguments; false when it did not report its line in time.
@@ -40,7 +40,7 @@ public:
 
 private:
     QString FsProgram;
-    QProcess FProcess;
+    SimulatorProcess FProcess;
     QString FsFlashPath;
     QString FsPortPath;
 };
