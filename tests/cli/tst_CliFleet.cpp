@@ -6,6 +6,7 @@
 #include "CliRun.h"
 #include "CliTestLan.h"
 #include "PostgresServer.h"
+#include "SkipWithoutTestLan.h"
 #include "uHistoryView.h"
 #include "uRecordStore.h"
 
@@ -202,9 +203,7 @@ class TestCliFleet : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable("needs a test network: " + why));
+        SKIP_WITHOUT_TEST_LAN();
         folder = QDir::currentPath();
         QStringList modules;
         for (int i = 0; i < ModuleCount; ++i)

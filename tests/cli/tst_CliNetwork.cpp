@@ -3,6 +3,7 @@
 // loader (tarvo-bootsim).
 #include "CliRun.h"
 #include "CliTestLan.h"
+#include "SkipWithoutTestLan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,9 +72,7 @@ class TestCliNetwork : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable("needs a test network: " + why));
+        SKIP_WITHOUT_TEST_LAN();
         folder = QDir::currentPath();
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{
             {LocalIp + "/24", {BootIp + "/24", "198.18.1.10/24", "198.18.1.11/24", "198.18.1.12/24"}}});

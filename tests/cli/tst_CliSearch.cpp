@@ -3,6 +3,7 @@
 // named by "MAC IP" is reached through the local address on its subnet when the station has two.
 #include "CliRun.h"
 #include "CliTestLan.h"
+#include "SkipWithoutTestLan.h"
 #include "TestModules.h"
 
 #include <QRandomGenerator>
@@ -55,9 +56,7 @@ class TestCliSearch : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable("needs a test network: " + why));
+        SKIP_WITHOUT_TEST_LAN();
         folder = QDir::currentPath();
         QStringList modules;
         for (int i = 0; i < SlowModules; ++i)

@@ -2,6 +2,8 @@
 // service on the upgrade's broadcast port, in a test network: it never shares that service's port,
 // so the service keeps its traffic; the technician's own pair of a station address and the wildcard
 // still binds.
+#include "BindHelperReply.h"
+#include "SkipWithoutTestLan.h"
 #include "TestLan.h"
 
 #include <QProcess>
@@ -71,20 +73,9 @@ QByteArray AskAsTechnician(const QByteArray& ARequest, int* AFd)
     if (helper.waitForStarted(5000) &&
         send(pair[0], ARequest.constData(), size_t(ARequest.size()), MSG_NOSIGNAL) == ARequest.size() &&
         Readable(pair[0], 5000)) {
-        char text[128];
-        iovec part{text, sizeof text};
-        char control[CMSG_SPACE(sizeof(int))];
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t size = recvmsg(pair[0], &message, MSG_CMSG_CLOEXEC);
-        const cmsghdr* header = CMSG_FIRSTHDR(&message);
-        if (header && header->cmsg_type == SCM_RIGHTS)
-            memcpy(AFd, CMSG_DATA(header), sizeof *AFd);
-        if (size > 0)
-            reply = QByteArray(text, int(size));
+        const BindHelperReply answer = ReceiveBindHelperReply(pair[0]);
+        *AFd = answer.Descriptor;
+        reply = answer.Text;
     }
     close(pair[0]);
     if (!helper.waitForFinished(5000))
@@ -119,9 +110,7 @@ class TestBindHelperSharing : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable("needs a test network: " + why));
+        SKIP_WITHOUT_TEST_LAN();
         if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             QSKIP("setpriv (util-linux) is not installed");
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{{"198.18.1.1/24", {"198.18.1.2/24"}}});

@@ -5,6 +5,7 @@
 #include "CliRun.h"
 #include "CliTestLan.h"
 #include "FaultSupport.h"
+#include "SkipWithoutTestLan.h"
 #include "TestModules.h"
 #include "uTftpServer.h"
 
@@ -150,9 +151,7 @@ class TestHostileNetwork : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable("needs a test network: " + why));
+        SKIP_WITHOUT_TEST_LAN();
         folder = QDir::currentPath();
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{
             {StationA + "/24", {ModuleIp + "/24", "198.18.1.3/24"}}, {StationB + "/24", {"198.18.2.2/24"}}});

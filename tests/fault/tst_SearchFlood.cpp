@@ -2,6 +2,7 @@
 // and from a listed module, in a test network: the window keeps answering, its memory stays bounded,
 // no device is added or lost, and the next search lists every module again.
 #include "FaultSupport.h"
+#include "SkipWithoutTestLan.h"
 #include "TestLan.h"
 #include "TestModules.h"
 #include "WindowProbe.h"
@@ -48,9 +49,7 @@ class TestSearchFlood : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable("needs a test network: " + why));
+        SKIP_WITHOUT_TEST_LAN();
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{
             {"198.18.1.1/24", {"198.18.1.10/24", "198.18.1.11/24", "198.18.1.12/24", "198.18.1.20/24"}}});
         QVERIFY2(lan->Error().isEmpty(), qPrintable(lan->Error()));

@@ -4,6 +4,7 @@
 // answers a restart), module 3 sits behind a network adapter and needs the config-mode handshake,
 // module 4 never answers AT text.
 #include "ModuleSimulator.h"
+#include "SkipWithoutTestLan.h"
 #include "TestLan.h"
 #include "WindowProbe.h"
 #include "uDevice.h"
@@ -101,9 +102,7 @@ class TestWindowNetwork : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable("needs a test network: " + why));
+        SKIP_WITHOUT_TEST_LAN();
         folder = QDir::currentPath();
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{
             {"198.18.1.1/24",

@@ -1,6 +1,7 @@
 // The real tarvo-modsim program playing network modules: on loopback addresses, which every Linux
 // machine has, and inside a network namespace behind veth pairs, where a search is a true broadcast.
 #include "SimulatorProcess.h"
+#include "SkipWithoutTestLan.h"
 #include "TestLan.h"
 
 #include <QDeadlineTimer>
@@ -140,8 +141,7 @@ private slots:
 
     void broadcastInANamespaceReachesTheModulesOfThatLinkOnly()
     {
-        if (const QString why = TestLan::Unavailable(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        SKIP_WITHOUT_TEST_LAN();
         TestLan lan(
             {{"198.18.1.1/24", {"198.18.1.2/24", "198.18.1.3/24"}}, {"198.18.2.1/24", {"198.18.2.2/24"}}});
         QVERIFY2(lan.Error().isEmpty(), qPrintable(lan.Error()));

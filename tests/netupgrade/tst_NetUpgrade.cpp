@@ -1,6 +1,7 @@
 // The whole network upgrade in a test network: the server and dialogs on the tool side, simulated
 // boot loaders (tarvo-bootsim) on the module side.
 #include "SharedLogSink.h"
+#include "SkipWithoutTestLan.h"
 #include "TestLan.h"
 #include "uDevRenova.h"
 #include "uRenovaSvr.h"
@@ -39,6 +40,37 @@ public:
     QString GetDevIp() const override { return QString(); }
     bool bEnable() const override { return true; }
     void SetbEnable(bool) override {}
+};
+
+// Another program holding a UDP port of the station's address, as someone else's service would,
+// until Release.
+class PortHolder
+{
+public:
+    ~PortHolder() { Release(); }
+
+    // False when it has not bound the port within a few seconds.
+    bool Hold(quint16 APort)
+    {
+        FProcess.start("python3", {"-c", QStringLiteral("import socket,time\n"
+                                                        "s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
+                                                        "s.bind(('198.18.1.1',%1))\n"
+                                                        "print('bound',flush=True)\n"
+                                                        "time.sleep(60)")
+                                             .arg(APort)});
+        return FProcess.waitForReadyRead(5000);
+    }
+    qint64 Pid() const { return FProcess.processId(); }
+    // Its program file, as the system names it.
+    QString Path() const { return QFileInfo(QStringLiteral("/proc/%1/exe").arg(Pid())).symLinkTarget(); }
+    void Release()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished();
+    }
+
+private:
+    QProcess FProcess;
 };
 
 QByteArray Random(int ASize)
@@ -128,9 +160,7 @@ class TestNetUpgrade : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("network test skipped: %1").arg(why)));
+        SKIP_WITHOUT_TEST_LAN();
         QVERIFY(QFileInfo::exists(TARVO_BIN_DIR "/tarvo-bootsim"));
         lan = std::make_unique<TestLan>(QList<TestLan::Link>{
             {"198.18.1.1/24", {"198.18.1.2/24", "198.18.1.3/24"}}, {"198.18.2.1/24", {"198.18.2.2/24"}}});
@@ -315,13 +345,8 @@ private slots:
         auto fresh = std::make_shared<TRenovaSvr>();
         SharedLogSink freshLog;
         fresh->CreatLogCtrl(&freshLog);
-        QProcess holder;
-        holder.start("python3", {"-c", "import socket,time\n"
-                                       "s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
-                                       "s.bind(('198.18.1.1',67))\n"
-                                       "print('bound',flush=True)\n"
-                                       "time.sleep(60)"});
-        QVERIFY(holder.waitForReadyRead(5000));
+        PortHolder holder;
+        QVERIFY(holder.Hold(67));
         TFrmDevRenova dlg(nullptr, fresh);
         dlg.ParamInit(file("fw.bin", "TRV1" + Random(700)), MacA, "198.18.1.2", "198.18.1.1", 0);
         dlg.show();
@@ -329,14 +354,13 @@ private slots:
         QVERIFY(failure->isHidden());
         start(&dlg);
         QVERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QStringLiteral("The upgrade server cannot start: Port is occupied\nPort: 67\n"
-                                                 "Process ID: %1\nPath: %2")
-                                      .arg(holder.processId())
-                                      .arg(QFileInfo(QStringLiteral("/proc/%1/exe").arg(holder.processId()))
-                                               .symLinkTarget()));
+        QCOMPARE(failure->text(),
+                 QStringLiteral("The upgrade server cannot start: Port is occupied\nPort: 67\n"
+                                "Process ID: %1\nPath: %2")
+                     .arg(holder.Pid())
+                     .arg(holder.Path()));
         QVERIFY(!dlg.bEnable());
-        holder.kill();
-        holder.waitForFinished();
+        holder.Release();
         // Once the port is free, the same button starts the attempt.
         start(&dlg);
         QVERIFY(failure->isHidden());
@@ -419,25 +443,17 @@ private slots:
         auto fresh = std::make_shared<TRenovaSvr>();
         SharedLogSink freshLog;
         fresh->CreatLogCtrl(&freshLog);
-        QProcess holder;
-        holder.start("python3", {"-c", "import socket,time\n"
-                                       "s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
-                                       "s.bind(('198.18.1.1',69))\n"
-                                       "print('bound',flush=True)\n"
-                                       "time.sleep(60)"});
-        QVERIFY(holder.waitForReadyRead(5000));
+        PortHolder holder;
+        QVERIFY(holder.Hold(69));
         QVERIFY(!fresh->StartServer());
-        const QString path =
-            QFileInfo(QStringLiteral("/proc/%1/exe").arg(holder.processId())).symLinkTarget();
         QCOMPARE(freshLog.Lines().size(), 1);
         QVERIFY2(freshLog.Lines()[0].endsWith(
                      QStringLiteral(" | Port is occupied\r\nPort: 69\r\nProcess ID: %1\r\nPath: %2")
-                         .arg(holder.processId())
-                         .arg(path)),
+                         .arg(holder.Pid())
+                         .arg(holder.Path())),
                  qPrintable(freshLog.Lines()[0]));
         QVERIFY(!fresh->GetbServerActive());
-        holder.kill();
-        holder.waitForFinished();
+        holder.Release();
         // Addresses unchanged: no second check, and now the ports open.
         QVERIFY(fresh->StartServer());
         QCOMPARE(freshLog.Lines().size(), 1);

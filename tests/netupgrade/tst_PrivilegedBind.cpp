@@ -1,5 +1,6 @@
 // The bind helper serves only the upgrade ports, over UDP, on this computer's addresses, and hands
 // the bound socket back; when it cannot, the caller learns why in words that name the fix.
+#include "BindHelperReply.h"
 #include "uPrivilegedBind.h"
 
 #include <QFile>
@@ -39,24 +40,12 @@ public:
     QByteArray Ask(const QByteArray& ARequest, bool* AbDescriptor = nullptr)
     {
         send(FPair[0], ARequest.constData(), size_t(ARequest.size()), MSG_NOSIGNAL);
-        char text[128];
-        iovec part{text, sizeof text};
-        char control[CMSG_SPACE(sizeof(int))];
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t size = recvmsg(FPair[0], &message, MSG_CMSG_CLOEXEC);
-        const cmsghdr* header = CMSG_FIRSTHDR(&message);
+        const BindHelperReply reply = ReceiveBindHelperReply(FPair[0]);
         if (AbDescriptor)
-            *AbDescriptor = header && header->cmsg_type == SCM_RIGHTS;
-        if (header && header->cmsg_type == SCM_RIGHTS) {
-            int fd;
-            memcpy(&fd, CMSG_DATA(header), sizeof fd);
-            close(fd);
-        }
-        return size > 0 ? QByteArray(text, int(size)) : QByteArray();
+            *AbDescriptor = reply.Descriptor >= 0;
+        if (reply.Descriptor >= 0)
+            close(reply.Descriptor);
+        return reply.Text;
     }
 
     void CloseChannel()

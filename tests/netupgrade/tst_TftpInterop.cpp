@@ -1,5 +1,6 @@
 // Our TFTP server against clients written elsewhere (curl, tftp-hpa) in a test network: granted
 // reads, refused writes, refused requests, and the request's file name playing no part.
+#include "SkipWithoutTestLan.h"
 #include "TestLan.h"
 #include "uTftpServer.h"
 
@@ -61,9 +62,7 @@ class TestTftpInterop : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("network test skipped: %1").arg(why)));
+        SKIP_WITHOUT_TEST_LAN();
         for (const char* program : {"curl", "tftp"})
             if (QStandardPaths::findExecutable(program).isEmpty())
                 QSKIP(

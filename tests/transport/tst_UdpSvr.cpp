@@ -1,6 +1,7 @@
 // The UDP socket in a test network of its own: bindings per local address, the search broadcast,
 // sending through one binding or all, received lines, the port-owner check and broadcast replies.
 #include "NetTestFixture.h"
+#include "SkipWithoutTestLan.h"
 #include "uSwitches.h"
 #include "uUdpSvr.h"
 
@@ -53,9 +54,7 @@ class TestUdpSvr : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("network test skipped: %1").arg(why)));
+        SKIP_WITHOUT_TEST_LAN();
         const QString failure = lan.Start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }

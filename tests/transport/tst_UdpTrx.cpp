@@ -1,6 +1,7 @@
 // The UDP transport in a test network: the search and its devices, routing of later datagrams by
 // sender, AT orders through the queue, the current device, and bad or flooding datagrams.
 #include "NetTestFixture.h"
+#include "SkipWithoutTestLan.h"
 #include "uHandshakeDialogue.h"
 #include "uUdpTrx.h"
 
@@ -93,9 +94,7 @@ class TestUdpTrx : public QObject
 private slots:
     void initTestCase()
     {
-        const QString why = TestLan::Unavailable();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("network test skipped: %1").arg(why)));
+        SKIP_WITHOUT_TEST_LAN();
         const QString failure = lan.Start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
