@@ -1,13 +1,13 @@
 // The Linux flash loader run for real, with the window's command line, against the simulated boot
 // loader through stm32flash.
 #include "BootLoaderSimulator.h"
+#include "FlashLoaderRun.h"
 #include "IntelHexText.h"
 #include "PtyFarEnd.h"
 #include "uFlashLoaderCommand.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSerialPort>
 #include <QStandardPaths>
@@ -17,13 +17,6 @@ namespace {
 
 const QString Tovi = QStringLiteral("Tovi");
 const QString RunFromFlash = QStringLiteral("08000000");
-
-struct LoaderRun
-{
-    int exitCode = -1;
-    QStringList lines;
-    QString Last() const { return lines.isEmpty() ? QString() : lines.last(); }
-};
 
 QByteArray RandomBytes(int AiCount)
 {
@@ -61,19 +54,6 @@ class TestFlashLoader : public QObject
         return simulator->Start(folder + "flash.bin", oldFirmware, AArguments);
     }
 
-    static LoaderRun Run(const QStringList& AArguments)
-    {
-        QProcess loader;
-        loader.setProcessChannelMode(QProcess::MergedChannels);
-        loader.start(QStringLiteral(TARVO_BIN_DIR "/LoraRenova/STMFlashLoader"), AArguments);
-        LoaderRun run;
-        if (!loader.waitForFinished(60000))
-            return run;
-        run.exitCode = loader.exitCode();
-        run.lines = QString::fromLocal8Bit(loader.readAll()).split('\n', Qt::SkipEmptyParts);
-        return run;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -94,7 +74,8 @@ private slots:
     void flashesAHexImageVerifiesAndStartsIt()
     {
         QVERIFY(StartSimulator());
-        const LoaderRun run = Run(FlashLoaderArguments(simulator->PortPath(), Tovi, hexFile, RunFromFlash));
+        const LoaderRun run =
+            RunFlashLoader(FlashLoaderArguments(simulator->PortPath(), Tovi, hexFile, RunFromFlash));
         QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
         QCOMPARE(run.Last(), QStringLiteral("Your code is running... from 0x08000000"));
         QVERIFY(run.lines.filter("cannot carry a parity bit").size() == 1);
@@ -113,8 +94,9 @@ private slots:
     {
         QVERIFY(StartSimulator());
         const QString binary = File("tail.bin", image.left(256));
-        const LoaderRun run = Run({"-c", "--pn", simulator->PortPath(), "-i", "STM32L0_x3_x2_x1_64K", "-d",
-                                   "--a", "0800FF00", "--fn", binary});
+        const LoaderRun run =
+            RunFlashLoader({"-c", "--pn", simulator->PortPath(), "-i", "STM32L0_x3_x2_x1_64K", "-d", "--a",
+                            "0800FF00", "--fn", binary});
         QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
         QCOMPARE(run.Last(),
                  QStringLiteral("The new firmware is written; the target stays in its boot loader"));
@@ -126,7 +108,8 @@ private slots:
     {
         // The window's default run address suits the STM8 models; an STM32 boot loader refuses it.
         QVERIFY(StartSimulator());
-        const LoaderRun run = Run(FlashLoaderArguments(simulator->PortPath(), Tovi, hexFile, "8000"));
+        const LoaderRun run =
+            RunFlashLoader(FlashLoaderArguments(simulator->PortPath(), Tovi, hexFile, "8000"));
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.Last().contains("refused to run it from 0x00008000"), qPrintable(run.Last()));
         QCOMPARE(simulator->Flash().mid(0x400, image.size()), image);
@@ -168,7 +151,8 @@ private slots:
         File("bad.hex", IntelHexText(0x08000000, image).replace(":10", ":11"));
         File("high.hex", IntelHexText(0x0800FF00, image));
         QVERIFY(StartSimulator(simulatorArguments));
-        const LoaderRun run = Run(FlashLoaderArguments(simulator->PortPath(), model, folder + file, runFrom));
+        const LoaderRun run =
+            RunFlashLoader(FlashLoaderArguments(simulator->PortPath(), model, folder + file, runFrom));
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.lines.filter(line).size() == 1, qPrintable(run.lines.join('\n')));
         QCOMPARE(simulator->Flash(), oldFirmware);
@@ -179,7 +163,8 @@ private slots:
         QVERIFY(StartSimulator());
         QSerialPort holder(simulator->PortPath());
         QVERIFY(holder.open(QIODevice::ReadWrite));
-        const LoaderRun run = Run(FlashLoaderArguments(simulator->PortPath(), Tovi, hexFile, RunFromFlash));
+        const LoaderRun run =
+            RunFlashLoader(FlashLoaderArguments(simulator->PortPath(), Tovi, hexFile, RunFromFlash));
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.Last().startsWith("Cannot open the com port: " + simulator->PortPath()),
                  qPrintable(run.Last()));
@@ -190,7 +175,8 @@ private slots:
     {
         PtyFarEnd line;
         QVERIFY(line.IsOpen());
-        const LoaderRun run = Run(FlashLoaderArguments(line.SlavePath(), Tovi, hexFile, RunFromFlash));
+        const LoaderRun run =
+            RunFlashLoader(FlashLoaderArguments(line.SlavePath(), Tovi, hexFile, RunFromFlash));
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.Last().startsWith("No response from the target on " + line.SlavePath()),
                  qPrintable(run.Last()));

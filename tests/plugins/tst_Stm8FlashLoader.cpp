@@ -1,13 +1,13 @@
 // The Linux flash loader speaking the STM8 boot loader itself, run for real with the window's
 // command line against the simulated STM8L boot loader, well-behaved and misbehaving.
 #include "BootLoaderSimulator.h"
+#include "FlashLoaderRun.h"
 #include "IntelHexText.h"
 #include "PtyFarEnd.h"
 #include "uFlashLoaderCommand.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -22,13 +22,6 @@ constexpr int ImageSize = 600;
 constexpr int SectorStart = 0x400;
 constexpr int SectorEnd = 0x800;
 constexpr int NotWritten = -1;
-
-struct LoaderRun
-{
-    int exitCode = -1;
-    QStringList lines;
-    QString Last() const { return lines.isEmpty() ? QString() : lines.last(); }
-};
 
 // The same bytes every run: a chip that restarts in the middle of a frame takes any 0x7F that
 // follows for its sync byte, so where the restart falls decides how the run goes on.
@@ -80,19 +73,6 @@ class TestStm8FlashLoader : public QObject
         return flash;
     }
 
-    static LoaderRun Run(const QStringList& AArguments)
-    {
-        QProcess loader;
-        loader.setProcessChannelMode(QProcess::MergedChannels);
-        loader.start(QStringLiteral(TARVO_BIN_DIR "/LoraRenova/STMFlashLoader"), AArguments);
-        LoaderRun run;
-        if (!loader.waitForFinished(60000))
-            return run;
-        run.exitCode = loader.exitCode();
-        run.lines = QString::fromLocal8Bit(loader.readAll()).split('\n', Qt::SkipEmptyParts);
-        return run;
-    }
-
 private slots:
     void init()
     {
@@ -108,7 +88,8 @@ private slots:
     void flashesVerifiesAndStarts()
     {
         QVERIFY(StartSimulator());
-        const LoaderRun run = Run(FlashLoaderArguments(simulator->PortPath(), Mirra, hexFile, RunFromFlash));
+        const LoaderRun run =
+            RunFlashLoader(FlashLoaderArguments(simulator->PortPath(), Mirra, hexFile, RunFromFlash));
         QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
         QCOMPARE(run.Last(), QStringLiteral("Your code is running... from 0x00008000"));
         QVERIFY(run.lines.contains("Erasing 1 sectors of 1 KiB at 0x00008400-0x000087ff"));
@@ -187,7 +168,8 @@ private slots:
         QFETCH(QString, last);
         QFETCH(int, written);
         QVERIFY(StartSimulator(simulatorArguments));
-        const LoaderRun run = Run(FlashLoaderArguments(simulator->PortPath(), Mirra, hexFile, RunFromFlash));
+        const LoaderRun run =
+            RunFlashLoader(FlashLoaderArguments(simulator->PortPath(), Mirra, hexFile, RunFromFlash));
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.lines.join('\n')));
         QCOMPARE(run.Last(), QString(last).replace("PORT", simulator->PortPath()));
         if (!step.isEmpty())
@@ -226,7 +208,7 @@ private slots:
         arguments.replaceInStrings(QRegularExpression("^PORT$"), simulator->PortPath());
         arguments.replaceInStrings(QRegularExpression("^FILE$"), hexFile);
         arguments.replaceInStrings(QRegularExpression("^high.hex$"), folder + "high.hex");
-        const LoaderRun run = Run(arguments);
+        const LoaderRun run = RunFlashLoader(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.lines.filter(line).size() == 1, qPrintable(run.lines.join('\n')));
         QCOMPARE(simulator->Flash(), oldFirmware);
@@ -236,7 +218,8 @@ private slots:
     {
         PtyFarEnd line;
         QVERIFY(line.IsOpen());
-        const LoaderRun run = Run(FlashLoaderArguments(line.SlavePath(), Mirra, hexFile, RunFromFlash));
+        const LoaderRun run =
+            RunFlashLoader(FlashLoaderArguments(line.SlavePath(), Mirra, hexFile, RunFromFlash));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.Last(),
                  "No response from the target on " + line.SlavePath() +

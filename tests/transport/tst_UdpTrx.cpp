@@ -1,6 +1,7 @@
 // The UDP transport in a test network: the search and its devices, routing of later datagrams by
 // sender, AT orders through the queue, the current device, and bad or flooding datagrams.
 #include "NetTestFixture.h"
+#include "SimulatorProcess.h"
 #include "SkipWithoutTestLan.h"
 #include "uHandshakeDialogue.h"
 #include "uUdpTrx.h"
@@ -8,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUdpSocket>
@@ -62,25 +62,19 @@ class TestUdpTrx : public QObject
 
     // Starts the simulator from the module namespace, which it inherits, with its network modules on
     // AiPort answering the test's search word; true once it has announced every module it plays.
-    bool startSimulator(QProcess& ASim, const QString& AsProgram, quint16 AiPort, const QStringList& AArgs)
+    bool startSimulator(SimulatorProcess& ASim, const QString& AsProgram, quint16 AiPort,
+                        const QStringList& AArgs)
     {
         if (!lan.Lan->EnterModules())
             return false;
-        ASim.start(AsProgram, AArgs + QStringList{"--udp-port", QString::number(AiPort), "--search-word",
-                                                  lan.SearchWord, "--stdin-lifeline"});
-        if (!lan.Lan->EnterTool() || !ASim.waitForStarted())
+        const bool started = ASim.Start(AsProgram, AArgs + QStringList{"--udp-port", QString::number(AiPort),
+                                                                       "--search-word", lan.SearchWord});
+        if (!lan.Lan->EnterTool() || !started)
             return false;
-        const qsizetype modules = AArgs.count(QStringLiteral("--udp-addr"));
-        QByteArray announced;
-        return QTest::qWaitFor(
-            [&] { return (announced += ASim.readAllStandardOutput()).count("UDP ") == modules; });
-    }
-
-    static void stopSimulator(QProcess& ASim)
-    {
-        ASim.closeWriteChannel();
-        if (!ASim.waitForFinished(3000))
-            ASim.kill();
+        for (qsizetype modules = AArgs.count(QStringLiteral("--udp-addr")); modules > 0; --modules)
+            if (!ASim.ReadLine().startsWith("UDP "))
+                return false;
+        return true;
     }
 
     TDevice* deviceAt(const QString& AsIp)
@@ -258,13 +252,12 @@ private slots:
     // reporting step, 8 s after its first transmission), while the other is read completely.
     void silentModuleTimesOutOnItsOwnBesideABusyOne()
     {
-        const QString simulator = QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim");
+        const QString simulator = SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-modsim"));
         if (!QFileInfo::exists(simulator))
             QSKIP("the module simulator is not built");
         constexpr quint16 SimPort = 48901;
         QVERIFY(lan.Lan->AddModuleAddresses(0, {"198.18.1.21/24", "198.18.1.22/24"}));
-        QProcess sim;
-        auto stopSim = qScopeGuard([&sim] { stopSimulator(sim); });
+        SimulatorProcess sim;
         QVERIFY(startSimulator(sim, simulator, SimPort,
                                {"--udp-addr", "198.18.1.21", "--udp-addr", "198.18.1.22", "--udp-mute", "1",
                                 "--late-ms", "900"}));
@@ -304,15 +297,14 @@ private slots:
 
     void searchAndQueryAgainstTheModuleSimulator()
     {
-        const QString simulator = QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim");
+        const QString simulator = SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-modsim"));
         if (!QFileInfo::exists(simulator))
             QSKIP("the module simulator is not built");
         // Its own port, clear of the socket-played modules on 48899.
         constexpr quint16 SimPort = 48900;
         QVERIFY(lan.Lan->AddModuleAddresses(0, {"198.18.1.20/24"}));
         QVERIFY(lan.Lan->AddModuleAddresses(1, {"198.18.2.20/24"}));
-        QProcess sim;
-        auto stopSim = qScopeGuard([&sim] { stopSimulator(sim); });
+        SimulatorProcess sim;
         QVERIFY(startSimulator(sim, simulator, SimPort,
                                {"--udp-addr", "198.18.1.20", "--udp-addr", "198.18.2.20"}));
 
@@ -338,13 +330,12 @@ private slots:
     // several datagrams and after the tail of an earlier answer; then it takes its orders.
     void moduleBehindAnAdapterIsReadiedWhateverPiecesItsAnswersComeIn()
     {
-        const QString simulator = QStringLiteral(TARVO_BIN_DIR "/tarvo-modsim");
+        const QString simulator = SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-modsim"));
         if (!QFileInfo::exists(simulator))
             QSKIP("the module simulator is not built");
         constexpr quint16 SimPort = 48901;
         QVERIFY(lan.Lan->AddModuleAddresses(0, {"198.18.1.30/24"}));
-        QProcess sim;
-        auto stopSim = qScopeGuard([&sim] { stopSimulator(sim); });
+        SimulatorProcess sim;
         QVERIFY(startSimulator(sim, simulator, SimPort,
                                {"--udp-addr", "198.18.1.30", "--udp-handshake", "0", "--handshake-split-ms",
                                 "250", "--handshake-leftover"}));
