@@ -206,6 +206,30 @@ private slots:
         QCOMPARE(int(trx->Sent.size()), sent);
     }
 
+    void aModuleToldToLeaveOrRestartIsNotLeftAgainOnClosing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("closesAtOnce");
+        QTest::newRow("restart") << "AT+Z\r\n" << true;
+        QTest::newRow("leave config mode") << "AT+ENTM\r\n" << true;
+        QTest::newRow("a question leaves it in config mode") << "AT+VER\r\n" << false;
+    }
+
+    void aModuleToldToLeaveOrRestartIsNotLeftAgainOnClosing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, closesAtOnce);
+        commands->EnterConfigMode();
+        handshake->Signal(TUartTrx::SignalGotA);
+        QTRY_COMPARE(Sent().size(), 2);
+        handshake->Signal(TUartTrx::SignalGotOk);
+        QTRY_COMPARE(state.ConfigMode(), TSerialModuleState::csEntered);
+        commands->Send(text);
+        QTRY_COMPARE(Sent().last(), text);
+        turns->TextArrived(module, "\r\nOK\r\n");
+        QCOMPARE(commands->CloseRequested([] {}), closesAtOnce);
+    }
+
     void networkCommandsActOnTheSelectedModulesNamingEach()
     {
         module->SetDbChecked(false);
