@@ -65,22 +65,26 @@ TNetworkLink::~TNetworkLink()
     FTrx->SetIsActive(false);
 }
 
-void TNetworkLink::Search(const std::function<bool()>& AEnough)
+void TNetworkLink::StartSearch(std::function<bool()> AEnough, std::function<void()> ADone)
 {
     FiUnread = 0;
     FiAtErrors = 0;
     FUnread.clear();
     FbStillArriving = false;
-    QEventLoop loop;
-    QElapsedTimer began;
-    QElapsedTimer lastAnswer;
-    FTrx->RegisterOnNewDev([&](TDevice*) {
-        lastAnswer.start();
-        if (AEnough && AEnough())
-            loop.quit();
+    FbEnough = false;
+    FLastAnswer.invalidate();
+    FEnough = std::move(AEnough);
+    FSearchDone = std::move(ADone);
+    FTrx->RegisterOnNewDev([this](TDevice*) {
+        FLastAnswer.start();
+        // The search ends from the event loop, not inside the transport's handler.
+        if (FEnough && FEnough()) {
+            FbEnough = true;
+            FSearchCheck->start(0);
+        }
     });
-    FTrx->RegisterOnUnreadAnswer([&](const QByteArray& AData, const TrSocketBinding& AFrom) {
-        lastAnswer.start();
+    FTrx->RegisterOnUnreadAnswer([this](const QByteArray& AData, const TrSocketBinding& AFrom) {
+        FLastAnswer.start();
         ++FiUnread;
         FiAtErrors += AData.trimmed().startsWith("ERR");
         const QString from = QStringLiteral("%1:%2").arg(AFrom.PeerIP).arg(AFrom.PeerPort);
@@ -91,42 +95,67 @@ void TNetworkLink::Search(const std::function<bool()>& AEnough)
         else if (FUnread.size() < MaxNamedUnread)
             FUnread.append({from, AData});
     });
-    const auto stopListening = [this] {
-        FTrx->RegisterOnNewDev({});
-        FTrx->RegisterOnUnreadAnswer({});
-    };
-    began.start();
+    if (!FSearchCheck) {
+        FSearchCheck = std::make_unique<QTimer>();
+        FSearchCheck->setSingleShot(true);
+        FSearchCheck->setTimerType(Qt::PreciseTimer);
+        QObject::connect(FSearchCheck.get(), &QTimer::timeout, [this] { CheckSearch(); });
+    }
+    FSearchBegan.start();
     FTrx->Search();
     if (!FTrx->GetIsActive()) {
-        stopListening();
+        FSearchCheck->stop();
+        FTrx->RegisterOnNewDev({});
+        FTrx->RegisterOnUnreadAnswer({});
+        FEnough = {};
+        FSearchDone = {};
         const QString why = FTrx->UdpSvr().LastFailure();
         throw ECliError(ecNoLink, why.isEmpty()
                                       ? QStringLiteral("cannot send the search: this computer has no "
                                                        "IPv4 address")
                                       : QStringLiteral("cannot send the search: ") + why);
     }
-    if (!AEnough || !AEnough()) {
+    FbEnough = FEnough && FEnough();
+    FSearchCheck->start(FbEnough ? 0 : FOptions.iWaitMs);
+}
+
+void TNetworkLink::Search(const std::function<bool()>& AEnough)
+{
+    QEventLoop loop;
+    bool ended = false;
+    StartSearch(AEnough, [&] {
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+}
+
+void TNetworkLink::CheckSearch()
+{
+    if (!FbEnough) {
         // Many modules, or slow ones, are still answering when the wait is over: listen on while
         // they do, within a bound.
         const qint64 bound = qint64(FOptions.iWaitMs) * MaxWaitFactor;
-        QTimer check;
-        check.setSingleShot(true);
-        check.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            const qint64 quiet = lastAnswer.isValid() ? lastAnswer.elapsed() : ArrivalGapMs;
-            const qint64 left = bound - began.elapsed();
-            if (quiet >= ArrivalGapMs || left <= 0) {
-                FbStillArriving = quiet < ArrivalGapMs;
-                loop.quit();
-                return;
-            }
-            check.start(int(std::min(ArrivalGapMs - quiet, left)));
-        });
-        check.start(FOptions.iWaitMs);
-        loop.exec();
+        const qint64 quiet = FLastAnswer.isValid() ? FLastAnswer.elapsed() : ArrivalGapMs;
+        const qint64 left = bound - FSearchBegan.elapsed();
+        if (quiet < ArrivalGapMs && left > 0) {
+            FSearchCheck->start(int(std::min(ArrivalGapMs - quiet, left)));
+            return;
+        }
+        FbStillArriving = quiet < ArrivalGapMs;
     }
-    FiListenedMs = began.elapsed();
-    stopListening();
+    EndSearch();
+}
+
+void TNetworkLink::EndSearch()
+{
+    FiListenedMs = FSearchBegan.elapsed();
+    FTrx->RegisterOnNewDev({});
+    FTrx->RegisterOnUnreadAnswer({});
+    FEnough = {};
+    if (const std::function<void()> done = std::exchange(FSearchDone, {}))
+        done();
 }
 
 QString TNetworkLink::LongerWait() const

@@ -3,11 +3,13 @@
 #include "uTRX.h"
 #include "uTrxParams.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class QTimer;
 class TDevice;
 class TDeviceEvents;
 class TLogSink;
@@ -70,8 +72,12 @@ public:
     ~TNetworkLink();
 
     // Broadcasts the search word and takes answers for the search's wait (longer while answers still
-    // arrive), or until AEnough says the modules wanted have answered. Throws ECliError (ecNoLink)
-    // when the search cannot be sent.
+    // arrive), or until AEnough says the modules wanted have answered; then ADone runs, from the event
+    // loop, so that a caller in a handler never waits inside it. Throws ECliError (ecNoLink) when the
+    // search cannot be sent. A search started meanwhile replaces the running one, whose ADone is
+    // dropped.
+    void StartSearch(std::function<bool()> AEnough, std::function<void()> ADone);
+    // A command's search at its top: runs the event loop until the search has ended.
     void Search(const std::function<bool()>& AEnough = {});
     // What the last search heard besides the modules it lists: answers it could not read, and
     // answers still arriving when it ended; one line each, empty when there is nothing to tell.
@@ -101,6 +107,9 @@ private:
     };
     // "--wait MS" with a wait long enough for modules slower than this search's.
     QString LongerWait() const;
+    // The search's wait is over, or answers still come and it goes on listening.
+    void CheckSearch();
+    void EndSearch();
 
     TSearchOptions FOptions;
     std::unique_ptr<TUdpTrx> FTrx;
@@ -110,4 +119,10 @@ private:
     QList<TUnread> FUnread; // by sender, the first MaxNamedUnread senders
     qint64 FiListenedMs = 0;
     bool FbStillArriving = false;
+    std::unique_ptr<QTimer> FSearchCheck;
+    QElapsedTimer FSearchBegan;
+    QElapsedTimer FLastAnswer;
+    std::function<bool()> FEnough;
+    std::function<void()> FSearchDone;
+    bool FbEnough = false;
 };

@@ -52,15 +52,22 @@ void TVersionCheck::Next()
     if (!FLink)
         FLink = std::make_unique<TNetworkLink>(FOptions, nullptr, FPacing);
     const QString mac = FWaiting.first().sMac;
-    TDevice* device = FLink->Find(mac);
-    if (!device) {
-        try {
-            FLink->Search([&] { return FLink->Find(mac) != nullptr; });
-        } catch (const ECliError&) {
-            // The search port is taken for now; the next look may find it free.
-        }
-        device = FLink->Find(mac);
+    if (FLink->Find(mac)) {
+        Ask(mac);
+        return;
     }
+    // Looked for without waiting here: Read is called from the handlers of other modules' upgrades.
+    try {
+        FLink->StartSearch([this, mac] { return FLink->Find(mac) != nullptr; }, [this, mac] { Ask(mac); });
+    } catch (const ECliError&) {
+        // The search port is taken for now; the next look may find it free.
+        Asked(QString());
+    }
+}
+
+void TVersionCheck::Ask(const QString& AsMac)
+{
+    TDevice* device = FLink->Find(AsMac);
     if (!device) {
         Asked(QString());
         return;

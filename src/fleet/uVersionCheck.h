@@ -42,6 +42,8 @@ private:
         TRead Read;
     };
     void Next();
+    // The module has been looked for: asks it AT+VER when it was found.
+    void Ask(const QString& AsMac);
     void Asked(const QString& AsVersion);
 
     const QString FsWanted;
