@@ -71,7 +71,7 @@ public:
     void Start(TFinished AFinished) override
     {
         FWork->moveToThread(&FThread);
-        // Deleted on its thread when that ends, after every nested wait of its transport returned.
+        // Deleted on its thread when that ends, so that its transport goes on the thread it lives on.
         QObject::connect(&FThread, &QThread::finished, FWork, &QObject::deleteLater);
         FThread.start();
         // Reports go back to the thread that started the unit.
