@@ -221,9 +221,13 @@ private slots:
             else if (!ARequest.contains('=') && ARequest != "AT+Z\r\n")
                 answer = "\r\n+" + ARequest.mid(3).trimmed() + ":1\r\nOK\r\n";
             freeAtMs = std::max(freeAtMs, clock.elapsed()) + (ARequest == "AT+Z\r\n" ? okAfterMs : 50);
-            QTimer::singleShot(int(freeAtMs - clock.elapsed()), this, [this, AModule, heard, answer] {
-                modules().Send(AModule, heard.Sender, heard.SenderPort, answer);
-            });
+            // Precise, so the answers leave in the order they were asked: a coarse timer may send
+            // the restart's OK some 5 % late, after the next answer, and the module is no longer
+            // one that handles one line at a time.
+            QTimer::singleShot(int(freeAtMs - clock.elapsed()), Qt::PreciseTimer, this,
+                               [this, AModule, heard, answer] {
+                                   modules().Send(AModule, heard.Sender, heard.SenderPort, answer);
+                               });
             return QByteArray();
         });
         trx->SetQueueParams(300, TTrx::DefaultReSendNum);
