@@ -4,7 +4,6 @@
 #include "SkipWithoutTestLan.h"
 #include "TestLan.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QProcess>
@@ -48,14 +47,9 @@ class TestModsimUdp : public QObject
     bool startSimulator(const QStringList& AArguments, int AiModules, const QStringList& APrefix = {})
     {
         simulator = std::make_unique<SimulatorProcess>();
-        if (!simulator->Start(SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-modsim")),
-                              QStringList{"--udp-port", QString::number(port)} + AArguments, APrefix))
-            return false;
-        int lines = 0;
-        const QDeadlineTimer deadline(5000);
-        while (lines < AiModules && !deadline.hasExpired() && simulator->IsRunning())
-            lines += simulator->ReadLine(int(deadline.remainingTime())).startsWith("UDP ") ? 1 : 0;
-        return lines == AiModules;
+        return simulator->Start(SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-modsim")),
+                                QStringList{"--udp-port", QString::number(port)} + AArguments, APrefix) &&
+               simulator->AwaitLines("UDP ", AiModules);
     }
 
     // Every datagram heard within AiMs, sorted by sender.

@@ -30,6 +30,14 @@ QByteArray SimulatorProcess::ReadLine(int AiWaitMs)
     return FProcess.readLine().trimmed();
 }
 
+bool SimulatorProcess::AwaitLines(const QByteArray& AStart, int ACount, int AiWaitMs)
+{
+    const QDeadlineTimer deadline(AiWaitMs);
+    while (ACount > 0 && !deadline.hasExpired() && IsRunning())
+        ACount -= ReadLine(int(deadline.remainingTime())).startsWith(AStart) ? 1 : 0;
+    return ACount <= 0;
+}
+
 void SimulatorProcess::Stop()
 {
     if (!IsRunning())

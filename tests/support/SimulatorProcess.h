@@ -24,6 +24,9 @@ public:
     bool Start(const QString& AsProgram, const QStringList& AArguments, const QStringList& APrefix = {});
     // The next line it printed, trimmed; empty when none came within AiWaitMs or it has ended.
     QByteArray ReadLine(int AiWaitMs = 5000);
+    // Reads its lines until ACount of them began with AStart; false when it ended or AiWaitMs passed
+    // first.
+    bool AwaitLines(const QByteArray& AStart, int ACount, int AiWaitMs = 5000);
     bool IsRunning() const { return FProcess.state() != QProcess::NotRunning; }
     void Stop();
     // For tests of the simulator itself: its exit, its input.

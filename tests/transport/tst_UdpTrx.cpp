@@ -71,10 +71,7 @@ class TestUdpTrx : public QObject
                                                                        "--search-word", lan.SearchWord});
         if (!lan.Lan->EnterTool() || !started)
             return false;
-        for (qsizetype modules = AArgs.count(QStringLiteral("--udp-addr")); modules > 0; --modules)
-            if (!ASim.ReadLine().startsWith("UDP "))
-                return false;
-        return true;
+        return ASim.AwaitLines("UDP ", int(AArgs.count(QStringLiteral("--udp-addr"))));
     }
 
     TDevice* deviceAt(const QString& AsIp)
