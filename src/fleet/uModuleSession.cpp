@@ -442,7 +442,7 @@ void TModuleSession::TextArrived(const QString& AsText)
     }
     for (const QString& reply : FReply.Add(AsText)) {
         // The handshake's answer, late or doubled, answers no AT text.
-        if (reply.trimmed() == QLatin1String("+OK"))
+        if (THandshakeDialogue::IsEntryReply(reply))
             continue;
         const QString named = WordNamedByReply(reply);
         if (FsReplyWord.isEmpty() || named.isEmpty() ||

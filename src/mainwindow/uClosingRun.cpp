@@ -20,8 +20,9 @@ TClosingRun::TClosingRun(TTrx& ATrx, TOneKeySets& ASets, TModuleTurns& ATurns, T
     , FShow(std::move(AShow))
     , FiBoundMs(AiBoundMs)
     , FBound(ATrx.Clock().CreateTimer(*this, QStringLiteral("closingBound"), [this] {
+        // A module whose command still runs (its handshake, say) may be in config mode too.
         for (TDevice* device : std::as_const(FWaiting))
-            if (FTrx.Devices().Holds(device) && FEntered.contains(device))
+            if (FTrx.Devices().Holds(device) && (FEntered.contains(device) || FTurns.Busy(device)))
                 FShow(device, GetResString(resModuleStaysInConfig), false);
         FWaiting.clear();
         Told(nullptr);

@@ -99,9 +99,11 @@ void TfrmMain::EnterConnectionMode(bool network)
     FISend->RegisterOnRcvQuery([this](TDevice* device, TQueryOrder* order) { DoRcvQuery(device, order); });
     FISend->RegisterOnRcvSave([this](TDevice* device, TOrder* order) { DoRcvSave(device, order); });
     FISend->RegisterOnRcvStr([this](TDevice* device, const QString& text) {
-        if (FNetworkRun)
-            FNetworkRun->TextArrived(device, text);
-        FTurns->TextArrived(device, text);
+        // The handshake's answers are no answer to the orders that follow them.
+        if (FNetworkRun && FNetworkRun->TextArrived(device, text))
+            FTurns->HandshakeTextArrived(device);
+        else
+            FTurns->TextArrived(device, text);
         FPlugins->DoRcvStr(device, text);
     });
 

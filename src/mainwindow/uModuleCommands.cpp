@@ -12,6 +12,8 @@
 #include "uSerialModuleState.h"
 #include "uWindowRecorder.h"
 
+#include <QRegularExpression>
+
 TModuleCommands::TModuleCommands(ISend& ATrx, TModuleTurns& ATurns, TOneKeySets& ASets, TClosingRun& AClosing,
                                  TNetworkPanelRun* ANetworkRun, TJobPool* ASerialHandshake,
                                  TSerialModuleState& ASerialState, TWindowRecorder& ARecorder, TView AView,
@@ -146,13 +148,21 @@ void TModuleCommands::Send(const QString& AsText)
     for (TDevice* device : Targets()) {
         TakeTurn(device, [this, device, AsText](const TEndTurn& endTurn) {
             ReadyThen(device, endTurn, [this, device, AsText, endTurn] {
-                // After a restart or leaving, the module is no longer known to be in config mode.
-                if (AsText.startsWith(QLatin1String("AT+Z")) || AsText.startsWith(QLatin1String("AT+ENTM")))
-                    FClosing.Left(device);
+                const bool leaves =
+                    AsText.startsWith(QLatin1String("AT+Z")) || AsText.startsWith(QLatin1String("AT+ENTM"));
                 FTrx.SendStrToDev(device, AsText);
                 // The next command waits for this one's answer, so that it is not taken for its own;
                 // an answer that comes during the pause after the send counts.
-                FTurns.EndAtAnswer(device, endTurn);
+                FTurns.EndAtAnswer(device, AsText, [this, device, leaves, endTurn](const QString& AsAnswer) {
+                    // A restart or leaving the module answered takes it out of config mode; refused,
+                    // or without an answer, it may still be in it.
+                    const QString last = AsAnswer.trimmed().section(QRegularExpression("[\r\n]+"), -1);
+                    if (leaves && !last.isEmpty() && !last.startsWith(QLatin1String("ERR")))
+                        FClosing.Left(device);
+                    else if (leaves)
+                        FClosing.Entered(device);
+                    endTurn();
+                });
             });
         });
     }

@@ -1,6 +1,7 @@
 #include "uModuleTurns.h"
 
 #include "uDevice.h"
+#include "uHandshakeDialogue.h"
 #include "uTRX.h"
 
 #include <algorithm>
@@ -110,14 +111,20 @@ void TModuleTurns::RunNext(TDevice* ADev)
     Start(ADev, *found, std::move(command));
 }
 
-void TModuleTurns::EndAtAnswer(TDevice* ADev, TDone AEndTurn)
+void TModuleTurns::EndAtAnswer(TDevice* ADev, const QString& AsSent, TAnswerEnd AEndTurn)
 {
     const qint64 wait = FTrx.OrderTimeOutMs(*ADev);
     TLine& line = FLines[ADev];
     line.AnswerEnds = std::move(AEndTurn);
+    line.sAnswerTo = AsSent;
     line.Answer.Clear();
     if (!line.AnswerWait)
-        line.AnswerWait = FClock.CreateTimer(*this, QStringLiteral("answerWait"), [this, ADev] { AnswerCame(ADev); });
+        line.AnswerWait = FClock.CreateTimer(*this, QStringLiteral("answerWait"), [this, ADev] {
+            const auto found = FLines.find(ADev);
+            if (found != FLines.end() && found->AnswerEnds && FTrx.Devices().Holds(ADev))
+                FTrx.TextAnswerOwed(*ADev, found->sAnswerTo);
+            AnswerCame(ADev, QString());
+        });
     line.AnswerWait->Start(wait);
 }
 
@@ -126,11 +133,23 @@ void TModuleTurns::TextArrived(TDevice* ADev, const QString& AsText)
     const auto found = FLines.find(ADev);
     if (found == FLines.end() || !found->AnswerEnds)
         return;
-    if (!found->Answer.Add(AsText).isEmpty())
-        AnswerCame(ADev);
+    for (const QString& answer : found->Answer.Add(AsText)) {
+        // The handshake's answer, late or doubled, answers no AT text.
+        if (!THandshakeDialogue::IsEntryReply(answer)) {
+            AnswerCame(ADev, answer);
+            return;
+        }
+    }
 }
 
-void TModuleTurns::AnswerCame(TDevice* ADev)
+void TModuleTurns::HandshakeTextArrived(TDevice* ADev)
+{
+    const auto found = FLines.find(ADev);
+    if (found != FLines.end())
+        found->Answer.Clear();
+}
+
+void TModuleTurns::AnswerCame(TDevice* ADev, const QString& AsAnswer)
 {
     const auto found = FLines.find(ADev);
     if (found == FLines.end())
@@ -138,8 +157,8 @@ void TModuleTurns::AnswerCame(TDevice* ADev)
     found->AnswerWait->Stop();
     found->Answer.Clear();
     // The next command leaves no earlier than the pause after this one's send allows.
-    if (TDone ends = std::exchange(found->AnswerEnds, {}))
-        FTrx.AfterSendPause(std::move(ends));
+    if (TAnswerEnd ends = std::exchange(found->AnswerEnds, {}))
+        FTrx.AfterSendPause([ends = std::move(ends), AsAnswer] { ends(AsAnswer); });
 }
 
 void TModuleTurns::EndAtEmptyQueue(TDevice* ADev, TDone AEndTurn)

@@ -39,12 +39,17 @@ public:
     bool WhenIdle(TDevice* ADev, TDone AOnIdle);
 
     // Ways a turn ends. A text that draws one answer ends it at the module's "OK" or "ERR" line (once
-    // the pause after the send has passed), or once the module has had as long as an order gets
-    // without one; orders on the module's send queue end it once the queue is empty.
-    void EndAtAnswer(TDevice* ADev, TDone AEndTurn);
+    // the pause after the send has passed; the answer is handed on), or once the module has had as
+    // long as an order gets without one (empty; the answer may still come, so the transport's line
+    // is in doubt then); orders on the module's send queue end it once the queue is empty.
+    using TAnswerEnd = std::function<void(const QString& AsAnswer)>;
+    void EndAtAnswer(TDevice* ADev, const QString& AsSent, TAnswerEnd AEndTurn);
     void EndAtEmptyQueue(TDevice* ADev, TDone AEndTurn);
     // Text the module sent.
     void TextArrived(TDevice* ADev, const QString& AsText);
+    // Text of the module's handshake came instead (a late "+OK" finished, say): what came before it
+    // belongs to it, not to a command's answer.
+    void HandshakeTextArrived(TDevice* ADev);
 
 private:
     struct TLine
@@ -52,7 +57,8 @@ private:
         bool bRunning = false;
         quint64 iTurn = 0; // counts the turns, so that a late end of an earlier one does nothing
         std::deque<TCommand> Waiting;
-        TDone AnswerEnds;
+        TAnswerEnd AnswerEnds;
+        QString sAnswerTo;
         TReplyGatherer Answer;
         std::shared_ptr<ITrxTimer> AnswerWait;
         TDone QueueEnds;
@@ -62,7 +68,7 @@ private:
     void Start(TDevice* ADev, TLine& ALine, TCommand ACommand);
     void EndTurn(TDevice* ADev, quint64 AiTurn);
     void RunNext(TDevice* ADev);
-    void AnswerCame(TDevice* ADev);
+    void AnswerCame(TDevice* ADev, const QString& AsAnswer);
     void CheckQueues();
 
     TTrx& FTrx;

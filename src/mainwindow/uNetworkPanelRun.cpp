@@ -31,11 +31,15 @@ void TNetworkPanelRun::Prepare(TDevice* ADev, TThen AThen)
                             [this, ADev](THandshakeEnd AEnd) { Ready(ADev, AEnd); });
 }
 
-void TNetworkPanelRun::TextArrived(TDevice* ADev, const QString& AsText)
+bool TNetworkPanelRun::TextArrived(TDevice* ADev, const QString& AsText)
 {
     const auto found = FModules.find(ADev);
-    if (found != FModules.end() && found->Then)
-        found->Handshake->Feed(AsText);
+    if (found == FModules.end())
+        return false;
+    THandshakeDialogue* handshake = found->Handshake;
+    const bool running = handshake->Running();
+    const bool lateEntry = handshake->Feed(AsText);
+    return lateEntry || (running && !handshake->Running());
 }
 
 void TNetworkPanelRun::Ready(TDevice* ADev, THandshakeEnd AEnd)

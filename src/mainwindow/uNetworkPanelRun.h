@@ -31,8 +31,10 @@ public:
     // meanwhile. A silent module gets its orders too, so that their time-outs say it is silent.
     // The caller readies a module only while nothing else talks to it.
     void Prepare(TDevice* ADev, TThen AThen);
-    // Text the module sent; the handshake listens to it.
-    void TextArrived(TDevice* ADev, const QString& AsText);
+    // Text the module sent; the handshake listens to it. True when the text was the handshake's: it
+    // ended the running one, or finished a "+OK" that came after its handshake had ended without
+    // one. Such text answers nothing sent since.
+    bool TextArrived(TDevice* ADev, const QString& AsText);
 
 private:
     struct TModule

@@ -55,6 +55,11 @@ void TOneKeySets::WatchExpired(TDevice* ADev)
 {
     if (!FTrx.Devices().Holds(ADev) || !Running(ADev))
         return;
+    // The transport still works on the set (its waits grow after a time-out): its outcome comes.
+    if (!ADev->Queue().empty()) {
+        Watch(ADev);
+        return;
+    }
     TSet& set = FSets[ADev];
     if (set.iWordsLeft > 0) {
         // A set word's outcome always comes; one that did not is on a line gone quiet.
@@ -74,6 +79,8 @@ void TOneKeySets::Outcome(TDevice* ADev, const QString& AsWord, TOrderStatus ASt
             End(ADev, seRestarted, GetResString(resNetSetDone));
         else if (AStatus == osFailure)
             EndStopped(ADev, GetResString(resNetRestartRefused));
+        else if (AStatus == osRequestTimedOut)
+            EndStopped(ADev, found->Run.Stop().Text()); // never sent: the line was found unreachable
         else
             End(ADev, seRestartUnknown, GetResString(resNetRestartNoAnswer));
         return;

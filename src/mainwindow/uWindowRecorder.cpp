@@ -81,7 +81,7 @@ void TWindowRecorder::Outcome(const TDevice& ADevice, const QString& AsWord, TOr
     if (!found->Waiting.isEmpty())
         return;
     record.sError.chop(2);
-    FWriter->Write(record);
+    Write(record);
     FPending.erase(found);
 }
 
@@ -101,7 +101,7 @@ void TWindowRecorder::EndUnsettled(const TDevice& ADevice, const QString& AsOutc
         if (found->Waiting.contains(word.sWord))
             word.sOutcome = AsOutcome;
     record.sError.chop(2);
-    FWriter->Write(record);
+    Write(record);
     FPending.erase(found);
 }
 
@@ -114,5 +114,11 @@ void TWindowRecorder::Upgraded(const QString& AsMac, const QString& AsLink, cons
     record.sVersionBefore = AsVersionBefore;
     record.sResult = ASucceeded ? TProvisionRecord::ResultOk : QStringLiteral("failed");
     record.sError = ASucceeded ? QString() : AsError;
-    FWriter->Write(record);
+    Write(record);
+}
+
+void TWindowRecorder::Write(const TProvisionRecord& ARecord)
+{
+    if (FWriter)
+        FWriter->Write(ARecord);
 }

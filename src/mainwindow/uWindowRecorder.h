@@ -22,6 +22,7 @@ public:
     // The serial port or the network address a device is reached through.
     using TLinkOf = std::function<QString(const TDevice&)>;
 
+    // Without AWriter the records are kept nowhere (a simulation of the window's runs).
     TWindowRecorder(std::unique_ptr<TRecordWriter> AWriter, TLinkOf ALinkOf);
     ~TWindowRecorder();
 
@@ -48,6 +49,7 @@ private:
         QSet<QString> Waiting;
     };
     void Begin(const TDevice& ADevice, const QString& AsKind, const QStringList& AWords);
+    void Write(const TProvisionRecord& ARecord);
 
     std::unique_ptr<TRecordWriter> FWriter;
     TLinkOf FLinkOf;

@@ -25,6 +25,12 @@ bool THandshakeDialogue::HoldsEntryAnswer(const QString& AsSinceA)
     return AsSinceA.contains(QLatin1String("+OK"));
 }
 
+bool THandshakeDialogue::IsEntryReply(const QString& AsReply)
+{
+    static const QRegularExpression entry(QStringLiteral("^a*\\+OK$"));
+    return entry.match(AsReply.trimmed()).hasMatch();
+}
+
 bool THandshakeDialogue::HoldsAtRefusal(const QString& AsSinceEscape)
 {
     static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));

@@ -68,6 +68,9 @@ public:
     static bool HoldsEscapeAnswer(const QString& AsSinceEscape);
     // Whether the text that came since "a" holds "+OK".
     static bool HoldsEntryAnswer(const QString& AsSinceA);
+    // Whether a whole reply is the handshake's "+OK" (perhaps after its "a"), late or doubled: it
+    // answers no AT text.
+    static bool IsEntryReply(const QString& AsReply);
     // Whether the text that came since "+++" is a whole AT refusal (a final "ERR" line), the answer of
     // a port that takes AT text to a command it does not know. A late "OK" (the tail of an earlier
     // "+OK", say) proves nothing.

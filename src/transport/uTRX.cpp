@@ -1,5 +1,6 @@
 #include "uTRX.h"
 
+#include "uHandshakeDialogue.h"
 #include "uIniSearch.h"
 #include "uParseImpl.h"
 #include "uPublic.h"
@@ -423,6 +424,11 @@ void TTrx::TakeReply(TDevice& ADev, const QString& AsReply)
     TDeviceDialogue& dialogue = ADev.Dialogue();
     if (dialogue.iProbeSends > 0) {
         TakeProbeReply(ADev, AsReply);
+        return;
+    }
+    // The handshake's answer, late or doubled, answers no order.
+    if (THandshakeDialogue::IsEntryReply(AsReply)) {
+        NoteDialogue(&ADev, QStringLiteral("Answer of the config-mode handshake, no order's: %1").arg(OneLine(AsReply)));
         return;
     }
     if (dialogue.iOwedAnswers > 0) {

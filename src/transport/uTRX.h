@@ -71,6 +71,9 @@ public:
     // The timer is stopped meanwhile and started again afterwards, even when a handler throws; the
     // exception then reaches the caller.
     void tmrSendTimer();
+    // Text sent to ADev outside its orders went unanswered: its answer may still come, so the line
+    // is in doubt and is brought back in step before the next order.
+    void TextAnswerOwed(TDevice& ADev, const QString& AsText);
     // Sends ADev's newly queued order now instead of at the next tick, for callers that pace
     // nothing themselves.
     void SendQueuedNow(TDevice* ADev);

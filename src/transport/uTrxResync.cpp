@@ -19,6 +19,12 @@ void TTrx::NoticeInterruption(TDevice& ADev)
     EnterDoubt(ADev, QStringLiteral("an order was withdrawn while it waited for its answer"));
 }
 
+void TTrx::TextAnswerOwed(TDevice& ADev, const QString& AsText)
+{
+    if (HoldsDevice(&ADev))
+        EnterDoubt(ADev, QStringLiteral("no answer to %1").arg(OneLine(AsText)));
+}
+
 void TTrx::EnterDoubt(TDevice& ADev, const QString& AsWhy, const QString& AsWord, int AiAnswers)
 {
     TDeviceDialogue& dialogue = ADev.Dialogue();

@@ -30,16 +30,6 @@ constexpr int DefaultSeeds = SimUnderSanitizer ? 2000 : 20000;
 // through.
 QMap<QString, int> tally;
 
-const QHash<QString, QString>& FirstValues()
-{
-    static const QHash<QString, QString> values{
-        {"WMODE", "TRANS"}, {"RSNUM", "0"},    {"TMODE", "0"}, {"SLOT", "1000"},
-        {"PMODE", "RUN"},   {"WTM", "1000"},   {"UART", "115200,8,1,NONE,NFC"},
-        {"SPD", "5"},       {"CH", "5"},       {"ADDR", "1"},  {"FEC", "ON"},
-        {"PWR", "20"},      {"VER", "V1.0.2"}, {"NID", "00000001"}};
-    return values;
-}
-
 class SeedRun
 {
 public:
@@ -53,8 +43,7 @@ public:
         ScriptedModule::Faults faults = ScriptedModule::RandomFaults(random);
         faults.refuseRestartPercent = Between(0, 5) == 0 ? 100 : 0;
         module->SetFaults(faults);
-        for (auto value = FirstValues().begin(); value != FirstValues().end(); ++value)
-            module->SetValue(value.key(), value.value());
+        module->HoldEveryWord();
         trx.SetTrace([this](TDevice*, const QString& AsLine) { Trace(AsLine); });
         session = std::make_unique<TModuleSession>(trx, *dev, events);
         if (Between(0, 2) > 0)
@@ -151,9 +140,9 @@ private:
     void CheckValuesRead(const TUnitReport& AReport)
     {
         for (auto read = AReport.Before.begin(); read != AReport.Before.end(); ++read)
-            if (read.value() != FirstValues().value(read.key()))
+            if (read.value() != ScriptedModule::EveryWordValues().value(read.key()))
                 Fail(QStringLiteral("%1 read as %2, the module had %3")
-                         .arg(read.key(), read.value(), FirstValues().value(read.key())));
+                         .arg(read.key(), read.value(), ScriptedModule::EveryWordValues().value(read.key())));
         for (auto read = AReport.After.begin(); read != AReport.After.end(); ++read)
             if (read.value() != module->Value(read.key()))
                 Fail(QStringLiteral("%1 read back as %2, the module has %3")
@@ -177,7 +166,7 @@ private:
             if (module->Value(AWord.sWord) != AWord.sNew || set < 0 || FirstAppliedAt(restarts) < set)
                 Fail(text + ", but the module did not apply it");
         } else if (result == "unchanged") {
-            if (!sets.isEmpty() || FirstValues().value(AWord.sWord) != AWord.sNew)
+            if (!sets.isEmpty() || ScriptedModule::EveryWordValues().value(AWord.sWord) != AWord.sNew)
                 Fail(text + ", but it was written or differed");
         } else if (result.startsWith("refused (")) {
             if (AnyApplied(sets) || !Answered(sets, "ERR"))

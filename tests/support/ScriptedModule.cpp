@@ -57,6 +57,16 @@ ScriptedModule::Faults ScriptedModule::RandomFaults(std::mt19937_64& ARandom)
     return f;
 }
 
+const QHash<QString, QString>& ScriptedModule::EveryWordValues()
+{
+    static const QHash<QString, QString> every{
+        {"WMODE", "TRANS"}, {"RSNUM", "0"},    {"TMODE", "0"}, {"SLOT", "1000"},
+        {"PMODE", "RUN"},   {"WTM", "1000"},   {"UART", "115200,8,1,NONE,NFC"},
+        {"SPD", "5"},       {"CH", "5"},       {"ADDR", "1"},  {"FEC", "ON"},
+        {"PWR", "20"},      {"VER", "V1.0.2"}, {"NID", "00000001"}};
+    return every;
+}
+
 bool ScriptedModule::Accepts(const QString& AsWord, const QString& AsValue)
 {
     bool number = false;

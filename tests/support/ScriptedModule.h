@@ -68,6 +68,9 @@ public:
     QString Value(const QString& AsWord) const { return values.value(AsWord); }
     // A value the module holds (and answers a query for) from the start.
     void SetValue(const QString& AsWord, const QString& AsValue) { values[AsWord] = AsValue; }
+    // The first values of a module that answers every word a real one does.
+    static const QHash<QString, QString>& EveryWordValues();
+    void HoldEveryWord() { values = EveryWordValues(); }
     const QList<Handled>& History() const { return history; }
     int Restarts() const { return restarts; }
     bool InConfigMode() const { return mode == TMode::AlwaysAt || config; }
