@@ -86,13 +86,8 @@ public:
     // The window closes: the modules are left as found first.
     void Close(std::function<void()> ADone)
     {
-        turns.Close();
-        const auto closed = [this, ADone] {
-            commands.Closed();
+        if (commands.CloseRequested(ADone))
             ADone();
-        };
-        if (!closing.Start(closed))
-            closed();
     }
 
 private:
