@@ -314,11 +314,16 @@ private slots:
         QCOMPARE(caption(0), QStringLiteral("1. Enter upgrade state(success)"));
     }
 
+    // The count-down's tick is a second apart from the dialog's creation; a test that waited for it
+    // would depend on how late a loaded machine delivers it, so the tick is taken at once.
     void firstSecondReadsThirtySeconds()
     {
         start(firmware());
-        QTRY_COMPARE_WITH_TIMEOUT(caption(0),
-                                  QStringLiteral("1. Enter upgrade state(30s,Please wait a moment)"), 1500);
+        dlg->TimerGlbTimer();
+        QCOMPARE(caption(0), QStringLiteral("1. Enter upgrade state(30s,Please wait a moment)"));
+        const auto* countDown = dlg->findChild<QTimer*>("TimerGlb");
+        QVERIFY(countDown && countDown->isActive());
+        QCOMPARE(countDown->interval(), 1000);
     }
 
     void twoDialogsBothSeeTheRequestAndServeOnlyTheirDevice()
