@@ -166,7 +166,7 @@ class TestCliFleet : public QObject
     }
 
     // ACount boot loaders on consecutive addresses, listening once this returns true.
-    bool startBootLoaders(QProcess& AProcess, int ACount, const QStringList& AArgs = {},
+    bool startBootLoaders(SimulatorProcess& AProcess, int ACount, const QStringList& AArgs = {},
                           const QString& AsFirstMac = FirstBootMac)
     {
         return StartBootLoaders(
@@ -345,7 +345,7 @@ private slots:
         constexpr int neverAcknowledges = 11;
         QByteArray image;
         const QString firmware = this->firmware(&image);
-        QProcess bootLoaders;
+        SimulatorProcess bootLoaders;
         QVERIFY(startBootLoaders(bootLoaders, BootLoaderCount,
                                  {"--module-tag", QStringLiteral("%1=TRV9").arg(wrongTag),
                                   "--module-never-ack", QString::number(neverAcknowledges)}));
@@ -375,13 +375,12 @@ private slots:
         const QByteArray wanted = "BOOT OK " + QByteArray::number(image.size()) + " " +
                                   QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
         QByteArray printed;
-        QTRY_VERIFY_WITH_TIMEOUT((printed += bootLoaders.readAll()).count("BOOT OK") >= 18, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((printed += bootLoaders.Process().readAll()).count("BOOT OK") >= 18, 10000);
         for (int i = 0; i < BootLoaderCount; ++i)
             if (i != wrongTag && i != neverAcknowledges)
                 QVERIFY2(printed.contains(BootMacOf(i).toLatin1() + " " + wanted), qPrintable(BootMacOf(i)));
         QCOMPARE(printed.count("BOOT OK"), 18);
-        bootLoaders.kill();
-        bootLoaders.waitForFinished();
+        bootLoaders.Stop();
     }
 
     void everyModuleInFlightIsServedAtOnce()
@@ -389,7 +388,7 @@ private slots:
         // Slow flash writes keep all forty transfers open together.
         QByteArray image;
         const QString firmware = this->firmware(&image);
-        QProcess bootLoaders;
+        SimulatorProcess bootLoaders;
         QVERIFY(startBootLoaders(bootLoaders, BootLoaderAddresses, {"--ack-delay", "5"}));
         const CliRun run =
             RunTarvo({"upgrade", "--macs-from", bootLoaderList(BootLoaderAddresses), "--local-ip", LocalIp,
@@ -397,8 +396,7 @@ private slots:
         QVERIFY2(run.code == 0, Printed(run));
         QVERIFY2(run.err.contains(QStringLiteral("%1 module(s): %1 ok, 0 failed").arg(BootLoaderAddresses)),
                  Printed(run));
-        bootLoaders.kill();
-        bootLoaders.waitForFinished();
+        bootLoaders.Stop();
     }
 
     void twoStationsAtOnceLeaveEveryRecordOnTheLineAndInTheirHistory()
@@ -411,7 +409,7 @@ private slots:
         constexpr int upgraded = 10;
         QVERIFY(startModules("stations", {}));
         const QString image = firmware();
-        QProcess bootLoaders;
+        SimulatorProcess bootLoaders;
         QVERIFY(startBootLoaders(bootLoaders, upgraded));
 
         QProcess batch;
@@ -427,8 +425,7 @@ private slots:
             QVERIFY(station->waitForFinished(60000));
             QVERIFY2(station->exitCode() == 0, station->readAllStandardError().constData());
         }
-        bootLoaders.kill();
-        bootLoaders.waitForFinished();
+        bootLoaders.Stop();
 
         const QMap<QString, TProvisionRecord> stationA = RecordsByMac(StationTarget(folder + "/station-a"));
         const QMap<QString, TProvisionRecord> stationB = RecordsByMac(StationTarget(folder + "/station-b"));
@@ -478,7 +475,7 @@ private slots:
         // back; the second still reports the old version after its restart.
         QVERIFY(startModules("verified", {"--fw-version", "V2.0.0", "--udp-fw-version", "1:V1.0.2"}, 2,
                              QStringLiteral("198.18.1.%1").arg(FirstBootLoader)));
-        QProcess bootLoaders;
+        SimulatorProcess bootLoaders;
         QVERIFY(startBootLoaders(bootLoaders, 2, {}, MacOf(0)));
         const CliRun run = RunTarvo({"upgrade", "--macs-from", bootLoaderList(2, MacOf(0)), "--local-ip",
                                      LocalIp, "--file", firmware(), "--timeout", "5", "--verify-version",
@@ -492,8 +489,7 @@ private slots:
         QCOMPARE(rows.value(MacOf(1)).value("error").toString(),
                  QStringLiteral("transferred, but the module reports version V1.0.2, not V2.0.0"));
         QCOMPARE(rows.value(MacOf(1)).value("version").toString(), QStringLiteral("V1.0.2"));
-        bootLoaders.kill();
-        bootLoaders.waitForFinished();
+        bootLoaders.Stop();
     }
 };
 

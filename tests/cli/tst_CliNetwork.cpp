@@ -29,7 +29,7 @@ class TestCliNetwork : public QObject
     QString folder;
     std::unique_ptr<TestLan> lan;
     ModuleSimulator simulator;
-    std::unique_ptr<QProcess> bootLoader;
+    std::unique_ptr<SimulatorProcess> bootLoader;
 
     // The applied value of a word in the state file of the network module with that MAC.
     QString stateValue(const QString& AMac, const QString& AWord) const
@@ -54,7 +54,7 @@ class TestCliNetwork : public QObject
 
     bool startBootLoader(const QStringList& AArgs)
     {
-        bootLoader = std::make_unique<QProcess>();
+        bootLoader = std::make_unique<SimulatorProcess>();
         return StartBootLoaders(
             *lan, *bootLoader,
             QStringList{"--interface", "md0", "--ip", BootIp, "--mac", BootMac, "--timeout", "30"} + AArgs);
@@ -86,14 +86,7 @@ private slots:
         QVERIFY(StartNetworkModules(*lan, simulator, folder, args, 3));
     }
 
-    void cleanup()
-    {
-        if (bootLoader) {
-            bootLoader->kill();
-            bootLoader->waitForFinished();
-        }
-        bootLoader.reset();
-    }
+    void cleanup() { bootLoader.reset(); }
 
     void cleanupTestCase()
     {
@@ -219,7 +212,7 @@ private slots:
         QCOMPARE(run.out.trimmed(), QStringLiteral("upgrade of 0A1B2C3D4E5F at 198.18.1.2 succeeded"));
         QVERIFY(run.err.contains("1. Enter upgrade state(success)\n"));
         QVERIFY(run.err.contains("3. Transfer the file(success)\n"));
-        QVERIFY(bootLoader->waitForFinished(5000));
+        QVERIFY(bootLoader->Process().waitForFinished(5000));
         QFile got(folder + "/got.bin");
         QVERIFY(got.open(QIODevice::ReadOnly));
         QCOMPARE(got.readAll(), image);
@@ -243,7 +236,7 @@ private slots:
         QFETCH(QString, wanted);
         QFETCH(int, code);
         QFETCH(QString, ending);
-        bootLoader = std::make_unique<QProcess>();
+        bootLoader = std::make_unique<SimulatorProcess>();
         QVERIFY(StartBootLoaders(*lan, *bootLoader,
                                  {"--interface", "md0", "--ip", ModuleIps.first(), "--mac", "02AABB000001"}));
         const CliRun run =

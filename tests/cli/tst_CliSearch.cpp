@@ -208,7 +208,7 @@ private slots:
     // one on its subnet.
     void moduleByItsAddressIsReachedThroughTheLocalAddressOnItsSubnet()
     {
-        QProcess bootLoader;
+        SimulatorProcess bootLoader;
         QVERIFY(StartBootLoaders(*lan, bootLoader, {"--interface", "md1", "--ip", BootIp, "--mac", BootMac}));
         QFile list(folder + "/modules.txt");
         QVERIFY(list.open(QIODevice::WriteOnly));
@@ -220,8 +220,7 @@ private slots:
         file.close();
         const CliRun run = RunTarvo({"upgrade", "--macs-from", list.fileName(), "--file", file.fileName(),
                                      "--timeout", "5", "--format", "json"});
-        bootLoader.kill();
-        bootLoader.waitForFinished();
+        bootLoader.Stop();
         QVERIFY2(run.code == 0, Printed(run));
         QVERIFY2(!run.out.contains("no local address reaches it"), Printed(run));
     }

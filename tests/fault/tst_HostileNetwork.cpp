@@ -141,7 +141,7 @@ class TestHostileNetwork : public QObject
                AMore;
     }
     // A slow one: each block is acknowledged after AAckDelayMs.
-    bool startBootLoader(QProcess& AProcess, int AAckDelayMs)
+    bool startBootLoader(SimulatorProcess& AProcess, int AAckDelayMs)
     {
         return StartBootLoaders(*lan, AProcess,
                                 {"--interface", "md0", "--ip", ModuleIp, "--mac", ModuleMac, "--timeout",
@@ -185,7 +185,7 @@ private slots:
     void junkFloodDuringAnUpgradeLeavesTarvoSmallAndTheUpgradeWhole()
     {
         // 400 blocks, 15 ms each: both floods fall inside the transfer.
-        QProcess loader;
+        SimulatorProcess loader;
         QVERIFY(startBootLoader(loader, 15));
         QProcess tarvo;
         tarvo.start(QStringLiteral(TARVO_BIN_DIR "/tarvo"), upgrade(ModuleMac));
@@ -226,8 +226,7 @@ private slots:
         QVERIFY2(grownKiB < 4 * 1024, qPrintable(QString::number(grownKiB)));
         QVERIFY2(tarvo.waitForFinished(30000), steps + tarvo.readAllStandardError());
         QVERIFY2(tarvo.exitCode() == 0, steps + tarvo.readAllStandardError());
-        loader.kill();
-        loader.waitForFinished();
+        loader.Stop();
     }
 
     void strangerAtTheModulesAddressIsNotServedAndTheUpgradeFails()

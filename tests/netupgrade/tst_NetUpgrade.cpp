@@ -1,6 +1,7 @@
 // The whole network upgrade in a test network: the server and dialogs on the tool side, simulated
 // boot loaders (tarvo-bootsim) on the module side.
 #include "SharedLogSink.h"
+#include "SimulatorProcess.h"
 #include "SkipWithoutTestLan.h"
 #include "TestLan.h"
 #include "uDevRenova.h"
@@ -91,7 +92,7 @@ class TestNetUpgrade : public QObject
     QTemporaryDir dir;
     SharedLogSink sink;
     std::shared_ptr<TRenovaSvr> svr;
-    std::vector<std::unique_ptr<QProcess>> sims;
+    std::vector<std::unique_ptr<SimulatorProcess>> sims;
     std::vector<std::unique_ptr<TFrmDevRenova>> dialogs;
     // The ends the dialogs told, in their order.
     QList<TFrmDevRenova::TEnd> ends;
@@ -110,14 +111,14 @@ class TestNetUpgrade : public QObject
     {
         if (!lan->EnterModules())
             return nullptr;
-        auto process = std::make_unique<QProcess>();
-        process->start(QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"),
-                       AArgs + QStringList{"--timeout", "30"});
+        auto sim = std::make_unique<SimulatorProcess>();
+        const bool started = sim->Start(SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-bootsim")),
+                                        AArgs + QStringList{"--timeout", "30"});
         lan->EnterTool();
-        if (!process->waitForReadyRead(5000) || !process->readLine().startsWith("READY"))
+        if (!started || !sim->ReadLine().startsWith("READY"))
             return nullptr;
-        sims.push_back(std::move(process));
-        return sims.back().get();
+        sims.push_back(std::move(sim));
+        return &sims.back()->Process();
     }
 
     // The simulator's last line once it ended.
@@ -185,10 +186,6 @@ private slots:
 
     void cleanup()
     {
-        for (auto& sim : sims) {
-            sim->kill();
-            sim->waitForFinished();
-        }
         sims.clear();
         dialogs.clear();
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ModuleSimulator.h"
+#include "SimulatorProcess.h"
 #include "TestLan.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -19,15 +19,11 @@ inline bool StartNetworkModules(TestLan& ALan, ModuleSimulator& ASimulator, cons
 }
 
 // Boot loaders of tarvo-bootsim; false unless they all listen within a few seconds.
-inline bool StartBootLoaders(TestLan& ALan, QProcess& AProcess, const QStringList& AArgs)
+inline bool StartBootLoaders(TestLan& ALan, SimulatorProcess& AProcess, const QStringList& AArgs)
 {
     if (!ALan.EnterModules())
         return false;
-    AProcess.start(QStringLiteral(TARVO_BIN_DIR "/tarvo-bootsim"), AArgs);
-    if (!ALan.EnterTool())
-        return false;
-    while (!AProcess.canReadLine())
-        if (!AProcess.waitForReadyRead(5000))
-            return false;
-    return AProcess.readLine().trimmed() == "READY";
+    const bool started =
+        AProcess.Start(SimulatorProcess::BuiltProgram(QStringLiteral("tarvo-bootsim")), AArgs);
+    return ALan.EnterTool() && started && AProcess.ReadLine() == "READY";
 }

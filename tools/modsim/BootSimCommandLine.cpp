@@ -9,7 +9,7 @@ TBootSimCommandLine::TBootSimCommandLine(const QString& AsDescription)
     , FLink("link", "Also make a symbolic link at PATH to the line.", "PATH")
     , FBaud("baud", "Let bytes cross the line at N baud, 8E1 (default 115200).", "N", "115200")
     , FTrace("trace", "Describe each command on standard error.")
-    , FLifeline("stdin-lifeline", "Exit when standard input reaches its end.")
+    , FLifeline(StdinLifelineOption())
 {
     FParser.setApplicationDescription(AsDescription);
     FParser.addHelpOption();

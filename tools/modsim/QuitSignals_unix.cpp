@@ -6,6 +6,11 @@
 #include <functional>
 #include <unistd.h>
 
+QCommandLineOption StdinLifelineOption()
+{
+    return QCommandLineOption("stdin-lifeline", "Exit when standard input reaches its end.");
+}
+
 void WatchQuitRequests(QObject* AContext, bool AbStdinLifeline, std::function<void()> AOnQuit)
 {
     OnQuitRequests(AContext, [AOnQuit](int) { AOnQuit(); });

@@ -1,5 +1,6 @@
 #include "SimOptions.h"
 
+#include "QuitSignals.h"
 #include "uIniSearch.h"
 
 #include <QCommandLineParser>
@@ -17,7 +18,7 @@ struct TSwitches
                              "FILE"};
     QCommandLineOption baud{"baud", "Pace the serial replies at N baud, 10 bits per byte (default 115200).",
                             "N", "115200"};
-    QCommandLineOption stdinLifeline{"stdin-lifeline", "Exit when standard input reaches its end."};
+    QCommandLineOption stdinLifeline = StdinLifelineOption();
     QCommandLineOption pty{"pty", "Play the serial module even when network modules are played."};
     // Identity
     QCommandLineOption fwVersion{"fw-version", "Firmware version text of every module (default V1.0.2).",

@@ -16,4 +16,4 @@ add_executable(tarvo-bootsim
   ${CMAKE_CURRENT_LIST_DIR}/bootloader_raw.h ${CMAKE_CURRENT_LIST_DIR}/bootloader_raw_unix.cpp
 )
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-target_link_libraries(tarvo-bootsim PRIVATE tarvo_bootloader_core OpenSSL::Crypto)
+target_link_libraries(tarvo-bootsim PRIVATE tarvo_bootloader_core tarvo_sim_quit OpenSSL::Crypto)

@@ -1,5 +1,6 @@
 // tarvo-bootsim: plays the boot loaders of networked modules for the firmware upgrade. Prints one
 // line per event and, at each module's end, "BOOT OK <bytes> <sha256>" or "BOOT FAIL <reason>".
+#include "QuitSignals.h"
 #include "bootloader_thread.h"
 
 #include <QCommandLineParser>
@@ -64,10 +65,13 @@ int main(int argc, char* argv[])
                                                   "Module K (from 0) never acknowledges a "
                                                   "block (may be repeated).",
                                                   "k");
+    const QCommandLineOption lifelineOption = StdinLifelineOption();
     parser.addOptions({interfaceOption, ipOption, macOption, tagOption, otherMacOption, configuredOption,
                        neverAckOption, outOption, timeoutOption, repeatReadOption, ackDelayOption,
-                       modulesOption, moduleTagOption, moduleNeverAckOption});
+                       modulesOption, moduleTagOption, moduleNeverAckOption, lifelineOption});
     parser.process(app);
+    // Asked to end before every module did: not all of them were upgraded.
+    WatchQuitRequests(&app, parser.isSet(lifelineOption), [] { QCoreApplication::exit(1); });
 
     TBootLoaderFrontEnd::TConfig config;
     config.Interface = parser.value(interfaceOption);
