@@ -2,6 +2,7 @@
 // time: the time it takes to answer every command tarvo sends (its answer delay times the answers,
 // counted in tarvo's log) and, for a write, its restart after AT+Z. Median of five runs each.
 #include "BenchFigure.h"
+#include "SimulatorProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,11 +63,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     const QString port = folder.filePath(QStringLiteral("module"));
-    QProcess simulator;
-    simulator.start(Bin(QStringLiteral("tarvo-modsim")),
-                    {"--link", port, "--state", folder.filePath(QStringLiteral("module.state")), "--late-ms",
-                     QString::number(AnswerMs), "--restart-ms", QString::number(RestartMs)});
-    if (!simulator.waitForReadyRead(5000)) {
+    SimulatorProcess simulator;
+    if (!simulator.Start(Bin(QStringLiteral("tarvo-modsim")),
+                         {"--link", port, "--state", folder.filePath(QStringLiteral("module.state")),
+                          "--late-ms", QString::number(AnswerMs), "--restart-ms",
+                          QString::number(RestartMs)}) ||
+        simulator.ReadLine().isEmpty()) {
         std::printf("the module simulator did not start\n");
         return 1;
     }
@@ -90,7 +92,5 @@ int main(int argc, char* argv[])
                .arg(RestartMs)
                .arg(Runs),
            writes);
-    simulator.terminate();
-    simulator.waitForFinished(5000);
     return 0;
 }

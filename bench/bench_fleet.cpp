@@ -2,6 +2,7 @@
 // modules against the same batch on one module alone, and the upgrade of 20 simulated boot loaders
 // with a 256 KiB image against one alone (wall time, and tarvo's CPU time per byte served).
 #include "BenchFigure.h"
+#include "SimulatorProcess.h"
 #include "TestLan.h"
 
 #include <QCoreApplication>
@@ -70,21 +71,19 @@ void BenchBatch(TestLan& ALan, const QString& AFolder)
     const QString what = QStringLiteral("batch write+verify, %1 network modules / one").arg(ModuleCount);
     // The lone module answers on a port of its own, so that both batches search the same way and wait
     // the same search window.
-    QProcess simulator;
-    QProcess lone;
+    SimulatorProcess simulator;
+    SimulatorProcess lone;
     ALan.EnterModules();
-    simulator.start(Bin(QStringLiteral("tarvo-modsim")),
+    simulator.Start(Bin(QStringLiteral("tarvo-modsim")),
                     {"--udp-modules", QString::number(ModuleCount), "--udp-base-ip", "198.18.1.10",
                      "--state-dir", AFolder});
     QDir(AFolder).mkpath(QStringLiteral("lone"));
-    lone.start(Bin(QStringLiteral("tarvo-modsim")),
+    lone.Start(Bin(QStringLiteral("tarvo-modsim")),
                {"--udp-modules", "1", "--udp-base-ip", LoneIp, "--udp-port", QString::number(LonePort),
                 "--state-dir", AFolder + QStringLiteral("/lone")});
     ALan.EnterTool();
-    for (int lines = 0; lines < ModuleCount && simulator.waitForReadyRead(5000);)
-        while (simulator.canReadLine())
-            lines += simulator.readLine().startsWith("UDP ") ? 1 : 0;
-    lone.waitForReadyRead(5000);
+    simulator.AwaitLines("UDP ", ModuleCount, 30000);
+    lone.ReadLine();
     QFile profile(AFolder + QStringLiteral("/two.profile"));
     profile.open(QIODevice::WriteOnly);
     profile.write("CH={n+20}\nPWR=11\n");
@@ -94,10 +93,8 @@ void BenchBatch(TestLan& ALan, const QString& AFolder)
     // Every module in flight at once.
     const TRun all = Tarvo({"batch", "--udp-all", "--all", "--jobs", QString::number(ModuleCount),
                             "--profile", profile.fileName()});
-    for (QProcess* process : {&simulator, &lone}) {
-        process->terminate();
-        process->waitForFinished();
-    }
+    simulator.Stop();
+    lone.Stop();
     if (!one.ok || !all.ok) {
         PrintFigure(what, QStringLiteral("failed"), QString(), QString(), QStringLiteral("<= 2x"));
         return;
@@ -118,13 +115,13 @@ int ExactImages(const QByteArray& APrinted, const QByteArray& AImage)
 TRun Upgrade(TestLan& ALan, const QString& AFolder, int ACount, const QString& AFirmware,
              const QByteArray& AImage, int* AExact)
 {
-    QProcess loaders;
+    SimulatorProcess loaders;
     ALan.EnterModules();
-    loaders.start(Bin(QStringLiteral("tarvo-bootsim")),
+    loaders.Start(Bin(QStringLiteral("tarvo-bootsim")),
                   {"--interface", "md0", "--ip", QStringLiteral("198.18.1.%1").arg(FirstBootLoader), "--mac",
                    "0A1B2C3D4E00", "--modules", QString::number(ACount), "--timeout", "120"});
     ALan.EnterTool();
-    loaders.waitForReadyRead(5000);
+    loaders.ReadLine();
     QFile list(AFolder + QStringLiteral("/loaders.txt"));
     list.open(QIODevice::WriteOnly);
     for (int i = 0; i < ACount; ++i)
@@ -135,10 +132,9 @@ TRun Upgrade(TestLan& ALan, const QString& AFolder, int ACount, const QString& A
                        .toLatin1());
     list.close();
     TRun run = Tarvo({"upgrade", "--macs-from", list.fileName(), "--local-ip", ToolIp, "--file", AFirmware});
-    loaders.waitForFinished(10000);
-    *AExact = ExactImages(loaders.readAll(), AImage);
-    loaders.kill();
-    loaders.waitForFinished();
+    loaders.Process().waitForFinished(10000);
+    *AExact = ExactImages(loaders.Process().readAll(), AImage);
+    loaders.Stop();
     return run;
 }
 

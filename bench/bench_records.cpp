@@ -5,6 +5,7 @@
 // PostgreSQL runs, with them also delivered to a line's server.
 #include "BenchFigure.h"
 #include "PostgresServer.h"
+#include "SimulatorProcess.h"
 #include "TestLan.h"
 #include "uRecordWriter.h"
 
@@ -71,15 +72,13 @@ void BenchNetworkBatch(const QString& AFolder)
         std::printf("test network failed: %s\n", qPrintable(lan.Error()));
         return;
     }
-    QProcess simulator;
+    SimulatorProcess simulator;
     lan.EnterModules();
-    simulator.start(Bin() + QStringLiteral("tarvo-modsim"),
+    simulator.Start(Bin() + QStringLiteral("tarvo-modsim"),
                     {"--udp-modules", QString::number(NetworkModules), "--udp-base-ip", "198.18.1.10",
                      "--state-dir", AFolder});
     lan.EnterTool();
-    for (int lines = 0; lines < NetworkModules && simulator.waitForReadyRead(5000);)
-        while (simulator.canReadLine())
-            lines += simulator.readLine().startsWith("UDP ") ? 1 : 0;
+    simulator.AwaitLines("UDP ", NetworkModules, 30000);
     QFile profile(AFolder + QStringLiteral("/batch.profile"));
     profile.open(QIODevice::WriteOnly);
     profile.write("CH={n+20}\nPWR=11\n");
@@ -102,8 +101,7 @@ void BenchNetworkBatch(const QString& AFolder)
             delivered.push_back(BatchMs(batch + QStringList{"--records", server.Url()},
                                         AFolder + QStringLiteral("/line-station")));
     }
-    simulator.terminate();
-    simulator.waitForFinished();
+    simulator.Stop();
     lan.EnterHost();
 
     const auto share = [&](const QString& AHow, const std::vector<double>& AWith) {
@@ -141,8 +139,8 @@ int main(int argc, char* argv[])
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     const QString bin = Bin();
     const QString link = dir.filePath("tty");
-    QProcess simulator;
-    simulator.start(bin + QStringLiteral("tarvo-modsim"), {"--link", link, "--state", dir.filePath("state")});
+    SimulatorProcess simulator;
+    simulator.Start(bin + QStringLiteral("tarvo-modsim"), {"--link", link, "--state", dir.filePath("state")});
     for (int i = 0; i < 100 && !QFileInfo::exists(link); ++i)
         QThread::msleep(20);
     if (!QFileInfo::exists(link)) {
@@ -182,8 +180,7 @@ int main(int argc, char* argv[])
         }
         recordings.push_back(clock.nsecsElapsed() / 1e6);
     }
-    simulator.terminate();
-    simulator.waitForFinished();
+    simulator.Stop();
 
     const double write = Median(writes);
     const double recording = Median(recordings);
