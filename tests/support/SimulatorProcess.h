@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// A simulator program (tarvo-modsim, tarvo-bootsim, tarvo-stm32sim, tarvo-stm8sim) run for one test. It gets its
-// lifeline, so that it ends with this process even when a test is killed (its input closes then),
-// and is stopped by its own PID when the object goes.
+// A simulator program (tarvo-modsim, tarvo-bootsim, tarvo-stm32sim, tarvo-stm8sim) run for one test.
+// It gets its lifeline, so that it ends with this process even when a test is killed (its input
+// closes then), and is stopped by its own PID when the object goes.
 class SimulatorProcess
 {
 public:
