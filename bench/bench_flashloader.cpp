@@ -6,8 +6,8 @@
 //
 //   bench_flashloader [runs=3]
 #include "BenchFigure.h"
-#include "IntelHexText.h"
 #include "BootLoaderSimulator.h"
+#include "IntelHexText.h"
 #include "uFlashLoaderCommand.h"
 
 #include <QCoreApplication>

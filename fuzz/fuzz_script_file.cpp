@@ -1,7 +1,8 @@
 // Script files of the command-script panel as a user may load any file: any content gives the
 // panel's rows, up to the most a script may hold, without failing, and every row taken from a file
-// is saved as a line that loads back to the same row, so a script survives a save and a load. Saving is in the system's 8-bit code page, so
-// this holds for rows whose text that code page can hold (a UTF-16 file may carry others).
+// is saved as a line that loads back to the same row, so a script survives a save and a load.
+// Saving is in the system's 8-bit code page, so this holds for rows whose text that code page can
+// hold (a UTF-16 file may carry others).
 #include "FuzzInput.h"
 #include "uCommandScripts.h"
 

@@ -48,8 +48,8 @@ TModuleSession::TModuleSession(TTrx& ATrx, TDevice& ADev, TDeviceEvents& AEvents
                                         ASerial == nullptr, ATrx.Clock(), this))
     , FClock(ATrx.Clock())
     , FBatchWatchdog(FClock.CreateTimer(*this, QStringLiteral("batchWatchdog"), [this] { BatchTimedOut(); }))
-    , FReplyTimer(FClock.CreateTimer(*this, QStringLiteral("replyWait"),
-                                     [this] { ReplyDone(HeardSoFar(), false); }))
+    , FReplyTimer(
+          FClock.CreateTimer(*this, QStringLiteral("replyWait"), [this] { ReplyDone(HeardSoFar(), false); }))
 {
     // A pulled cable ends the operation at once instead of after every re-send.
     if (FSerial)

@@ -164,7 +164,7 @@ private:
     TReplyGatherer FReply;
     QString FsReplyWord;
     QString FsReplySent;
-    QString FsHeard; // what came in answer to "+++" or "a" sent as free text
+    QString FsHeard;           // what came in answer to "+++" or "a" sent as free text
     qint64 FiReplySentMs = -1; // when the text went out; -1 once its answer's time was taken
     TReplyDone FReplyDone;
 };

@@ -146,7 +146,8 @@ void TProvisionJob::Restarted(const TModuleSession::TAnswer& AAnswer)
     if (AAnswer.Status == osFailure) {
         // It did not restart: what was written is not applied, and it is still in config mode.
         FsRestartRefusal = AAnswer.sValue.trimmed();
-        Finish(ecFailed, QStringLiteral("the module refused the restart (AT+Z answered \"%1\")").arg(FsRestartRefusal));
+        Finish(ecFailed,
+               QStringLiteral("the module refused the restart (AT+Z answered \"%1\")").arg(FsRestartRefusal));
         return;
     }
     if (!ok && !FSession.LinkLoss().isEmpty()) {

@@ -21,7 +21,8 @@ void TOneKeySets::Begin(TDevice* ADev, const QStringList& AWords, TOnEnd AOnEnd)
 {
     TSet& set = FSets[ADev];
     if (!set.Watch)
-        set.Watch = FTrx.Clock().CreateTimer(*this, QStringLiteral("setWatch"), [this, ADev] { WatchExpired(ADev); });
+        set.Watch =
+            FTrx.Clock().CreateTimer(*this, QStringLiteral("setWatch"), [this, ADev] { WatchExpired(ADev); });
     set.Run.Start(AWords);
     set.iWordsLeft = int(AWords.size());
     set.bStopping = false;

@@ -16,11 +16,11 @@ extern std::unique_ptr<TIniSearch> IniSearch;
 extern std::unique_ptr<TIniRecords> IniRecords;
 extern std::unique_ptr<TIniSys> IniSys;
 
-// Creates IniOpt, IniRenova, IniSearch, IniRecords and IniSys in that order, each loading the file right after
-// its creation. Call once at start, before the main window exists.
+// Creates IniOpt, IniRenova, IniSearch, IniRecords and IniSys in that order, each loading the file right
+// after its creation. Call once at start, before the main window exists.
 void CreateSettings(const QString& cfgIniName = GetCfgIniName());
 
-// Writes IniSys, IniRecords, IniSearch, IniRenova and IniOpt back to the file given to CreateSettings, freeing
-// each right after. When the file cannot be written, prints one warning naming it and the reason and
+// Writes IniSys, IniRecords, IniSearch, IniRenova and IniOpt back to the file given to CreateSettings,
+// freeing each right after. When the file cannot be written, prints one warning naming it and the reason and
 // returns false.
 bool FreeSettings();

@@ -4,7 +4,8 @@
 
 #include <QRegularExpression>
 
-THandshakeDialogue::THandshakeDialogue(TSend ASend, bool AbDirectAtCounts, ITrxClock& AClock, QObject* AParent)
+THandshakeDialogue::THandshakeDialogue(TSend ASend, bool AbDirectAtCounts, ITrxClock& AClock,
+                                       QObject* AParent)
     : QObject(AParent)
     , FSend(std::move(ASend))
     , FbDirectAtCounts(AbDirectAtCounts)

@@ -1,4 +1,5 @@
 #include "uPortDiagnosis.h"
+
 #include "uTransportRes.h"
 
 #include <QCoreApplication>

@@ -17,8 +17,8 @@ struct TPrivilegedBinding
 QString DefaultBindHelper();
 
 // Asks the bind helper AsHelper for a UDP socket bound to AAddress:APort; with AbShared other
-// sockets of the same user may bind the same port (never another user's, such as a root service's). The helper runs only for this request. The caller owns the
-// descriptor.
+// sockets of the same user may bind the same port (never another user's, such as a root service's). The
+// helper runs only for this request. The caller owns the descriptor.
 TPrivilegedBinding BindPrivilegedUdp(const QHostAddress& AAddress, quint16 APort, bool AbShared,
                                      const QString& AsHelper = DefaultBindHelper());
 

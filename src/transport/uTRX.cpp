@@ -428,7 +428,9 @@ void TTrx::TakeReply(TDevice& ADev, const QString& AsReply)
     }
     // The handshake's answer, late or doubled, answers no order.
     if (THandshakeDialogue::IsEntryReply(AsReply)) {
-        NoteDialogue(&ADev, QStringLiteral("Answer of the config-mode handshake, no order's: %1").arg(OneLine(AsReply)));
+        NoteDialogue(
+            &ADev,
+            QStringLiteral("Answer of the config-mode handshake, no order's: %1").arg(OneLine(AsReply)));
         return;
     }
     if (dialogue.iOwedAnswers > 0) {

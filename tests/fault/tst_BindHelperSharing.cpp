@@ -144,8 +144,8 @@ private slots:
         const int service = BindAsRoot(qPrintable(serviceIp), ServicePort, serviceReuse);
         QVERIFY(service >= 0);
         int taken = -1;
-        const QByteArray reply =
-            AskAsTechnician(QStringLiteral("UDP %1 %2 SHARED").arg(askedIp).arg(ServicePort).toLatin1(), &taken);
+        const QByteArray reply = AskAsTechnician(
+            QStringLiteral("UDP %1 %2 SHARED").arg(askedIp).arg(ServicePort).toLatin1(), &taken);
         if (taken >= 0)
             close(taken);
         QCOMPARE(reply, QByteArray("ERR ") + QByteArray::number(EADDRINUSE));

@@ -110,7 +110,8 @@ private slots:
         fx.Trigger("ActionUartClose");
         fx.Child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
         fx.Trigger("ActionUartOpen");
-        QVERIFY2(fx.Log().contains(fx.Simulator.PortPath() + " Open Failure "), qPrintable(fx.Log().right(1500)));
+        QVERIFY2(fx.Log().contains(fx.Simulator.PortPath() + " Open Failure "),
+                 qPrintable(fx.Log().right(1500)));
         fx.Child<QToolButton>("dxBarLargeButtonUartSwitch")->menu()->close();
     }
 };

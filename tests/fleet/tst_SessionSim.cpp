@@ -174,7 +174,8 @@ private:
         } else if (result == "not sent") {
             if (!sets.isEmpty())
                 Fail(text + ", but it reached the module");
-        } else if (result == "written, not applied (no restart)" || result == "sent, unanswered, not applied") {
+        } else if (result == "written, not applied (no restart)" ||
+                   result == "sent, unanswered, not applied") {
             if (restarted)
                 Fail(text + ", but the module restarted");
         } else if (result.startsWith("written, not applied (restart refused: ")) {

@@ -14,9 +14,9 @@
 #include <random>
 
 // The window's network run (its module commands, the turns of each module, its readying, one-key
-// sets and the closing run, wired as the window wires them, without widgets) against misbehaving network modules on a
-// virtual clock, over thousands of seeds. Each seed draws one or two modules (slow, lossy, cutting
-// and doubling their answers, deaf while they boot, falling silent, now and then refusing the
+// sets and the closing run, wired as the window wires them, without widgets) against misbehaving network
+// modules on a virtual clock, over thousands of seeds. Each seed draws one or two modules (slow, lossy,
+// cutting and doubling their answers, deaf while they boot, falling silent, now and then refusing the
 // restart) and a technician's clicks on them at random moments, many while others still run:
 // "Enter Cfg Mode", one-key sets (now and then with a value the module refuses), the version, the
 // restart, leaving config mode; then the window closes. Whatever the seed:
@@ -60,7 +60,8 @@ public:
             else
                 turns.TextArrived(ADev, AsText);
         });
-        trx.RegisterOnRcvQuery([this](TDevice* ADev, TQueryOrder* AOrder) { commands.QueryReplied(ADev, *AOrder); });
+        trx.RegisterOnRcvQuery(
+            [this](TDevice* ADev, TQueryOrder* AOrder) { commands.QueryReplied(ADev, *AOrder); });
         trx.RegisterOnRcvSave([this](TDevice* ADev, TOrder* AOrder) {
             outcomes << Outcome{ADev, AOrder->sToSendText().trimmed(), AOrder->OrderStatus()};
             commands.SetReplied(ADev, *AOrder);
@@ -124,8 +125,8 @@ public:
         const int modules = Between(0, 3) == 0 ? 2 : 1;
         for (int i = 0; i < modules; ++i) {
             Station station;
-            station.module = &trx.AddModule(ASeed * 31 + quint64(i), ScriptedModule::TMode::WithConfigMode,
-                                            station.dev);
+            station.module =
+                &trx.AddModule(ASeed * 31 + quint64(i), ScriptedModule::TMode::WithConfigMode, station.dev);
             station.dev->SetDsMac(QStringLiteral("0A1B2C3D4E5%1").arg(i));
             station.module->HoldEveryWord();
             ScriptedModule::Faults faults = ScriptedModule::RandomFaults(random);
@@ -226,7 +227,8 @@ private:
         Station& st = StationOf(ADev);
         if (AsText.contains("Enter config mode Succeed") && !st.module->InConfigMode())
             Fail("\"Enter config mode Succeed\" for a module out of config mode");
-        if (AsText.contains("left in config mode") || AsText.contains("not confirmed that the module restarted"))
+        if (AsText.contains("left in config mode") ||
+            AsText.contains("not confirmed that the module restarted"))
             st.saidStays = true;
     }
 

@@ -184,7 +184,8 @@ private slots:
 
     void closingTakesTheModuleOutOfConfigModeFirst()
     {
-        trx->RegisterOnRcvSave([this](TDevice* ADev, TOrder* AOrder) { commands->SetReplied(ADev, *AOrder); });
+        trx->RegisterOnRcvSave(
+            [this](TDevice* ADev, TOrder* AOrder) { commands->SetReplied(ADev, *AOrder); });
         commands->EnterConfigMode();
         handshake->Signal(TUartTrx::SignalGotA);
         QTRY_COMPARE(Sent().size(), 2);

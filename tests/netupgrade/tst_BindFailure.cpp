@@ -36,11 +36,12 @@ private slots:
         QVERIFY(!tftp.Activate(&error));
         QVERIFY(!tftp.Active());
         // No bind helper lies beside a test program.
-        QCOMPARE(error, QStringLiteral("Cannot open UDP port 69 on 127.0.0.1: ports below 1024 need a privilege "
-                                       "this user lacks, and the bind helper that holds it "
-                                       "(%1/tarvo-bind-helper) is missing; install the package velmar-tarvo-p, "
-                                       "or run this program with that privilege")
-                            .arg(QCoreApplication::applicationDirPath()));
+        QCOMPARE(error,
+                 QStringLiteral("Cannot open UDP port 69 on 127.0.0.1: ports below 1024 need a privilege "
+                                "this user lacks, and the bind helper that holds it "
+                                "(%1/tarvo-bind-helper) is missing; install the package velmar-tarvo-p, "
+                                "or run this program with that privilege")
+                     .arg(QCoreApplication::applicationDirPath()));
     }
 };
 

@@ -323,8 +323,8 @@ private slots:
         // The loader takes its first read request for lost and asks again from a new port; the first
         // transfer is never answered and fails while the second still runs.
         const QByteArray image = Random(10000);
-        QProcess* sim = bootsim({"--interface", "md0", "--ip", "198.18.1.2", "--mac", MacA, "--repeat-read", "300",
-                                 "--ack-delay", "100"});
+        QProcess* sim = bootsim({"--interface", "md0", "--ip", "198.18.1.2", "--mac", MacA, "--repeat-read",
+                                 "300", "--ack-delay", "100"});
         QVERIFY(sim);
         TFrmDevRenova* dlg = dialog(file("fw.bin", "TRV1" + image), MacA, "198.18.1.2", "198.18.1.1", 0);
         start(dlg);

@@ -94,9 +94,8 @@ private slots:
         QFETCH(quint32, runFrom);
         QFETCH(bool, success);
         QFETCH(QString, line);
-        const TrDownloadVerdict verdict =
-            DownloadVerdict(lines, exitCode, true, runFrom ? std::optional<quint32>(runFrom) : std::nullopt,
-                            0x08000000);
+        const TrDownloadVerdict verdict = DownloadVerdict(
+            lines, exitCode, true, runFrom ? std::optional<quint32>(runFrom) : std::nullopt, 0x08000000);
         QCOMPARE(verdict.line, line);
         QCOMPARE(verdict.success, success);
     }

@@ -272,7 +272,8 @@ void TestCfgIni::fileFromAChineseWindowsStationKeepsItsBytes()
 void TestCfgIni::utf16FileIsReadAndKeptInItsEncoding()
 {
     // As Notepad saves it: UTF-16LE with its byte order mark.
-    const QString text = QString::fromUtf8("[SEARCH]\r\nWord=模块\r\nPort=48899\r\n[Renova]\r\nPath=D:\\固件\\app.bin\r\n");
+    const QString text =
+        QString::fromUtf8("[SEARCH]\r\nWord=模块\r\nPort=48899\r\n[Renova]\r\nPath=D:\\固件\\app.bin\r\n");
     QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     WriteFixture(utf16.encode(text));
     CreateSettings(FsCfgIni);

@@ -59,11 +59,20 @@ ScriptedModule::Faults ScriptedModule::RandomFaults(std::mt19937_64& ARandom)
 
 const QHash<QString, QString>& ScriptedModule::EveryWordValues()
 {
-    static const QHash<QString, QString> every{
-        {"WMODE", "TRANS"}, {"RSNUM", "0"},    {"TMODE", "0"}, {"SLOT", "1000"},
-        {"PMODE", "RUN"},   {"WTM", "1000"},   {"UART", "115200,8,1,NONE,NFC"},
-        {"SPD", "5"},       {"CH", "5"},       {"ADDR", "1"},  {"FEC", "ON"},
-        {"PWR", "20"},      {"VER", "V1.0.2"}, {"NID", "00000001"}};
+    static const QHash<QString, QString> every{{"WMODE", "TRANS"},
+                                               {"RSNUM", "0"},
+                                               {"TMODE", "0"},
+                                               {"SLOT", "1000"},
+                                               {"PMODE", "RUN"},
+                                               {"WTM", "1000"},
+                                               {"UART", "115200,8,1,NONE,NFC"},
+                                               {"SPD", "5"},
+                                               {"CH", "5"},
+                                               {"ADDR", "1"},
+                                               {"FEC", "ON"},
+                                               {"PWR", "20"},
+                                               {"VER", "V1.0.2"},
+                                               {"NID", "00000001"}};
     return every;
 }
 
@@ -122,7 +131,8 @@ void ScriptedModule::Handle(const QString& AsLine)
         // A bare OK or ERR sent twice could be anybody's; only an answer naming its word is.
         const bool named = handled.answer.contains(u'+');
         const bool handshake = handled.line == EscapeText || handled.line == EntryText;
-        if (faults.echoPercent > 0 && Percent() < faults.echoPercent && !handshake && !handled.answer.isEmpty())
+        if (faults.echoPercent > 0 && Percent() < faults.echoPercent && !handshake &&
+            !handled.answer.isEmpty())
             handled.answer.prepend(handled.line + "\r\n");
         if (!handled.answer.isEmpty() && Percent() >= faults.dropAnswerPercent)
             Send(index, handled.answer, named);

@@ -34,8 +34,8 @@ public:
         int splitPercent = 0;
         int maxPieceGapMs = 0;
         int echoPercent = 0;
-        int bootMs = 0;           // deaf this long after the answer to AT+Z
-        qint64 silentFromMs = -1; // hears nothing from then on; -1: never
+        int bootMs = 0;               // deaf this long after the answer to AT+Z
+        qint64 silentFromMs = -1;     // hears nothing from then on; -1: never
         int refuseRestartPercent = 0; // of restarts answered ERR and not done
     };
 

@@ -42,7 +42,8 @@ private slots:
         QTest::newRow("network AT port") << true << QStringList{"\r\nERR:-1", "\r\n"} << QStringList{}
                                          << THandshakeEnd::DirectAt << QStringList{"+++"};
         QTest::newRow("a late OK on the network proves nothing")
-            << true << QStringList{"+", "OK\r\n"} << QStringList{} << THandshakeEnd::Garbled << QStringList{"+++"};
+            << true << QStringList{"+", "OK\r\n"} << QStringList{} << THandshakeEnd::Garbled
+            << QStringList{"+++"};
         QTest::newRow("a serial AT reply proves nothing")
             << false << QStringList{"\r\nERR:-1\r\n"} << QStringList{} << THandshakeEnd::Garbled
             << QStringList{"+++"};
@@ -63,7 +64,8 @@ private slots:
         QFETCH(THandshakeEnd, end);
         QFETCH(QStringList, sent);
         QStringList wire;
-        THandshakeDialogue handshake([&](const QString& AsText) { wire << AsText; }, network, SystemTrxClock());
+        THandshakeDialogue handshake([&](const QString& AsText) { wire << AsText; }, network,
+                                     SystemTrxClock());
         std::optional<THandshakeEnd> ended;
         handshake.Start(StepWaitMs, StepWaitMs, [&](THandshakeEnd AEnd) { ended = AEnd; });
         for (const QString& piece : beforeA)

@@ -88,11 +88,11 @@ TrDownloadVerdict DownloadVerdict(const QStringList& ALines, int AiExitCode, boo
     if (ARunFrom && started.endsWith(QLatin1String("done.")))
         return {true, QStringLiteral("%1 from %2").arg(QLatin1String(Running), Hex32(*ARunFrom))};
     if (ARunFrom && started.endsWith(QLatin1String("failed.")))
-        return {false, QStringLiteral("The new firmware is written%1, %2: the target refused to run it from "
-                                      "%3; power-cycle the module, or use run address %4")
-                           .arg(AbVerify ? QStringLiteral(" and verified") : QString(),
-                                QLatin1String(NotStarted), Hex32(*ARunFrom),
-                                QStringLiteral("%1").arg(AFlashStart, 8, 16, QLatin1Char('0')))};
+        return {false,
+                QStringLiteral("The new firmware is written%1, %2: the target refused to run it from "
+                               "%3; power-cycle the module, or use run address %4")
+                    .arg(AbVerify ? QStringLiteral(" and verified") : QString(), QLatin1String(NotStarted),
+                         Hex32(*ARunFrom), QStringLiteral("%1").arg(AFlashStart, 8, 16, QLatin1Char('0')))};
     if (!ARunFrom && AiExitCode == 0)
         return {true, QStringLiteral("The new firmware is written; the target stays in its boot loader")};
     return {false, QStringLiteral("%1 (stm32flash: %2)").arg(QLatin1String(ResetDevice), LastLine(ALines))};

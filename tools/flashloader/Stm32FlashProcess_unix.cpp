@@ -1,5 +1,6 @@
-#include "Stm32FlashOutput.h"
 #include "Stm32FlashProcess.h"
+
+#include "Stm32FlashOutput.h"
 
 #include <QProcess>
 #include <QStandardPaths>

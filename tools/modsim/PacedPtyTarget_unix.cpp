@@ -1,5 +1,6 @@
-#include "FlashImageFile.h"
 #include "PacedPtyTarget.h"
+
+#include "FlashImageFile.h"
 
 #include <QSocketNotifier>
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "PtyModule.h"
+
 #include "StateFile.h"
 
 #include <QRandomGenerator>

@@ -1,4 +1,5 @@
 #include "QuitSignals.h"
+
 #include "uQuitRequests.h"
 
 #include <QSocketNotifier>

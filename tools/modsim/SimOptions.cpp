@@ -69,8 +69,9 @@ struct TSwitches
         "text only after the \"+++\" / \"a\" handshake, as a serial module "
         "does (may be repeated).",
         "N"};
-    QCommandLineOption refuse{"refuse", "Refuse every value of these command words, or the command itself "
-                                        "(Z, ENTM, RELD, VER, NID; comma separated).",
+    QCommandLineOption refuse{"refuse",
+                              "Refuse every value of these command words, or the command itself "
+                              "(Z, ENTM, RELD, VER, NID; comma separated).",
                               "WORDS"};
     QCommandLineOption udpRefuse{"udp-refuse",
                                  "Network module number N (from 0) refuses every value of these command "

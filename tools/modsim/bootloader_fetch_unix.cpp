@@ -4,10 +4,10 @@
 #include <QMutex>
 #include <QThread>
 #include <algorithm>
-#include <future>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -262,7 +262,8 @@ bool FetchFirmware(TBootLoader& ALoader, const QHostAddress& AServer, int AAckDe
     server.sin_family = AF_INET;
     server.sin_addr.s_addr = htonl(AServer.toIPv4Address());
     server.sin_port = htons(TftpPort);
-    TFetch fetch(ALoader, in_addr{htonl(QHostAddress(ALoader.YourIp()).toIPv4Address())}, server, AAckDelayMs);
+    TFetch fetch(ALoader, in_addr{htonl(QHostAddress(ALoader.YourIp()).toIPv4Address())}, server,
+                 AAckDelayMs);
     const std::future<void> ended = fetch.Ended.get_future();
     hub->Add(&fetch);
     AOnRequestSent(hub->Port());

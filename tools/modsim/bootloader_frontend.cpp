@@ -119,9 +119,9 @@ void TBootLoaderFrontEnd::StartTransfer()
 void TBootLoaderFrontEnd::SendReadRequest()
 {
     QString error;
-    const bool fetched = FetchFirmware(FLoader, FServer, FConfig.AckDelayMs, [this](quint16 ALocalPort) {
-        emit Event(QStringLiteral("TFTP READ %1").arg(ALocalPort));
-    }, &error);
+    const bool fetched = FetchFirmware(
+        FLoader, FServer, FConfig.AckDelayMs,
+        [this](quint16 ALocalPort) { emit Event(QStringLiteral("TFTP READ %1").arg(ALocalPort)); }, &error);
     // Wake-ups sent while it fetched are lost, as a module that restarts after its upgrade loses them.
     while (FWakeUp->hasPendingDatagrams())
         FWakeUp->receiveDatagram();

@@ -20,8 +20,8 @@ QByteArray ImageSha256(const QByteArray& AImage)
 {
     QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     unsigned int size = 0;
-    EVP_Digest(AImage.constData(), size_t(AImage.size()), reinterpret_cast<unsigned char*>(digest.data()), &size,
-               EVP_sha256(), nullptr);
+    EVP_Digest(AImage.constData(), size_t(AImage.size()), reinterpret_cast<unsigned char*>(digest.data()),
+               &size, EVP_sha256(), nullptr);
     digest.truncate(int(size));
     return digest;
 }
@@ -108,8 +108,7 @@ int main(int argc, char* argv[])
         }
         print(AMac, ASuccess ? QStringLiteral("BOOT OK %1 %2")
                                    .arg(AImage.size())
-                                   .arg(QString::fromLatin1(
-                                       ImageSha256(AImage).toHex()))
+                                   .arg(QString::fromLatin1(ImageSha256(AImage).toHex()))
                              : QStringLiteral("BOOT FAIL ") + AsWhy);
         allOk = allOk && ASuccess;
         if (--running == 0)
