@@ -27,6 +27,7 @@
 #include "uSettings.h"
 #include "uUartTrx.h"
 #include "uUdpTrx.h"
+#include "uUpgradeVersion.h"
 #include "uWindowRecorder.h"
 
 #include <QAction>
@@ -216,9 +217,9 @@ void TfrmMain::UpgradeDevice(TDevice* device)
         FISubject_Renova = CreateRenovaServer(cxRichEditLog->sink());
     TFrmDevRenova* dialog = OpenDevRenova(this, FISubject_Renova, IniRenova->RenovaPath, device->DsMac(),
                                           device->BindPeerIP(), device->BindIP(), device->BindIndex());
-    dialog->SetOnEnded(
-        [this, mac = device->DsMac().toUpper(), version = device->DsVer()](const TFrmDevRenova::TEnd& AEnd) {
-            FRecorder->Upgraded(AEnd.sMac, AEnd.sDevIp, AEnd.sFileName,
-                                AEnd.sMac == mac ? version : QString(), AEnd.bSucceeded, AEnd.sFailedStep);
-        });
+    dialog->SetOnEnded([this, mac = device->DsMac(),
+                        version = device->DsVer()](const TFrmDevRenova::TEnd& AEnd) {
+        FRecorder->Upgraded(AEnd.sMac, AEnd.sDevIp, AEnd.sFileName,
+                            VersionBeforeUpgrade(AEnd.sMac, mac, version), AEnd.bSucceeded, AEnd.sFailedStep);
+    });
 }

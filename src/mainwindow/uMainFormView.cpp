@@ -1,5 +1,6 @@
 // The main window's hidden debug mode: the switch typed into the find box or the send box, and the
 // "UI debug" button that opens the UI inspector.
+#include "uDebugSwitch.h"
 #include "uDeviceListBox.h"
 #include "uFrmView.h"
 #include "uMain.h"
@@ -26,12 +27,10 @@ void TfrmMain::ConnectDebugSwitch()
 
 void TfrmMain::DebugSwitchText(const QString& text)
 {
-    if (text == QLatin1String("debug=on"))
-        gbDebug = true;
-    else if (text == QLatin1String("debug=off"))
-        gbDebug = false;
-    else
+    const std::optional<bool> on = DebugSwitchWord(text);
+    if (!on)
         return;
+    gbDebug = *on;
     ActionUiDebug->setVisible(gbDebug);
     ShowGroupSeparators();
 }

@@ -5,6 +5,7 @@
 #include "uConnectionStatus.h"
 #include "uDeviceListBox.h"
 #include "uDropDownPanel.h"
+#include "uLanguageChoice.h"
 #include "uLanguageFile.h"
 #include "uLanguageMenu.h"
 #include "uLocaleNames.h"
@@ -40,10 +41,8 @@ void TfrmMain::LanguageStartup()
     connect(FLanguageMenu, &TLanguageMenu::LanguageChosen, this, &TfrmMain::SelectLanguage);
     FLanguageMenu->Fill(*FLocalizer);
 
-    int locale = IniSys->SystemLocale;
-    if (locale == TIniSys::NoLocaleChosen)
-        locale = SystemDefaultLanguageId();
-    SelectLanguage(FLocalizer->IndexOfLocale(locale));
+    SelectLanguage(
+        FLocalizer->IndexOfLocale(StartupLocaleId(IniSys->SystemLocale, SystemDefaultLanguageId())));
 }
 
 void TfrmMain::SelectLanguage(int index)
@@ -53,14 +52,12 @@ void TfrmMain::SelectLanguage(int index)
     // A file that vanished or became unreadable leaves English active; the user's choice stays
     // stored, since the languages held in memory recreate the file at exit.
     const bool reloaded = FLocalizer->Reload();
-    FLocalizer->Activate(reloaded ? index : -1);
+    FLocalizer->Activate(IndexToActivate(index, reloaded));
     FLanguageMenu->MarkActive(FLocalizer->ActiveIndex());
-    const int active = FLocalizer->ActiveIndex();
-    // Language names are read in the window's language.
-    const QLocale reader = active < 0 ? QLocale(QLocale::English) : LocaleOfId(FLocalizer->ActiveLocale());
-    FLanguageMenu->NameItems(*FLocalizer, reader);
-    ActionLang->setToolTip(active < 0 ? QStringLiteral("English (Original translation)")
-                                      : LocaleDisplayName(FLocalizer->ActiveLocale(), reader));
+    const TActiveLanguageView view =
+        ActiveLanguageView(FLocalizer->ActiveIndex(), FLocalizer->ActiveLocale());
+    FLanguageMenu->NameItems(*FLocalizer, view.Reader);
+    ActionLang->setToolTip(view.ToolTip);
     if (reloaded)
         IniSys->SystemLocale = FLocalizer->ActiveLocale();
     QApplication::restoreOverrideCursor();

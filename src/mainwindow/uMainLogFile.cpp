@@ -2,6 +2,7 @@
 // the log shows, each head line with its time, to a text file the user names, so emptying the log
 // loses nothing the technician wanted to keep.
 #include "uLogBox.h"
+#include "uLogFileText.h"
 #include "uMain.h"
 #include "uMainRes.h"
 #include "uRichEditCtrl.h"
@@ -61,16 +62,13 @@ void TfrmMain::ActionSaveLogExecute()
     QFileDialog dialog(this, GetResString(resCptSaveLog), QString(), GetResString(resLogFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(now.toString(QStringLiteral("'log-'yyyyMMdd-hhmmss'.txt'")));
+    dialog.selectFile(LogFileName(now));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = dialog.selectedFiles().constFirst();
     // Lines logged a moment ago may still wait for the box.
     cxRichEditLog->sink()->Flush();
-    // Head lines carry only the time of day; the file's first line gives the date.
-    const QString text =
-        GetResString(resLogFileHead).arg(windowTitle(), now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) +
-        QLatin1Char('\n') + cxRichEditLog->toPlainText() + QLatin1Char('\n');
+    const QString text = LogFileText(windowTitle(), now, cxRichEditLog->toPlainText());
     QString error;
     if (!WriteTextFile(fileName, text, &error)) {
         FMainLog->AddWarn(GetResString(resLogNotSaved).arg(QDir::toNativeSeparators(fileName), error));
