@@ -138,6 +138,19 @@ void TSerialBootLoader::Address(quint32 AAddress, TrBootLoaderReply& AReply)
     }
 }
 
+std::optional<QByteArray> TSerialBootLoader::TakeWriteData(bool& AbSound)
+{
+    if (FIn.isEmpty())
+        return std::nullopt;
+    const int length = quint8(FIn[0]) + 1;
+    if (FIn.size() < length + 2)
+        return std::nullopt;
+    const QByteArray frame = TakeFront(FIn, length + 2);
+    FeState = esCommand;
+    AbSound = XorChecksum(frame.chopped(1)) == frame.back();
+    return frame.mid(1, length);
+}
+
 void TSerialBootLoader::Read(int AiLength, TrBootLoaderReply& AReply)
 {
     const char* memory = FMemory.At(FAddress, AiLength);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // What the serial boot-loader protocols share, without I/O: the 0x7F sync that starts the dialogue,
 // a command byte with its complement, a four-byte address with its XOR checksum (refused with NACK
@@ -55,6 +56,10 @@ protected:
     static void Say(TrBootLoaderReply& AReply, char AcByte, int AiPauseMs = 0);
     static void Say(TrBootLoaderReply& AReply, const QByteArray& ABytes);
     QString Hex(quint32 AAddress) const;
+    // The data of a Write Memory's frame (count byte N, N + 1 data bytes, then the XOR of all of
+    // them) once it is whole, taken from the input with the state back at esCommand; nothing while
+    // bytes are missing. AbSound says whether the frame's checksum held.
+    std::optional<QByteArray> TakeWriteData(bool& AbSound);
 
     TBootMemory FMemory;
     QByteArray FIn;

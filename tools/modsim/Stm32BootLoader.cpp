@@ -35,16 +35,12 @@ TStm32BootLoader::TrReply TStm32BootLoader::Feed(const QByteArray& ABytes)
 
 bool TStm32BootLoader::StepWriteData(TrBootLoaderReply& AReply)
 {
-    if (FIn.isEmpty())
+    bool sound = false;
+    const std::optional<QByteArray> data = TakeWriteData(sound);
+    if (!data)
         return false;
-    // Count byte N, N + 1 data bytes, then the checksum over all of them.
-    const int length = quint8(FIn[0]) + 1;
-    if (FIn.size() < length + 2)
-        return false;
-    const QByteArray frame = TakeFront(FIn, length + 2);
-    FeState = esCommand;
-    if (XorChecksum(frame.chopped(1)) == frame.back())
-        Write(frame.mid(1, length), AReply);
+    if (sound)
+        Write(*data, AReply);
     else
         Say(AReply, Nack);
     return true;

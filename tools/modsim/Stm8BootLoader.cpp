@@ -18,23 +18,19 @@ TStm8BootLoader::TStm8BootLoader(const TrStm8Chip& AChip, const QByteArray& AFla
 
 bool TStm8BootLoader::StepWriteData(TrReply& AReply)
 {
-    if (FIn.isEmpty())
+    bool sound = false;
+    const std::optional<QByteArray> data = TakeWriteData(sound);
+    if (!data)
         return false;
-    // Count byte N, N + 1 data bytes, then the XOR of all of them.
-    const int length = quint8(FIn[0]) + 1;
-    if (FIn.size() < length + 2)
-        return false;
-    const QByteArray frame = TakeFront(FIn, length + 2);
-    FeState = esCommand;
     ++FiWriteFrames;
     const bool refused =
         FChip.nackWriteFrom > 0 && FiWriteFrames >= FChip.nackWriteFrom &&
         (FChip.nackWriteTimes == 0 || FiWriteFrames < FChip.nackWriteFrom + FChip.nackWriteTimes);
-    if (XorChecksum(frame.chopped(1)) != frame.back() || length > BlockSize || refused) {
+    if (!sound || data->size() > BlockSize || refused) {
         Say(AReply, Nack);
-        AReply.events << QStringLiteral("NACK write %1 %2").arg(Hex(FAddress)).arg(length);
+        AReply.events << QStringLiteral("NACK write %1 %2").arg(Hex(FAddress)).arg(data->size());
     } else {
-        Write(frame.mid(1, length), AReply);
+        Write(*data, AReply);
     }
     return true;
 }
