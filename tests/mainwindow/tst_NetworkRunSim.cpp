@@ -321,8 +321,7 @@ private slots:
     {
         const TSeedsOutcome outcome =
             RunSeeds(DefaultSeeds, [](quint64 ASeed, bool ATrace) { return SeedRun(ASeed, ATrace).Run(); });
-        for (auto count = tally.cbegin(); count != tally.cend(); ++count)
-            qInfo().noquote() << QStringLiteral("%1: %2").arg(count.key()).arg(count.value());
+        PrintTally(tally);
         QVERIFY2(outcome.Broken.isEmpty(), qPrintable(outcome.Summary()));
     }
 };

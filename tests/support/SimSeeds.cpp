@@ -28,3 +28,9 @@ TSeedsOutcome RunSeeds(int ADefaultSeeds, const std::function<QString(quint64 AS
         qWarning().noquote() << line;
     return outcome;
 }
+
+void PrintTally(const QMap<QString, int>& ATally)
+{
+    for (auto count = ATally.cbegin(); count != ATally.cend(); ++count)
+        qInfo().noquote() << QStringLiteral("%1: %2").arg(count.key()).arg(count.value());
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -25,3 +26,6 @@ struct TSeedsOutcome
 // TARVO_SIM_SEEDS, or to ADefaultSeeds without it. ARun answers the first rule its seed broke, or
 // empty. The first ten failures are printed.
 TSeedsOutcome RunSeeds(int ADefaultSeeds, const std::function<QString(quint64 ASeed, bool ATrace)>& ARun);
+
+// Prints how often each outcome came up over the seeds, one "outcome: count" line each.
+void PrintTally(const QMap<QString, int>& ATally);
